@@ -2,19 +2,19 @@
 // SAP source into a new SQLite repository, against the floor: the same source rows copied into the
 // repository's tables with plain INSERT ... SELECT in one transaction, in the same run.
 //
-//   bench_sap_extract [--source FILE] [--repo FILE] [--detail] [--trace-sql | --trace-sql-full]
+//   bench_sap_extract [--source FILE] [--repo FILE]
 //
 // Without --source a synthetic source of 100,000 tables and 2,000,000 fields is generated first (not timed).
-// With --repo the repository is written there and kept; --detail adds every log entry that took 0.2 s or more;
-// --trace-sql prints every statement on the repository connection that took 0.1 s or more, as it ends.
+// With --repo the repository is written there and kept.
 // Prints each step's time, the full reorganisation's own steps, the total, rows written per second, the peak
 // memory, the floor, and last the line "ratio <floor / ours>".
-#include "HugePageHeap.h"
 #include "BenchExtract.h"
 #include "BenchSettings.h"
+#include "HugePageHeap.h"
 #include "SapSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwAppl.h"
@@ -30,7 +30,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -38,22 +37,40 @@
 
 namespace {
 
-void Exec(sqlite3* db, const char* sql)
+// A SQLite database file opened for the floor and the counts.
+struct TBenchDb
 {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "floor: %s\n  %s\n", err ? err : "?", sql);
-        sqlite3_free(err);
+    explicit TBenchDb(const QString& AFile)
+    {
+        Con.Open(DacConnectionDef::FromConnectionString(QStringLiteral("BenchDb"),
+                                                        QStringLiteral("Provider=SQLite;Data Source=") + AFile));
+    }
+    DacConnection Con;
+};
+
+// A statement of the floor; a failure ends the benchmark.
+void Exec(DacConnection& ACon, const std::string& ASql)
+{
+    try {
+        DacSQLiteExec(DacSQLiteCursor::Handle(ACon), QString::fromStdString(ASql));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "floor: %s\n  %s\n", e.what(), ASql.c_str());
         std::exit(1);
     }
+}
+
+qint64 TableRows(DacConnection& ACon, const std::string& ATable)
+{
+    DacSQLiteCursor c(ACon, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromStdString(ATable));
+    return c.Next() ? c.Int64(0) : 0;
 }
 
 // The floor: the rows the steps read, copied with INSERT ... SELECT into an empty repository's tables.
 double Floor(const QString& ARepoTemplate, const QString& ASource, qint64& ARows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(ARepoTemplate.toUtf8().constData(), &db);
-    Exec(db, ("ATTACH DATABASE '" + ASource.toStdString() + "' AS S").c_str());
+    TBenchDb repo(ARepoTemplate);
+    DacConnection& db = repo.Con;
+    Exec(db, "ATTACH DATABASE '" + ASource.toStdString() + "' AS S");
     QElapsedTimer t;
     t.start();
     Exec(db, "BEGIN");
@@ -125,41 +142,29 @@ double Floor(const QString& ARepoTemplate, const QString& ASource, qint64& ARows
     Exec(db, "COMMIT");
     const double seconds = t.elapsed() / 1000.0;
     ARows = 0;
-    sqlite3_stmt* st = nullptr;
     for (const char* table : {"DD_LANGUAGE",         "DD_DOMAIN",       "DD_DOMAIN_DESC",      "DD_DOMAINVALUE",
                               "DD_DOMAINVALUE_DESC", "DD_DATAELEMENT",  "DD_DATAELEMENT_DESC", "DD_TABLE",
                               "DD_TABLE_DESC",       "DD_FIELD",        "DD_FIELD_DESC",       "DD_INDEX",
                               "DD_INDEXITEM",        "DD_RELATIONSHIP", "DD_RELATIONSHIPITEM", "DD_VIEW",
-                              "DD_VIEW_DESC",        "DD_VIEWFIELD",    "DD_TREENODE",         "DD_TREENODE_TABLE"}) {
-        sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            ARows += sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
+                              "DD_VIEW_DESC",        "DD_VIEWFIELD",    "DD_TREENODE",         "DD_TREENODE_TABLE"})
+        ARows += TableRows(db, table);
     return seconds;
 }
 
 qint64 RepoRows(const QString& ARepo)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(ARepo.toUtf8().constData(), &db);
-    qint64 rows = 0;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD_%'", -1, &st, nullptr);
+    TBenchDb repo(ARepo);
     std::vector<std::string> tables;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    for (const std::string& t : tables) {
-        if (t == "DD_SETTING")
-            continue;
-        sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM " + t).c_str(), -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            rows += sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
+    {
+        DacSQLiteCursor c(repo.Con,
+                          QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD_%'"));
+        while (c.Next())
+            tables.push_back(c.Utf8(0).toByteArray().toStdString());
     }
-    sqlite3_close(db);
+    qint64 rows = 0;
+    for (const std::string& t : tables)
+        if (t != "DD_SETTING")
+            rows += TableRows(repo.Con, t);
     return rows;
 }
 
@@ -176,14 +181,9 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QHash<QString, QString> values;
     QSet<QString> flags;
-    if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--repo")},
-                          {QStringLiteral("--detail"), QStringLiteral("--trace-sql"), QStringLiteral("--trace-sql-full")},
-                          "bench_sap_extract [--source FILE] [--repo FILE] [--detail] [--trace-sql | --trace-sql-full]",
-                          values, flags))
+    if (!ReadBenchOptions(args, {QStringLiteral("--source"), QStringLiteral("--repo")}, {},
+                          "bench_sap_extract [--source FILE] [--repo FILE]", values, flags))
         return 2;
-    const bool detail = flags.contains(QStringLiteral("--detail"));
-    const bool traceSqlFull = flags.contains(QStringLiteral("--trace-sql-full"));
-    const bool traceSql = traceSqlFull || flags.contains(QStringLiteral("--trace-sql"));
     if (values.contains(QStringLiteral("--source")))
         source = QFileInfo(values.value(QStringLiteral("--source"))).absoluteFilePath();
     if (values.contains(QStringLiteral("--repo")))
@@ -246,8 +246,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
     }
-    if (traceSql)
-        TraceSlowRepoStatements(*dm, traceSqlFull);
     ADxConnectionPool().SetCurrentUDLPath(dir.path());
     DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + source);
 
@@ -258,8 +256,6 @@ int main(int argc, char** argv)
         return 1;
     }
     QElapsedTimer total;
-    // When each log entry came, so that the clean-up's own steps inside the reorganisation can be timed.
-    std::map<const TLogTreeMessageKW*, qint64>& at = e.LoggedAt;
     total.start();
     const bool ok = e.RunExtract();
     const double seconds = total.elapsed() / 1000.0;
@@ -274,15 +270,6 @@ int main(int argc, char** argv)
     for (const auto& [caption, ms] : e.Times)
         std::printf("%8.2f s  %s\n", ms / 1000.0, qPrintable(caption));
     // The full reorganisation's steps: each from its log entry to the next one's.
-    const TLogTreeMessageListKW& log = e.LogTreeMessageList();
-    // With --detail: every log entry that took 0.2 s or more until the next one.
-    if (detail)
-        for (int i = 0; i + 1 < log.LogTreeMessagesCount(); ++i) {
-            const qint64 ms = at[log.LogTreeMessages(i + 1)] - at[log.LogTreeMessages(i)];
-            if (ms >= 200)
-                std::printf("%8.2f s      after: %s\n", ms / 1000.0,
-                            qPrintable(log.LogTreeMessages(i)->LogTitle().left(100)));
-        }
     PrintReorganisationTimes(e);
     dm->DBRepoClose();
     const qint64 rows = RepoRows(repo);

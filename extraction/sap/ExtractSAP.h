@@ -93,21 +93,12 @@ protected:
     // 1 when NAME is one of the active tables (ActiveTablesFromClause), 0 when not, null where a lookup in
     // memory cannot tell (a value neither text nor blob). A condition that searches the active tables for
     // every source row (one search of a work table each) then looks them up in memory. Null (no function)
-    // where a table of ASourceTables compares names by a collation of its own, an active table's name is
-    // neither text nor blob, or the lookup is switched off.
+    // where a table of ASourceTables compares names by a collation of its own or an active table's name is
+    // neither text nor blob.
     std::shared_ptr<void> ActiveTablesFunction(const QStringList& ASourceTables);
     // The condition that ACol names an active table: by the function above where AInMemory, by the
     // subquery of the active tables where it cannot tell (or without it).
     QString ActiveTableCondition(const QString& ACol, bool AInMemory) const;
-
-public:
-    // Whether PrepareUsedDataElements gathers the distinct names in memory (on, the default) or lets
-    // SQLite keep them distinct by the table's key as they come (off: the way to compare with).
-    static bool& UsedDataElementsInMemory();
-    // Whether the foreign-key steps' loads in one statement and the read of the data elements in use look the
-    // active tables up in memory (on, the default) or search the subquery of the active tables (off: the way
-    // to compare with).
-    static bool& ActiveTablesInMemoryEnabled();
 
 private:
     QString UniqueStepShortNameForCaption() const { return UniqueStepShortName(); }
@@ -250,18 +241,6 @@ public:
         FSourceFldPtrKeyFlag = FSourceFldPtrMandatory = FSourceFldPtrDATATYPE = FSourceFldPtrINTLEN =
             FSourceFldPtrDECIMALS = -1;
     }
-    // Whether the one-statement load writes each field's domain by one function of the raw columns (on,
-    // the default) or by the domain lookup of the data element function's result (off: the way to
-    // compare with).
-    static bool& FieldDomainFromRawColumnsEnabled();
-    // Whether the one read that finds the odd keys of the one-statement load reads the fields by a scan
-    // where ActiveFieldsScanClause allows it (on, the default) or through the search of their key for each
-    // active table, as the insert reads them (off: the way to compare with).
-    static bool& OddKeysReadByScanEnabled();
-    // Whether the field load's functions put each row's kind text together in one buffer kept for the load
-    // and look the generic data elements up by a view of the row's type (on, the default), or make copies
-    // of them for each row (off: the way to compare with).
-    static bool& FieldValuesWithoutCopiesEnabled();
 
 protected:
     // The whole step as a few statements with the source attached to the repository; false (nothing

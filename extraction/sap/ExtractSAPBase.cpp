@@ -906,15 +906,9 @@ const QString RepoSourceAlias = QStringLiteral("talvex_source");
 
 } // namespace
 
-bool& TExtractorStepSAPBase::SetBasedLoadEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 bool TExtractorStepSAPBase::SetBasedLoadPossible() const
 {
-    return SetBasedLoadEnabled() && !SourceSAPViaRFC() && !IsTestOrExportSourceFileRun() && SourceFileAttachable();
+    return SetBasedWays() && !SourceSAPViaRFC() && !IsTestOrExportSourceFileRun() && SourceFileAttachable();
 }
 
 bool TExtractorStepSAPBase::AttachSourceToRepo()

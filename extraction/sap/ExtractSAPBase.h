@@ -27,7 +27,7 @@ QString LanguageJoin(int ALenLang);
 
 class TAttributeLinkObjKW;
 class TExtractorSAPBase;
-struct sqlite3_value;
+class DacSQLiteArgs;
 
 // A test of one source row run in the program: an SQL function of the repository connection while a load
 // in one statement runs (true gives 1, false 0).
@@ -35,7 +35,7 @@ struct TSAPRowTest
 {
     QByteArray Name;
     int Args = 0;
-    std::function<bool(sqlite3_value** AArgs)> Test;
+    std::function<bool(const DacSQLiteArgs& AArgs)> Test;
 };
 
 // The open source of a SAP step: the source query or an extract file, read forward only.
@@ -168,11 +168,6 @@ public:
     // The step's mapping lines; filled by DoExtract.
     QStringList FMapping;
 
-    // Whether a step may load a whole table in one statement over the repository (source and repository
-    // both SQLite files, a real run, the SQL way). On by default; tests switch it off to compare the result
-    // with the row way.
-    static bool& SetBasedLoadEnabled();
-
 private:
     void NormalizeRFCFlatFileFrom(const QString& ATemp, const QString& AFileName, bool AFileIsUTF8,
                                   const QString& AShownName);
@@ -183,6 +178,9 @@ protected:
     // ASetBased, where given and possible, loads the rows in one statement instead (false: not done).
     void DoSAPExtract(const QString& AFromWhereOrderBy, const std::function<bool()>& ASetBased = {});
 
+    // Whether a step may load a whole table in one statement over the repository: the run writes the
+    // repository the set-based ways, the source is a SQLite file the repository can attach (not read through
+    // RFC), and the run is no test or export run.
     bool SetBasedLoadPossible() const;
     // Attaches the source file to the repository connection; while attached, FRepoSourcePrefix is the
     // prefix that names its tables there. False when it cannot be attached (the row way is used then).
@@ -258,27 +256,9 @@ protected:
     // key on one row only (a NULL in it, or two rows of one key, fail the statement). The table is
     // ordered by its key, so rows that come in the key's order are written once, at its end, without the
     // sort and second copy of an index built afterwards (and it is read in the key's order without an
-    // index). AUniqueKey: the key is stated unique (an index otherwise; see WorkTablesByKeyEnabled).
-    void CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey, bool AUniqueKey);
+    // index).
+    void CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey);
 
-public:
-    // Whether CreateWorkTableWithKey makes a table ordered by its key (on, the default) or a table in the
-    // order of its rows and an index of the key (off: the way to compare with).
-    static bool& WorkTablesByKeyEnabled();
-    // Whether the foreign-key items' filter looks the source's headers up in a flat set in memory (on, the
-    // default) or in a node-based one (off: the way to compare with).
-    static bool& KnownHeadersInFlatSetEnabled();
-    // Whether a load finds the keys more than one row may claim by one read of the source rows (each raw key
-    // kept as a hash in memory; the grouping by raw keys only when two rows may share one: on, the default)
-    // or by grouping the source rows by their raw keys (off: the way to compare with).
-    static bool& OddKeysInOneReadEnabled();
-    // Whether a load that makes no generic objects inserts its rows first, taking the raw keys' hashes and the
-    // odd keys in the insert's own read of the source, and keeps the insert when no key may be claimed twice
-    // (on, the default); else the insert is undone and the load goes the way with the read of its own before
-    // the insert. Off: that read always comes first (the way to compare with).
-    static bool& OddKeysInTheInsertEnabled();
-
-protected:
     // While the returned guard lives, the repository connection keeps more pages of the repository and of
     // its temporary tables in memory (a load reads work tables and indexes far larger than the default
     // cache); afterwards the sizes before are set again.

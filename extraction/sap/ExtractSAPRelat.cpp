@@ -181,14 +181,15 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
         activeTables = ActiveTablesFunction({QStringLiteral("DD02L"), QStringLiteral("DD08L")});
         tests = std::make_unique<SAPRowTests::TRowTestFunctions>(
             RepoConnection().Dac(),
-            std::vector<TSAPRowTest>{{QByteArrayLiteral("talvex_sap_header"), 5, [lenChild, lenParent, lenInfo](sqlite3_value** AArgs) {
-                                          using namespace SAPRowTests;
-                                          for (int i = 3; i < 5; ++i)
-                                              if (sqlite3_value_type(AArgs[i]) != SQLITE_NULL && !IsAsciiText(AArgs[i], 0))
-                                                  return false;
-                                          return IsCommonName(AArgs[0], lenChild) && IsCommonName(AArgs[1], lenParent) &&
-                                                 IsCommonName(AArgs[2], lenInfo);
-                                      }}});
+            std::vector<TSAPRowTest>{
+                {QByteArrayLiteral("talvex_sap_header"), 5, [lenChild, lenParent, lenInfo](const DacSQLiteArgs& AArgs) {
+                     using namespace SAPRowTests;
+                     for (int i = 3; i < 5; ++i)
+                         if (!AArgs.IsNull(i) && !IsAsciiText(AArgs, i, 0))
+                             return false;
+                     return IsCommonName(AArgs, 0, lenChild) && IsCommonName(AArgs, 1, lenParent) &&
+                            IsCommonName(AArgs, 2, lenInfo);
+                 }}});
         const QString fromWhere = SubstituteTestMarkers(FromWhere(activeTables != nullptr));
         // Rows that tie in the order: no two active rows of the source share a child table and field (the
         // source's key then differs in the version only), which its key index tells without reading the
@@ -220,11 +221,11 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
         // Otherwise the insert counts the rows it meets (each row of the window's output once): those it
         // does not write are the row way's.
         qint64 seen = 0;
-        const SAPRowTests::TProgramFunction countRows(
-            RepoConnection().Dac(), "talvex_source_row", 1,
-            [&seen](sqlite3_context* AContext, sqlite3_value** AArgs) {
+        const DacSQLiteFunction countRows(
+            RepoConnection().Dac(), QStringLiteral("talvex_source_row"), 1,
+            [&seen](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
                 ++seen;
-                sqlite3_result_value(AContext, AArgs[0]);
+                AResult.SetArg(AArgs, 0);
             },
             false);
         // Where the source's index gives the order (the statement sorts nothing) and every header is one SQL
@@ -233,15 +234,15 @@ bool TExtractorStepSAP_DD08L::SetBasedLoad()
         // has written nothing), as it would take a place among the numbers: the window numbers them then.
         qint64 place = 0;
         bool leftToRowWay = false;
-        const SAPRowTests::TProgramFunction placeOf(
-            RepoConnection().Dac(), "talvex_header_place", 1,
-            [&place, &leftToRowWay](sqlite3_context* AContext, sqlite3_value** AArgs) {
-                if (sqlite3_value_int(AArgs[0]) != 1) {
+        const DacSQLiteFunction placeOf(
+            RepoConnection().Dac(), QStringLiteral("talvex_header_place"), 1,
+            [&place, &leftToRowWay](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+                if (AArgs.Int(0) != 1) {
                     leftToRowWay = true;
-                    sqlite3_result_error(AContext, "a header left to the row way", -1);
+                    AResult.SetError(QStringLiteral("a header left to the row way"));
                     return;
                 }
-                sqlite3_result_int64(AContext, ++place);
+                AResult.SetInt64(++place);
             },
             false);
         const QString values = QStringLiteral("rtrim(CHECKTABLE), rtrim(TABNAME), ") + relatType + QStringLiteral(", ") +

@@ -5,29 +5,29 @@
 // expressions.
 #include "ExtractSAPBase.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "kwProcessLog.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <sqlite3.h>
-
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace SAPRowTests {
 
-inline bool IsText(sqlite3_value* AValue)
+inline bool IsText(const DacSQLiteArgs& AArgs, int AIndex)
 {
-    return sqlite3_value_type(AValue) == SQLITE_TEXT;
+    return AArgs.Type(AIndex) == DacSQLiteType::Text;
 }
 
 // Call only for a text value.
-inline std::string_view StoredText(sqlite3_value* AValue)
+inline std::string_view StoredText(const DacSQLiteArgs& AArgs, int AIndex)
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
-    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(AValue))) : std::string_view();
+    const QByteArrayView t = AArgs.Utf8(AIndex);
+    return t.data() ? std::string_view(t.data(), static_cast<size_t>(t.size())) : std::string_view();
 }
 
 inline bool Fits(std::string_view AText, int ALen)
@@ -38,11 +38,11 @@ inline bool Fits(std::string_view AText, int ALen)
 // Text of 1 to ALen bytes (any length for 0) of printable ASCII without blanks and small letters: plain
 // for PlainName and CommonName, and trimming, upper case and the cut leave it as it is (its key is its
 // raw value).
-inline bool IsCommonName(sqlite3_value* AValue, int ALen)
+inline bool IsCommonName(const DacSQLiteArgs& AArgs, int AIndex, int ALen)
 {
-    if (!IsText(AValue))
+    if (!IsText(AArgs, AIndex))
         return false;
-    const std::string_view t = StoredText(AValue);
+    const std::string_view t = StoredText(AArgs, AIndex);
     if (t.empty() || !Fits(t, ALen))
         return false;
     for (const unsigned char c : t)
@@ -52,11 +52,11 @@ inline bool IsCommonName(sqlite3_value* AValue, int ALen)
 }
 
 // Text of printable ASCII, blanks included (PlainAscii and PlainText), of at most ALen bytes.
-inline bool IsAsciiText(sqlite3_value* AValue, int ALen)
+inline bool IsAsciiText(const DacSQLiteArgs& AArgs, int AIndex, int ALen)
 {
-    if (!IsText(AValue))
+    if (!IsText(AArgs, AIndex))
         return false;
-    const std::string_view t = StoredText(AValue);
+    const std::string_view t = StoredText(AArgs, AIndex);
     if (!Fits(t, ALen))
         return false;
     for (const unsigned char c : t)
@@ -66,11 +66,11 @@ inline bool IsAsciiText(sqlite3_value* AValue, int ALen)
 }
 
 // Text of AMin to 9 decimal digits (CommonNumc, and a number for PlainNumc).
-inline bool IsDigits(sqlite3_value* AValue, size_t AMin)
+inline bool IsDigits(const DacSQLiteArgs& AArgs, int AIndex, size_t AMin)
 {
-    if (!IsText(AValue))
+    if (!IsText(AArgs, AIndex))
         return false;
-    const std::string_view t = StoredText(AValue);
+    const std::string_view t = StoredText(AArgs, AIndex);
     if (t.size() < AMin || t.size() > 9)
         return false;
     for (const unsigned char c : t)
@@ -80,11 +80,11 @@ inline bool IsDigits(sqlite3_value* AValue, size_t AMin)
 }
 
 // Text of capitals, digits and blanks: a data type SQL trims as the row way does, without ';'.
-inline bool IsTypeCode(sqlite3_value* AValue)
+inline bool IsTypeCode(const DacSQLiteArgs& AArgs, int AIndex)
 {
-    if (!IsText(AValue))
+    if (!IsText(AArgs, AIndex))
         return false;
-    for (const unsigned char c : StoredText(AValue))
+    for (const unsigned char c : StoredText(AArgs, AIndex))
         if (!(c == ' ' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
     return true;
@@ -103,83 +103,22 @@ class TRowTestFunctions
 {
 public:
     using TRowTest = TSAPRowTest;
-    TRowTestFunctions(DacConnection& AConnection, const std::vector<TRowTest>& ATests)
-        : FDb(DacSQLiteCursor::Handle(AConnection)), FTests(ATests)
+    TRowTestFunctions(DacConnection& AConnection, std::vector<TRowTest> ATests)
     {
-        FTests.push_back({NameTest, 2, [](sqlite3_value** AArgs) {
-                              return IsCommonName(AArgs[0], sqlite3_value_int(AArgs[1]));
-                          }});
-        if (!FDb)
+        ATests.push_back(
+            {NameTest, 2, [](const DacSQLiteArgs& AArgs) { return IsCommonName(AArgs, 0, AArgs.Int(1)); }});
+        if (!DacSQLiteCursor::Handle(AConnection))
             SchemabankError(QStringLiteral("The tests of the load need a SQLite repository"));
-        // Each function owns a copy of its test, freed by the connection when the function goes: a function
-        // the connection keeps (it cannot remove one while another statement of it runs) stays usable.
-        for (const TRowTest& t : FTests) {
-            if (sqlite3_create_function_v2(FDb, t.Name.constData(), t.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                           new TRowTest(t), Call, nullptr, nullptr, Free) != SQLITE_OK) {
-                const QString error = QString::fromUtf8(sqlite3_errmsg(FDb));
-                Remove();
-                SchemabankError(error);
-            }
-            ++FMade;
-        }
+        for (TRowTest& t : ATests)
+            FFunctions.push_back(std::make_unique<DacSQLiteFunction>(
+                AConnection, QString::fromLatin1(t.Name), t.Args,
+                [test = std::move(t.Test)](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+                    AResult.SetInt64(test(AArgs) ? 1 : 0);
+                }));
     }
-    ~TRowTestFunctions() { Remove(); }
-    TRowTestFunctions(const TRowTestFunctions&) = delete;
-    TRowTestFunctions& operator=(const TRowTestFunctions&) = delete;
 
 private:
-    void Remove() noexcept
-    {
-        for (; FMade > 0; --FMade)
-            sqlite3_create_function_v2(FDb, FTests[FMade - 1].Name.constData(), FTests[FMade - 1].Args, SQLITE_UTF8,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    static void Free(void* ATest) { delete static_cast<TRowTest*>(ATest); }
-    static void Call(sqlite3_context* AContext, int, sqlite3_value** AArgs)
-    {
-        const auto* t = static_cast<const TRowTest*>(sqlite3_user_data(AContext));
-        sqlite3_result_int(AContext, t->Test(AArgs) ? 1 : 0);
-    }
-    sqlite3* FDb;
-    std::vector<TRowTest> FTests;
-    size_t FMade = 0;
-};
-
-// A deterministic scalar SQL function of the repository connection computed in the program, for as long as
-// the object lives. The connection owns its copy of the body (freed when the function goes: one it keeps
-// while another of its statements runs stays usable).
-class TProgramFunction
-{
-public:
-    using TBody = std::function<void(sqlite3_context*, sqlite3_value**)>;
-
-    // ADeterministic false: a function with an effect of its own, called for every row it is met on.
-    TProgramFunction(DacConnection& AConnection, const char* AName, int AArgs, TBody ABody, bool ADeterministic = true)
-        : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName), FArgs(AArgs)
-    {
-        if (!FDb)
-            SchemabankError(QStringLiteral("The functions of the load need a SQLite repository"));
-        // Freed by SQLite on a failure too.
-        if (sqlite3_create_function_v2(FDb, AName, AArgs, SQLITE_UTF8 | (ADeterministic ? SQLITE_DETERMINISTIC : 0),
-                                       new TBody(std::move(ABody)), Call, nullptr, nullptr, Free) != SQLITE_OK)
-            SchemabankError(QString::fromUtf8(sqlite3_errmsg(FDb)));
-    }
-    ~TProgramFunction()
-    {
-        sqlite3_create_function_v2(FDb, FName, FArgs, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    TProgramFunction(const TProgramFunction&) = delete;
-    TProgramFunction& operator=(const TProgramFunction&) = delete;
-
-private:
-    static void Free(void* ABody) { delete static_cast<TBody*>(ABody); }
-    static void Call(sqlite3_context* AContext, int, sqlite3_value** AArgs)
-    {
-        (*static_cast<const TBody*>(sqlite3_user_data(AContext)))(AContext, AArgs);
-    }
-    sqlite3* FDb;
-    const char* FName;
-    int FArgs;
+    std::vector<std::unique_ptr<DacSQLiteFunction>> FFunctions;
 };
 
 } // namespace SAPRowTests

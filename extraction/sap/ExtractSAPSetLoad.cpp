@@ -4,10 +4,13 @@
 // afterwards, in the source order, so the repository is the same row for row.
 #include "ExtractSAP.h"
 #include "ExtractSAPRowTests.h"
+#include "ExtractSAPSetLoad.h"
 
 #include "ExtractBaseGenericSteps.h"
 
 #include "TalvexObj.h"
+#include "dac/DacSQLiteFunction.h"
+#include "dac/DacSQLiteKeptRows.h"
 #include "kwADx.h"
 #include "kwDBObjAttr.h"
 #include "kwError.h"
@@ -18,15 +21,9 @@
 #include <QScopeGuard>
 #include <QSet>
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <tuple>
-#include <unordered_set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,12 +63,7 @@ QString LanguageJoin(int ALenLang)
 using namespace SAPRowTests;
 using namespace SAPSetLoadSQL;
 
-namespace {
-
-QString ErrorText(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
+namespace SAPSetLoadSQL {
 
 int DomLen(TEntityObjKW& AObj, const char* AName)
 {
@@ -121,199 +113,6 @@ QString NumcValue(const QString& ACol)
 // the costly part of each of them).
 const QString UsedDataElements = QStringLiteral("SELECT ROLLNAME FROM temp.talvex_used");
 
-// Names (a text and a blob of the same bytes apart) to values in one flat array: open addressing over
-// 32-byte slots, each holding a name and its value when both fit (SAP names do), else pointing to them in
-// a block of their own. A lookup mostly touches one cache line; a node-based map walks to a bucket, a
-// node, the name and the value, each elsewhere in memory, a cache miss each with two hundred thousand
-// names, for every one of two million fields. The first value given for a name is kept.
-class TFlatNameMap
-{
-public:
-    enum class TKind : char { Null = 'N', Text = 'T', Blob = 'B' };
-    struct TValue
-    {
-        TKind Kind;
-        std::string_view Bytes;
-    };
-
-    void Add(QByteArrayView AName, bool ABlob, TKind AKind, QByteArrayView AValue)
-    {
-        FPending.push_back({AName.toByteArray(), ABlob, AKind, AValue.toByteArray()});
-    }
-    // Lays out the table once all names are added.
-    void Build()
-    {
-        size_t count = 16;
-        while (count < 2 * FPending.size())
-            count *= 2;
-        FSlots.assign(count, TSlot{});
-        FMask = count - 1;
-        for (const TPending& p : FPending) {
-            const std::string_view name = View(p.Name);
-            const size_t hash = Hash(name, p.Blob);
-            size_t i = hash & FMask;
-            while (FSlots[i].Tag != 0 && !(FSlots[i].Tag == Tag(hash) && Equal(FSlots[i], name, p.Blob)))
-                i = (i + 1) & FMask;
-            if (FSlots[i].Tag != 0)
-                continue;
-            TSlot& slot = FSlots[i];
-            slot.Tag = Tag(hash);
-            slot.NameBlob = p.Blob;
-            slot.ValueKind = p.Kind;
-            if (static_cast<size_t>(p.Name.size() + p.Value.size()) <= sizeof slot.Bytes) {
-                slot.Inline = true;
-                slot.NameLen = static_cast<quint8>(p.Name.size());
-                slot.ValueLen = static_cast<quint8>(p.Value.size());
-                std::memcpy(slot.Bytes, p.Name.constData(), static_cast<size_t>(p.Name.size()));
-                std::memcpy(slot.Bytes + p.Name.size(), p.Value.constData(), static_cast<size_t>(p.Value.size()));
-            }
-            else {
-                const quint32 entry = static_cast<quint32>(FEntries.size());
-                std::memcpy(slot.Bytes, &entry, sizeof entry);
-                AppendSized(p.Name);
-                AppendSized(p.Value);
-            }
-        }
-        FPending.clear();
-        FPending.shrink_to_fit();
-    }
-    // The value of a name, or nothing for a name that is not there.
-    std::optional<TValue> Find(std::string_view AName, bool ABlob) const
-    {
-        const size_t hash = Hash(AName, ABlob);
-        for (size_t i = hash & FMask; FSlots[i].Tag != 0; i = (i + 1) & FMask) {
-            const TSlot& slot = FSlots[i];
-            if (slot.Tag != Tag(hash) || !Equal(slot, AName, ABlob))
-                continue;
-            if (slot.Inline)
-                return TValue{slot.ValueKind, std::string_view(slot.Bytes + slot.NameLen, slot.ValueLen)};
-            const char* v = Entry(slot) + sizeof(quint32) + AName.size();
-            return TValue{slot.ValueKind, std::string_view(v + sizeof(quint32), Size(v))};
-        }
-        return std::nullopt;
-    }
-
-private:
-    struct alignas(32) TSlot
-    {
-        quint32 Tag = 0; // 0 marks a free slot
-        bool NameBlob = false;
-        TKind ValueKind = TKind::Null;
-        bool Inline = false; // name and value in Bytes; else Bytes starts with their offset in FEntries
-        quint8 NameLen = 0, ValueLen = 0;
-        char Bytes[23] = {};
-    };
-    static_assert(sizeof(TSlot) == 32, "one slot, half a cache line");
-    struct TPending
-    {
-        QByteArray Name;
-        bool Blob;
-        TKind Kind;
-        QByteArray Value;
-    };
-    // Each of name and value in FEntries: its size, then its bytes.
-    void AppendSized(const QByteArray& ABytes)
-    {
-        const quint32 size = static_cast<quint32>(ABytes.size());
-        FEntries.append(reinterpret_cast<const char*>(&size), sizeof size);
-        FEntries.append(ABytes);
-    }
-    static size_t Size(const char* ASized)
-    {
-        quint32 size = 0;
-        std::memcpy(&size, ASized, sizeof size);
-        return size;
-    }
-    const char* Entry(const TSlot& ASlot) const
-    {
-        quint32 entry = 0;
-        std::memcpy(&entry, ASlot.Bytes, sizeof entry);
-        return FEntries.constData() + entry;
-    }
-    static std::string_view View(const QByteArray& ABytes)
-    {
-        return std::string_view(ABytes.constData(), static_cast<size_t>(ABytes.size()));
-    }
-    static size_t Hash(std::string_view AName, bool ABlob)
-    {
-        return std::hash<std::string_view>{}(AName) ^ (ABlob ? 0x9E3779B97F4A7C15ULL : 0);
-    }
-    static quint32 Tag(size_t AHash) { return static_cast<quint32>(AHash >> 32) | 1U; }
-    bool Equal(const TSlot& ASlot, std::string_view AName, bool ABlob) const
-    {
-        if (ASlot.NameBlob != ABlob)
-            return false;
-        const char* name = ASlot.Bytes;
-        if (ASlot.Inline) {
-            if (ASlot.NameLen != AName.size())
-                return false;
-        }
-        else {
-            name = Entry(ASlot);
-            if (Size(name) != AName.size())
-                return false;
-            name += sizeof(quint32);
-        }
-        return AName.empty() || std::memcmp(name, AName.data(), AName.size()) == 0;
-    }
-    std::vector<TSlot> FSlots;
-    size_t FMask = 0;
-    QByteArray FEntries;
-    std::vector<TPending> FPending;
-};
-
-// The domain name of each data element of the repository as an SQL function, talvex_sap_domain(data
-// element): one read of the data elements, then a lookup in memory for each field instead of a search of
-// the data elements' index; a name that is no data element's gives null.
-const char* const DomainOfDataElement = "talvex_sap_domain";
-
-std::shared_ptr<const TFlatNameMap> DataElementDomains(DacConnection& AConnection)
-{
-    auto domains = std::make_shared<TFlatNameMap>();
-    {
-        DacSQLiteCursor c(AConnection, QStringLiteral("SELECT DD_DATAELEMENTNAME, DD_DOMAINNAME FROM main.DD_DATAELEMENT "
-                                                      "WHERE DD_DATAELEMENTNAME IS NOT NULL"));
-        while (c.Next())
-            domains->Add(c.Blob(0), c.IsBlob(0),
-                         c.IsNull(1)   ? TFlatNameMap::TKind::Null
-                         : c.IsBlob(1) ? TFlatNameMap::TKind::Blob
-                                       : TFlatNameMap::TKind::Text,
-                         c.Blob(1));
-    }
-    domains->Build();
-    return domains;
-}
-
-// The domain of a data element (a text, or a blob when ABlob) as the function's result; null for a name
-// that is no data element's. The domain is handed to SQLite as it stays in ADomains while the function lives.
-void ResultDomain(sqlite3_context* AContext, const TFlatNameMap& ADomains, std::string_view AName, bool ABlob)
-{
-    const std::optional<TFlatNameMap::TValue> d = ADomains.Find(AName, ABlob);
-    if (!d || d->Kind == TFlatNameMap::TKind::Null)
-        sqlite3_result_null(AContext);
-    else if (d->Kind == TFlatNameMap::TKind::Text)
-        sqlite3_result_text(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
-    else
-        sqlite3_result_blob(AContext, d->Bytes.data(), static_cast<int>(d->Bytes.size()), SQLITE_STATIC);
-}
-
-std::shared_ptr<void> DomainOfDataElementFunction(DacConnection& AConnection)
-{
-    const std::shared_ptr<const TFlatNameMap> domains = DataElementDomains(AConnection);
-    return std::make_shared<TProgramFunction>(
-        AConnection, DomainOfDataElement, 1, [domains](sqlite3_context* AContext, sqlite3_value** AArgs) {
-            const int type = sqlite3_value_type(AArgs[0]);
-            if (type == SQLITE_NULL) {
-                sqlite3_result_null(AContext);
-                return;
-            }
-            const bool text = type == SQLITE_TEXT;
-            const void* p = text ? static_cast<const void*>(sqlite3_value_text(AArgs[0])) : sqlite3_value_blob(AArgs[0]);
-            const std::string_view name(static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(AArgs[0])));
-            ResultDomain(AContext, *domains, name, !text);
-        });
-}
-
 // A text without its trailing blanks, and without its leading ones too when ALeftToo.
 std::string_view TrimBlanks(std::string_view AText, bool ALeftToo)
 {
@@ -325,181 +124,36 @@ std::string_view TrimBlanks(std::string_view AText, bool ALeftToo)
 }
 
 // A function's result as a copy of AText.
-void ResultText(sqlite3_context* AContext, std::string_view AText)
+void ResultText(DacSQLiteResult& AResult, std::string_view AText)
 {
-    sqlite3_result_text(AContext, AText.data(), static_cast<int>(AText.size()), SQLITE_TRANSIENT);
+    AResult.SetUtf8(QByteArrayView(AText.data(), static_cast<qsizetype>(AText.size())));
 }
 
 // What SQL's trim (ABoth) or rtrim makes of a value the plain tests let through: null is empty, text
 // loses its blanks; any other value gives nothing (the caller fails the statement, and the row way
 // loads the step).
-std::optional<std::string_view> PlainTrimmed(sqlite3_value* AValue, bool ABoth)
+std::optional<std::string_view> PlainTrimmed(const DacSQLiteArgs& AArgs, int AIndex, bool ABoth)
 {
-    const int type = sqlite3_value_type(AValue);
-    if (type == SQLITE_NULL)
+    const DacSQLiteType type = AArgs.Type(AIndex);
+    if (type == DacSQLiteType::Null)
         return std::string_view();
-    if (type != SQLITE_TEXT)
+    if (type != DacSQLiteType::Text)
         return std::nullopt;
-    return TrimBlanks(StoredText(AValue), ABoth);
+    return TrimBlanks(StoredText(AArgs, AIndex), ABoth);
 }
 
-// The value of a numeric-character column of a plain row as NumcValue gives it (null and blank are 0).
-std::optional<qint64> PlainNumcValue(sqlite3_value* AValue)
+void NotPlain(DacSQLiteResult& AResult)
 {
-    if (sqlite3_value_type(AValue) == SQLITE_INTEGER)
-        return sqlite3_value_int64(AValue);
-    const std::optional<std::string_view> t = PlainTrimmed(AValue, true);
-    if (!t || t->size() > 9)
-        return std::nullopt;
-    qint64 v = 0;
-    for (const char c : *t) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    return v;
+    AResult.SetError(QStringLiteral("a value the one-statement load does not take"));
 }
 
-// The kind of a plain row (its data type trimmed, length and decimals) as the work row's TY, LN and DC.
-struct TPlainKind
-{
-    std::string_view Type;
-    qint64 Len = 0, Dec = 0;
-};
+} // namespace SAPSetLoadSQL
 
-std::optional<TPlainKind> PlainKind(sqlite3_value* AType, sqlite3_value* ALen, sqlite3_value* ADec)
-{
-    const std::optional<std::string_view> t = PlainTrimmed(AType, true);
-    const std::optional<qint64> l = PlainNumcValue(ALen), d = PlainNumcValue(ADec);
-    if (!t || !l || !d)
-        return std::nullopt;
-    return TPlainKind{*t, *l, *d};
-}
+namespace {
 
-void NotPlain(sqlite3_context* AContext)
+QString ErrorText(const std::exception& e)
 {
-    sqlite3_result_error(AContext, "a value the one-statement load does not take", -1);
-}
-
-// The generic data element of each kind (type, length, decimals) the field load made; a kind is found by
-// a view of its type as well as by a copy. Both sides are compared as views: a tuple of a string against
-// a tuple of a view is not taken by every compiler.
-struct TGenericKindLess
-{
-    using is_transparent = void;
-    using TKindView = std::tuple<std::string_view, qint64, qint64>;
-    static TKindView View(const std::tuple<std::string, qint64, qint64>& AKind)
-    {
-        return {std::get<0>(AKind), std::get<1>(AKind), std::get<2>(AKind)};
-    }
-    static const TKindView& View(const TKindView& AKind) { return AKind; }
-    template <class A, class B>
-    bool operator()(const A& ALeft, const B& ARight) const
-    {
-        return View(ALeft) < View(ARight);
-    }
-};
-using TGenericDataElements = std::map<std::tuple<std::string, qint64, qint64>, std::string, TGenericKindLess>;
-
-// The field load's text of a kind, "type;length;decimals", into AText (what it held goes).
-void KindText(std::string& AText, const TPlainKind& AKind)
-{
-    AText.assign(AKind.Type);
-    for (const qint64 n : {AKind.Len, AKind.Dec}) {
-        char digits[24];
-        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
-        AText += ';';
-        AText.append(digits, r.ptr);
-    }
-}
-
-// The data element of a plain field row (ROLLNAME, DATATYPE, INTLEN, DECIMALS) into AName: the name
-// without its trailing blanks, or the generic one of the row's kind when the name is blank (no value for
-// a kind without one). False for a value the plain tests should have kept out. ANoCopies: the kind is
-// looked up by a view of the row's type, not by a copy of it made for each such row.
-bool FieldDataElement(sqlite3_value** AArgs, const TGenericDataElements& AGeneric,
-                      std::optional<std::string_view>& AName, bool ANoCopies)
-{
-    const std::optional<std::string_view> name = PlainTrimmed(AArgs[0], false);
-    if (!name)
-        return false;
-    if (!name->empty()) {
-        AName = name;
-        return true;
-    }
-    const std::optional<TPlainKind> k = PlainKind(AArgs[1], AArgs[2], AArgs[3]);
-    if (!k)
-        return false;
-    const auto g = ANoCopies ? AGeneric.find(std::tuple<std::string_view, qint64, qint64>{k->Type, k->Len, k->Dec})
-                             : AGeneric.find(std::tuple{std::string(k->Type), k->Len, k->Dec});
-    if (g == AGeneric.end())
-        AName.reset();
-    else
-        AName = g->second;
-    return true;
-}
-
-// The field load's values of a plain row computed in the program, where SQL would trim and convert each
-// column several times a row: talvex_sap_type_info(DATATYPE, INTLEN, DECIMALS) gives "type;length;
-// decimals", talvex_sap_field_de(ROLLNAME, DATATYPE, INTLEN, DECIMALS) the data element (the generic one
-// of the row's kind, from temp.talvex_generic, when the name is blank; null for a kind not there). With
-// ADomains also talvex_sap_field_domain(ROLLNAME, DATATYPE, INTLEN, DECIMALS), the domain of that data
-// element as talvex_sap_domain gives it: the data element worked out once a row, not again from the
-// other function's result. ANoCopies: the kind's text is put together in a buffer kept for every row and
-// a generic data element is looked up by a view of the row's type (two million fields a run: a few
-// allocations a row were a tenth of the insert's processor time); else a copy of each is made a row.
-std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::shared_ptr<const TFlatNameMap> ADomains = {},
-                                          bool ANoCopies = true)
-{
-    auto generic = std::make_shared<TGenericDataElements>();
-    {
-        DacSQLiteCursor c(AConnection, QStringLiteral("SELECT TY, LN, DC, NAME FROM temp.talvex_generic WHERE TY IS NOT "
-                                                      "NULL AND LN IS NOT NULL AND DC IS NOT NULL AND NAME IS NOT NULL"));
-        while (c.Next())
-            generic->emplace(std::tuple{c.Utf8(0).toByteArray().toStdString(), c.Int64(1), c.Int64(2)},
-                             c.Utf8(3).toByteArray().toStdString());
-    }
-    struct TFunctions
-    {
-        std::unique_ptr<TProgramFunction> TypeInfo, DataElement, Domain;
-    };
-    auto f = std::make_shared<TFunctions>();
-    f->TypeInfo = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_type_info", 3,
-        [ANoCopies, text = std::string()](sqlite3_context* AContext, sqlite3_value** AArgs) mutable {
-            const std::optional<TPlainKind> k = PlainKind(AArgs[0], AArgs[1], AArgs[2]);
-            if (!k)
-                return NotPlain(AContext);
-            if (ANoCopies)
-                KindText(text, *k);
-            else {
-                QByteArray v(k->Type.data(), static_cast<qsizetype>(k->Type.size()));
-                v += ';' + QByteArray::number(k->Len) + ';' + QByteArray::number(k->Dec);
-                text = v.toStdString();
-            }
-            ResultText(AContext, text);
-        });
-    f->DataElement = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_field_de", 4, [generic, ANoCopies](sqlite3_context* AContext, sqlite3_value** AArgs) {
-            std::optional<std::string_view> de;
-            if (!FieldDataElement(AArgs, *generic, de, ANoCopies))
-                return NotPlain(AContext);
-            if (!de)
-                return sqlite3_result_null(AContext);
-            ResultText(AContext, *de);
-        });
-    if (ADomains)
-        f->Domain = std::make_unique<TProgramFunction>(
-            AConnection, "talvex_sap_field_domain", 4,
-            [generic, ADomains, ANoCopies](sqlite3_context* AContext, sqlite3_value** AArgs) {
-                std::optional<std::string_view> de;
-                if (!FieldDataElement(AArgs, *generic, de, ANoCopies))
-                    return NotPlain(AContext);
-                if (!de)
-                    return sqlite3_result_null(AContext);
-                ResultDomain(AContext, *ADomains, *de, false);
-            });
-    return f;
+    return QString::fromUtf8(e.what());
 }
 
 // The child columns of a foreign key's item as the row way reads its member, for a plain row (its table
@@ -508,143 +162,44 @@ std::shared_ptr<void> FieldValueFunctions(DacConnection& AConnection, std::share
 // has no child field (its table is the fixed value); a system field (client or language) is the fixed
 // value "table->field" and the child is the item's own table and field; a field of the item's own table
 // is the child; any other member has neither.
-void ItemChildColumn(sqlite3_context* AContext, sqlite3_value** AArgs)
+void ItemChildColumn(const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
 {
-    const std::optional<std::string_view> f = PlainTrimmed(AArgs[1], true), k = PlainTrimmed(AArgs[2], true);
+    const std::optional<std::string_view> f = PlainTrimmed(AArgs, 1, true), k = PlainTrimmed(AArgs, 2, true);
     if (!f || !k)
-        return NotPlain(AContext);
-    const int which = sqlite3_value_int(AArgs[0]);
+        return NotPlain(AResult);
+    const int which = AArgs.Int(0);
     const bool generic = *f == "*";
     const bool noChild = generic || (!f->empty() && f->front() == '\'') || k->empty();
     const bool sysField = (*f == "SY" || *f == "SYST") && (*k == "MANDT" || *k == "LANGU");
-    const bool ownTable = sqlite3_value_type(AArgs[3]) == SQLITE_TEXT && StoredText(AArgs[3]) == *f;
-    auto text = [AContext](std::string_view AText) { ResultText(AContext, AText); };
+    const bool ownTable = IsText(AArgs, 3) && StoredText(AArgs, 3) == *f;
+    auto text = [&AResult](std::string_view AText) { ResultText(AResult, AText); };
     if (which == 2) {
         if (generic || (noChild && f->empty()) || (!noChild && !sysField))
-            sqlite3_result_null(AContext);
+            AResult.SetNull();
         else if (noChild)
             text(*f);
         else
             text(std::string(*f) + "->" + std::string(*k));
     }
     else if (noChild || !(sysField || ownTable))
-        sqlite3_result_null(AContext);
+        AResult.SetNull();
     else if (which == 0)
-        sqlite3_result_value(AContext, AArgs[3]);
+        AResult.SetArg(AArgs, 3);
     else
         text(*k);
 }
 
-// A value as SQL's trim or rtrim reads it (any value as its text; null as nothing).
-std::optional<std::string_view> SqlText(sqlite3_value* AValue)
-{
-    if (sqlite3_value_type(AValue) == SQLITE_NULL)
-        return std::nullopt;
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
-    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(AValue))) : std::string_view();
-}
-
-// COALESCE(trim(X),'').
-std::string_view TrimmedOrEmpty(sqlite3_value* AValue)
-{
-    const std::optional<std::string_view> t = SqlText(AValue);
-    return t ? TrimBlanks(*t, true) : std::string_view();
-}
-
-// The characters SQL's length counts in a text: up to its first NUL, continuation bytes of UTF-8 not.
-size_t SqlLength(std::string_view AText)
-{
-    size_t n = 0;
-    for (const char c : AText) {
-        if (c == '\0')
-            break;
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++n;
-    }
-    return n;
-}
-
-// The descriptions of a data element's texts in one language, as the row way puts them together:
-// talvex_sap_de_short(ROLLNAME, DDTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L) is the long screen text when it
-// has at most 20 characters, else the first of the medium, short and DD texts that is not empty, else the
-// name; talvex_sap_de_long(DDTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L) the screen texts and the DD text with
-// their labels. Each text is trimmed of blanks (null is empty).
-std::shared_ptr<void> DataElementTextFunctions(DacConnection& AConnection)
-{
-    struct TFunctions
-    {
-        std::unique_ptr<TProgramFunction> Short, Long;
-    };
-    auto f = std::make_shared<TFunctions>();
-    f->Short = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_de_short", 5, [](sqlite3_context* AContext, sqlite3_value** AArgs) {
-            const std::string_view l = TrimmedOrEmpty(AArgs[4]);
-            if (!l.empty() && SqlLength(l) <= 20)
-                return ResultText(AContext, l);
-            for (const int i : {3, 2, 1}) {
-                const std::string_view t = TrimmedOrEmpty(AArgs[i]);
-                if (!t.empty())
-                    return ResultText(AContext, t);
-            }
-            const std::optional<std::string_view> name = SqlText(AArgs[0]);
-            if (!name)
-                return sqlite3_result_null(AContext);
-            ResultText(AContext, TrimBlanks(*name, false));
-        });
-    f->Long = std::make_unique<TProgramFunction>(
-        AConnection, "talvex_sap_de_long", 4, [](sqlite3_context* AContext, sqlite3_value** AArgs) {
-            std::string v = "Screen-Texts: ";
-            for (const int i : {1, 2}) {
-                const std::string_view t = TrimmedOrEmpty(AArgs[i]);
-                if (!t.empty())
-                    v.append(t).append(" | ");
-            }
-            v.append(TrimmedOrEmpty(AArgs[3])).append("\r\nDD Text: ").append(TrimmedOrEmpty(AArgs[0]));
-            ResultText(AContext, v);
-        });
-    return f;
-}
-
-// Rows a statement keeps for later through a function of the program: copies of the values, as SQLite
-// holds them.
-struct TKeptRows
-{
-    std::vector<std::vector<sqlite3_value*>> Rows;
-    TKeptRows() = default;
-    TKeptRows(const TKeptRows&) = delete;
-    TKeptRows& operator=(const TKeptRows&) = delete;
-    ~TKeptRows()
-    {
-        for (auto& r : Rows)
-            for (sqlite3_value* v : r)
-                sqlite3_value_free(v);
-    }
-};
-
 // AName(KEEP, V1, ..., VAColumns): keeps V1... in ARows when KEEP is true; always 1. Not deterministic: it
 // is called for every row it meets.
-std::unique_ptr<TProgramFunction> KeepRowsFunction(DacConnection& AConnection, const char* AName, int AColumns,
-                                                   TKeptRows& ARows)
+std::unique_ptr<DacSQLiteFunction> KeepRowsFunction(DacConnection& AConnection, const char* AName, int AColumns,
+                                                    DacSQLiteKeptRows& ARows)
 {
-    return std::make_unique<TProgramFunction>(
-        AConnection, AName, AColumns + 1,
-        [&ARows, AColumns](sqlite3_context* AContext, sqlite3_value** AArgs) {
-            if (sqlite3_value_type(AArgs[0]) != SQLITE_NULL && sqlite3_value_int(AArgs[0]) != 0) {
-                std::vector<sqlite3_value*> row;
-                row.reserve(static_cast<size_t>(AColumns));
-                for (int i = 1; i <= AColumns; ++i) {
-                    sqlite3_value* v = sqlite3_value_dup(AArgs[i]);
-                    if (!v) {
-                        for (sqlite3_value* d : row)
-                            sqlite3_value_free(d);
-                        sqlite3_result_error_nomem(AContext);
-                        return;
-                    }
-                    row.push_back(v);
-                }
-                ARows.Rows.push_back(std::move(row));
-            }
-            sqlite3_result_int(AContext, 1);
+    return std::make_unique<DacSQLiteFunction>(
+        AConnection, QString::fromLatin1(AName), AColumns + 1,
+        [&ARows, AColumns](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+            if (!AArgs.IsNull(0) && AArgs.Int(0) != 0 && !ARows.Keep(AArgs, 1, AColumns))
+                return AResult.SetNoMemory();
+            AResult.SetInt64(1);
         },
         false);
 }
@@ -669,19 +224,19 @@ struct TRawKeyHashes
 
 // AName(KEEP, R1, ..., RAKeys): the hash of the raw key R1... into AHashes; KEEP is evaluated for its own
 // effect. Always 1; not deterministic: it is called for every row it meets.
-std::unique_ptr<TProgramFunction> RawKeysFunction(DacConnection& AConnection, const char* AName, int AKeys,
-                                                  TRawKeyHashes& AHashes)
+std::unique_ptr<DacSQLiteFunction> RawKeysFunction(DacConnection& AConnection, const char* AName, int AKeys,
+                                                   TRawKeyHashes& AHashes)
 {
-    return std::make_unique<TProgramFunction>(
-        AConnection, AName, 1 + AKeys,
-        [&AHashes, AKeys, folded = std::string()](sqlite3_context* AContext, sqlite3_value** AArgs) mutable {
+    return std::make_unique<DacSQLiteFunction>(
+        AConnection, QString::fromLatin1(AName), 1 + AKeys,
+        [&AHashes, AKeys, folded = std::string()](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) mutable {
             folded.clear();
             for (int i = 1; i <= AKeys && !AHashes.Unsure; ++i) {
-                if (sqlite3_value_type(AArgs[i]) != SQLITE_TEXT) {
+                if (!IsText(AArgs, i)) {
                     AHashes.Unsure = true;
                     break;
                 }
-                const std::string_view text = TrimBlanks(StoredText(AArgs[i]), false);
+                const std::string_view text = TrimBlanks(StoredText(AArgs, i), false);
                 for (const char c : text)
                     folded += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
                 const auto size = static_cast<quint32>(text.size());
@@ -689,7 +244,7 @@ std::unique_ptr<TProgramFunction> RawKeysFunction(DacConnection& AConnection, co
             }
             if (!AHashes.Unsure)
                 AHashes.Hashes.push_back(std::hash<std::string_view>{}(folded));
-            sqlite3_result_int(AContext, 1);
+            AResult.SetInt64(1);
         },
         false);
 }
@@ -704,38 +259,9 @@ struct TOddKeyRead
     {
     }
     TRawKeyHashes Hashes;
-    TKeptRows OddKeys;
-    std::unique_ptr<TProgramFunction> RawKeys, OddKey;
+    DacSQLiteKeptRows OddKeys;
+    std::unique_ptr<DacSQLiteFunction> RawKeys, OddKey;
 };
-
-// Runs AInsert (one parameter per kept value) for each kept row, the values bound as they are.
-void InsertKeptRows(DacConnection& AConnection, const QString& AInsert, const TKeptRows& ARows)
-{
-    sqlite3* db = DacSQLiteCursor::Handle(AConnection);
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = AInsert.toUtf8();
-    if (!db || sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
-    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
-    // In one transaction of their own (or of the one open): outside one each row would be a transaction.
-    if (sqlite3_exec(db, "SAVEPOINT talvex_kept_rows", nullptr, nullptr, nullptr) != SQLITE_OK)
-        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-    auto release = qScopeGuard([db] {
-        sqlite3_exec(db, "ROLLBACK TO talvex_kept_rows", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "RELEASE talvex_kept_rows", nullptr, nullptr, nullptr);
-    });
-    for (const auto& r : ARows.Rows) {
-        for (size_t i = 0; i < r.size(); ++i)
-            sqlite3_bind_value(stmt, static_cast<int>(i) + 1, r[i]);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_reset(stmt);
-    }
-    release.dismiss();
-    sqlite3_reset(stmt);
-    if (sqlite3_exec(db, "RELEASE talvex_kept_rows", nullptr, nullptr, nullptr) != SQLITE_OK)
-        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
 
 // A set of names (byte strings) in one flat array that grows as names come: open addressing over 32-byte
 // slots, each holding its name when it fits (SAP names do), else pointing to it in a block of its own. A
@@ -847,20 +373,19 @@ bool InsertDistinctNames(DacConnection& AConnection, const QString& AFrom)
     TFlatNameSet texts, blobs;
     bool number = false;
     {
-        const TProgramFunction gather(
-            AConnection, "talvex_used_name", 1,
-            [&](sqlite3_context* AContext, sqlite3_value** AArgs) {
-                const int type = sqlite3_value_type(AArgs[0]);
-                if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-                    const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(AArgs[0]))
-                                                        : sqlite3_value_blob(AArgs[0]);
-                    const auto n = static_cast<size_t>(sqlite3_value_bytes(AArgs[0]));
-                    (type == SQLITE_TEXT ? texts : blobs).Insert(p ? std::string_view(static_cast<const char*>(p), n)
-                                                                   : std::string_view("", 0));
+        const DacSQLiteFunction gather(
+            AConnection, QStringLiteral("talvex_used_name"), 1,
+            [&](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+                const DacSQLiteType type = AArgs.Type(0);
+                if (type == DacSQLiteType::Text || type == DacSQLiteType::Blob) {
+                    const QByteArrayView v = type == DacSQLiteType::Text ? AArgs.Utf8(0) : AArgs.Blob(0);
+                    (type == DacSQLiteType::Text ? texts : blobs)
+                        .Insert(v.data() ? std::string_view(v.data(), static_cast<size_t>(v.size()))
+                                         : std::string_view("", 0));
                 }
-                else if (type != SQLITE_NULL)
+                else if (type != DacSQLiteType::Null)
                     number = true;
-                sqlite3_result_null(AContext);
+                AResult.SetNull();
             },
             false);
         DacSQLiteCursor c(AConnection, QStringLiteral("SELECT COUNT(talvex_used_name(ROLLNAME)) ") + AFrom);
@@ -875,29 +400,33 @@ bool InsertDistinctNames(DacConnection& AConnection, const QString& AFrom)
         return v;
     };
     sqlite3* db = DacSQLiteCursor::Handle(AConnection);
-    sqlite3_stmt* stmt = nullptr;
-    if (!db || sqlite3_prepare_v2(db, "INSERT INTO temp.talvex_used VALUES (?1)", -1, &stmt, nullptr) != SQLITE_OK)
-        SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
-    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    DacSQLiteCursor insert(AConnection, QStringLiteral("INSERT INTO temp.talvex_used VALUES (?1)"));
     // In one transaction of their own (or of the one open): outside one each row would be a transaction.
-    if (sqlite3_exec(db, "SAVEPOINT talvex_used_names", nullptr, nullptr, nullptr) != SQLITE_OK)
-        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-    auto release = qScopeGuard([db] {
-        sqlite3_exec(db, "ROLLBACK TO talvex_used_names", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "RELEASE talvex_used_names", nullptr, nullptr, nullptr);
+    DacSQLiteExec(db, QStringLiteral("SAVEPOINT talvex_used_names"));
+    auto release = qScopeGuard([db, &insert] {
+        try {
+            insert.Reset();
+        } catch (const std::exception&) {
+            // The failure is the one being raised.
+        }
+        try {
+            DacSQLiteExec(db, QStringLiteral("ROLLBACK TO talvex_used_names; RELEASE talvex_used_names"));
+        } catch (const std::exception&) {
+            // Nothing more to undo.
+        }
     });
     for (const bool blob : {false, true})
         for (const std::string_view name : sorted(blob ? blobs : texts)) {
-            const int bound = blob ? sqlite3_bind_blob(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC)
-                                   : sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-            if (bound != SQLITE_OK || sqlite3_step(stmt) != SQLITE_DONE)
-                SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
-            sqlite3_reset(stmt);
+            const QByteArrayView bytes(name.data(), static_cast<qsizetype>(name.size()));
+            if (blob)
+                insert.BindBlob(1, bytes);
+            else
+                insert.BindUtf8InPlace(1, bytes);
+            insert.Next();
+            insert.Reset();
         }
     release.dismiss();
-    sqlite3_reset(stmt);
-    if (sqlite3_exec(db, "RELEASE talvex_used_names", nullptr, nullptr, nullptr) != SQLITE_OK)
-        SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+    DacSQLiteExec(db, QStringLiteral("RELEASE talvex_used_names"));
     return true;
 }
 
@@ -915,23 +444,22 @@ bool WritesExactly(TEntityObjKW& AObj, QStringList AColumns)
 
 // A name as SQL compares it where neither side has a collation of its own: its kind and its bytes, after
 // AKey. False for a value that is neither text nor blob (SQL may compare it with a value of another kind).
-bool AppendStoredName(std::string& AKey, int AType, const void* AData, int ABytes)
+bool AppendStoredName(std::string& AKey, DacSQLiteType AType, QByteArrayView ABytes)
 {
-    if (AType != SQLITE_TEXT && AType != SQLITE_BLOB)
+    if (AType != DacSQLiteType::Text && AType != DacSQLiteType::Blob)
         return false;
     AKey += static_cast<char>(AType);
-    const auto size = static_cast<quint32>(ABytes);
+    const auto size = static_cast<quint32>(ABytes.size());
     AKey.append(reinterpret_cast<const char*>(&size), sizeof size);
-    if (ABytes > 0)
-        AKey.append(static_cast<const char*>(AData), static_cast<size_t>(ABytes));
+    if (!ABytes.isEmpty())
+        AKey.append(ABytes.data(), static_cast<size_t>(ABytes.size()));
     return true;
 }
 
-bool AppendStoredName(std::string& AKey, sqlite3_value* AValue)
+bool AppendStoredName(std::string& AKey, const DacSQLiteArgs& AArgs, int AIndex)
 {
-    const int type = sqlite3_value_type(AValue);
-    const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(AValue)) : sqlite3_value_blob(AValue);
-    return AppendStoredName(AKey, type, data, sqlite3_value_bytes(AValue));
+    const DacSQLiteType type = AArgs.Type(AIndex);
+    return AppendStoredName(AKey, type, type == DacSQLiteType::Text ? AArgs.Utf8(AIndex) : AArgs.Blob(AIndex));
 }
 
 // AName(V1, ..., VAColumns): 1 when ASelect (AColumns names of the source) gives the tuple, 0 when not, null
@@ -939,67 +467,55 @@ bool AppendStoredName(std::string& AKey, sqlite3_value* AValue)
 // the source that looks such tuples up for every row or group (a search in the source each) makes the
 // look-up one in memory, read once. Null (no function) where a table of ATables compares names by a
 // collation of its own, or a name ASelect gives is neither text nor blob: the filter's own look-up is then
-// the only one. AFlat: the tuples in a flat set (a key of two SAP names fits a slot: a lookup touches one
-// cache line, and the key of each lookup is built in one buffer, not allocated), else in a node-based one.
-std::unique_ptr<TProgramFunction> KnownNamesFunction(DacConnection& AConnection, const char* AName,
-                                                     const QString& AOwner, const QStringList& ATables,
-                                                     const QString& ASelect, int AColumns, bool AFlat)
+// the only one. The tuples are kept in a flat set (a key of two SAP names fits a slot: a lookup touches one
+// cache line, and the key of each lookup is built in one buffer, not allocated).
+std::unique_ptr<DacSQLiteFunction> KnownNamesFunction(DacConnection& AConnection, const char* AName,
+                                                      const QString& AOwner, const QStringList& ATables,
+                                                      const QString& ASelect, int AColumns)
 {
-    sqlite3* db = DacSQLiteCursor::Handle(AConnection);
-    if (!db)
+    if (!DacSQLiteCursor::Handle(AConnection))
         return nullptr;
-    auto prepare = [db](const QString& ASQL) {
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = ASQL.toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
-        return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(stmt, sqlite3_finalize);
-    };
-    {
-        auto plain = prepare(QStringLiteral("SELECT COUNT(*) FROM ") + AOwner +
-                             QStringLiteral("sqlite_master WHERE type='table' AND name IN ('") +
-                             ATables.join(QStringLiteral("','")) + QStringLiteral("') AND sql NOT LIKE '%COLLATE%'"));
-        if (!plain || sqlite3_step(plain.get()) != SQLITE_ROW || sqlite3_column_int(plain.get(), 0) != ATables.size())
-            return nullptr;
-    }
     struct TNames
     {
         TFlatNameSet Flat;
-        std::unordered_set<std::string> Nodes;
         std::string Key;
     };
     auto names = std::make_shared<TNames>();
-    auto q = prepare(ASelect);
-    if (!q || sqlite3_column_count(q.get()) != AColumns)
-        return nullptr;
-    std::string key;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
-        key.clear();
-        for (int i = 0; i < AColumns; ++i) {
-            const int type = sqlite3_column_type(q.get(), i);
-            const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(q.get(), i))
-                                                   : sqlite3_column_blob(q.get(), i);
-            if (!AppendStoredName(key, type, data, sqlite3_column_bytes(q.get(), i)))
+    // A statement that does not prepare or fails leaves the filter's own look-up.
+    try {
+        {
+            DacSQLiteCursor plain(AConnection, QStringLiteral("SELECT COUNT(*) FROM ") + AOwner +
+                                                   QStringLiteral("sqlite_master WHERE type='table' AND name IN ('") +
+                                                   ATables.join(QStringLiteral("','")) +
+                                                   QStringLiteral("') AND sql NOT LIKE '%COLLATE%'"));
+            if (!plain.Next() || plain.Int64(0) != ATables.size())
                 return nullptr;
         }
-        if (AFlat)
+        DacSQLiteCursor q(AConnection, ASelect);
+        if (q.ColumnCount() != AColumns)
+            return nullptr;
+        std::string key;
+        while (q.Next()) {
+            key.clear();
+            for (int i = 0; i < AColumns; ++i) {
+                const auto type = static_cast<DacSQLiteType>(q.StorageClass(i));
+                if (!AppendStoredName(key, type, type == DacSQLiteType::Text ? q.Utf8(i) : q.Blob(i)))
+                    return nullptr;
+            }
             names->Flat.Insert(key);
-        else
-            names->Nodes.insert(key);
-    }
-    if (rc != SQLITE_DONE)
+        }
+    } catch (const DacError&) {
         return nullptr;
-    return std::make_unique<TProgramFunction>(
-        AConnection, AName, AColumns, [names, AColumns, AFlat](sqlite3_context* AContext, sqlite3_value** AArgs) {
+    }
+    return std::make_unique<DacSQLiteFunction>(
+        AConnection, QString::fromLatin1(AName), AColumns,
+        [names, AColumns](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
             std::string& k = names->Key;
             k.clear();
             for (int i = 0; i < AColumns; ++i)
-                if (!AppendStoredName(k, AArgs[i]))
-                    return sqlite3_result_null(AContext);
-            sqlite3_result_int(AContext, (AFlat ? names->Flat.Contains(k) : names->Nodes.count(k) != 0) ? 1 : 0);
+                if (!AppendStoredName(k, AArgs, i))
+                    return AResult.SetNull();
+            AResult.SetInt64(names->Flat.Contains(k) ? 1 : 0);
         });
 }
 
@@ -1013,13 +529,13 @@ const QString SortRunCacheKiB = QStringLiteral("-1024");
 // talvex_source_row(GO, ...) in an insert's filter: answers GO and counts the source rows the filter meets (it
 // meets every one once, so the count needs no scan of its own); the arguments after GO are there for the calls
 // they hold.
-TProgramFunction SourceRowCounter(DacConnection& AConnection, int AArgs, qint64& ACount)
+DacSQLiteFunction SourceRowCounter(DacConnection& AConnection, int AArgs, qint64& ACount)
 {
-    return TProgramFunction(
-        AConnection, "talvex_source_row", AArgs,
-        [&ACount](sqlite3_context* AContext, sqlite3_value** AValues) {
+    return DacSQLiteFunction(
+        AConnection, QStringLiteral("talvex_source_row"), AArgs,
+        [&ACount](const DacSQLiteArgs& AValues, DacSQLiteResult& AResult) {
             ++ACount;
-            sqlite3_result_value(AContext, AValues[0]);
+            AResult.SetArg(AValues, 0);
         },
         false);
 }
@@ -1078,40 +594,8 @@ void TExtractorStepSAPBase::CompleteSetBasedLoad(TEntityObjKW& AEntObj, qint64 A
     }
 }
 
-bool& TExtractorStepSAPBase::KnownHeadersInFlatSetEnabled()
+void TExtractorStepSAPBase::CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey)
 {
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAPBase::WorkTablesByKeyEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAPBase::OddKeysInOneReadEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAPBase::OddKeysInTheInsertEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-void TExtractorStepSAPBase::CreateWorkTableWithKey(const QString& ATable, const QString& ASelect, const QString& AKey,
-                                                   bool AUniqueKey)
-{
-    if (!WorkTablesByKeyEnabled()) {
-        ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE ") + ATable + QStringLiteral(" AS ") + ASelect);
-        ExecRepoSQL(QStringLiteral("CREATE ") + (AUniqueKey ? QStringLiteral("UNIQUE ") : QString()) +
-                    QStringLiteral("INDEX temp.") + ATable + QStringLiteral("_key ON ") + ATable + QStringLiteral(" (") +
-                    AKey + u')');
-        return;
-    }
     // The columns and their declared types as CREATE TABLE ... AS gives them (a type gives the column's
     // affinity, which decides how values compare), from the statement without a row.
     const QString shape = ATable + QStringLiteral("_shape");
@@ -1194,7 +678,7 @@ void TExtractorStepSAP::PrepareUsedDataElements(bool AKeep)
     std::shared_ptr<void> activeTables;
     QString fields = ActiveFieldsScanClause(activeTables);
     fields = SubstituteTestMarkers(fields.isEmpty() ? ActiveFieldsFromClause() : fields);
-    if (!UsedDataElementsInMemory() || !InsertDistinctNames(RepoConnection().Dac(), fields))
+    if (!InsertDistinctNames(RepoConnection().Dac(), fields))
         ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_used SELECT ROLLNAME ") + fields);
     if (run)
         run->SetUsedDataElementsKept(AKeep);
@@ -1240,20 +724,12 @@ void TExtractorStepSAP::PrepareLanguages(int ALenLang)
     }
 }
 
-bool& TExtractorStepSAP::ActiveTablesInMemoryEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 std::shared_ptr<void> TExtractorStepSAP::ActiveTablesFunction(const QStringList& ASourceTables)
 {
-    if (!ActiveTablesInMemoryEnabled())
-        return nullptr;
     return KnownNamesFunction(RepoConnection().Dac(), "talvex_sap_active_table", Owner(), ASourceTables,
                               SubstituteTestMarkers(QStringLiteral("SELECT DISTINCT TABNAME ") +
                                                     ActiveTablesFromClause()),
-                              1, true);
+                              1);
 }
 
 QString TExtractorStepSAP::ActiveTableCondition(const QString& ACol, bool AInMemory) const
@@ -1262,30 +738,6 @@ QString TExtractorStepSAP::ActiveTableCondition(const QString& ACol, bool AInMem
     return AInMemory ? QStringLiteral("COALESCE(talvex_sap_active_table(") + ACol + QStringLiteral("), ") +
                            inSubquery + u')'
                      : inSubquery;
-}
-
-bool& TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAP_DD03L::FieldValuesWithoutCopiesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TExtractorStepSAP::UsedDataElementsInMemory()
-{
-    static bool inMemory = true;
-    return inMemory;
 }
 
 // ---- The load ---------------------------------------------------------------------------------------
@@ -1368,9 +820,9 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                                                  orderRefs.join(QStringLiteral(", ")).remove(QStringLiteral("C.")));
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
                     QStringLiteral(", W") + (collectGeneric ? candidateCols : QString()) + u')');
-        TKeptRows kept;
-        std::unique_ptr<TProgramFunction> keep;
-        QString keepRow, keepRowFilter;
+        DacSQLiteKeptRows kept;
+        std::unique_ptr<DacSQLiteFunction> keep;
+        QString keepRow;
         if (collectGeneric) {
             const QStringList keptCols =
                 ALoad.RawKey + QStringList{QStringLiteral("TY"), QStringLiteral("LN"), QStringLiteral("DC")} + orderCols;
@@ -1380,7 +832,6 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             // As a value (the one read of the rows below) a CASE: SQL evaluates both sides of an OR there.
             keepRow = QStringLiteral("CASE WHEN (") + ALoad.NeedsGeneric + QStringLiteral(") IS 1 THEN ") + keepCall +
                       QStringLiteral(" ELSE 1 END");
-            keepRowFilter = QStringLiteral(" WHERE (") + ALoad.NeedsGeneric + QStringLiteral(") IS NOT 1 OR ") + keepCall;
         }
         // The calls of a read that finds the keys two rows may claim: the hash of every row's raw key (AKeep
         // evaluated for its own effect) and the key of each row whose key is not its raw value.
@@ -1411,7 +862,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                    QStringLiteral(" THEN 1 ELSE 0 END) AS GO FROM ") + source + QStringLiteral(") L");
         };
         bool insertedFirst = false;
-        if (OddKeysInTheInsertEnabled() && ALoad.NeedsGeneric.isEmpty() && !ALoad.BeforeInsert) {
+        if (ALoad.NeedsGeneric.isEmpty() && !ALoad.BeforeInsert) {
             // Most sources have no key two rows claim: the insert of every plain row is then the whole load.
             // Its read of the source takes the raw keys' hashes and the odd keys as the read of their own
             // would; where they show a key that may be claimed twice, the insert is undone and the load goes
@@ -1419,16 +870,20 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             TOddKeyRead read(RepoConnection().Dac(), static_cast<int>(ALoad.RawKey.size()),
                              static_cast<int>(ALoad.Key.size()));
             qint64 met = 0;
-            const TProgramFunction countRows = SourceRowCounter(RepoConnection().Dac(), 3, met);
+            const DacSQLiteFunction countRows = SourceRowCounter(RepoConnection().Dac(), 3, met);
             // The indexes go before the savepoint: an undone insert leaves them dropped for the way below.
             indexesDropped = true;
             DropIndexesForLoad(*obj);
             sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac());
-            if (!db || sqlite3_exec(db, "SAVEPOINT talvex_insert_first", nullptr, nullptr, nullptr) != SQLITE_OK)
-                SchemabankError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite repository"));
+            DacSQLiteExec(db, QStringLiteral("SAVEPOINT talvex_insert_first"));
             auto undo = qScopeGuard([db] {
-                sqlite3_exec(db, "ROLLBACK TO talvex_insert_first", nullptr, nullptr, nullptr);
-                sqlite3_exec(db, "RELEASE talvex_insert_first", nullptr, nullptr, nullptr);
+                for (const QString& sql :
+                     {QStringLiteral("ROLLBACK TO talvex_insert_first"), QStringLiteral("RELEASE talvex_insert_first")})
+                    try {
+                        DacSQLiteExec(db, sql);
+                    } catch (const std::exception&) {
+                        // Nothing more to undo.
+                    }
             });
             rows = rowsWithGo({});
             bool failed = false;
@@ -1442,10 +897,9 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                     throw;
                 failed = true;
             }
-            if (!failed && read.OddKeys.Rows.empty() && !read.Hashes.MayRepeat()) {
+            if (!failed && read.OddKeys.Count() == 0 && !read.Hashes.MayRepeat()) {
                 undo.dismiss();
-                if (sqlite3_exec(db, "RELEASE talvex_insert_first", nullptr, nullptr, nullptr) != SQLITE_OK)
-                    SchemabankError(QString::fromUtf8(sqlite3_errmsg(db)));
+                DacSQLiteExec(db, QStringLiteral("RELEASE talvex_insert_first"));
                 insertedFirst = true;
                 seen = met;
             }
@@ -1456,7 +910,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                      ALoad.Key.join(QStringLiteral(", ")) + QStringLiteral(", 1 FROM ") + source;
             const QString groupOddEnd = QStringLiteral(" GROUP BY ") + ALoad.RawKey.join(QStringLiteral(", ")) +
                                         QStringLiteral(" HAVING ") + oddGroup;
-            if (OddKeysInOneReadEnabled()) {
+            {
                 // One read of the rows, without their sort or grouping: a row whose key is not its raw value is
                 // odd by itself; a key two rows share needs the grouping below, so the hashes of the raw keys
                 // only tell that no two rows share one (any two equal hashes send the load to the grouping).
@@ -1474,21 +928,18 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                 if (read.Hashes.MayRepeat())
                     ExecRepoSQL(groupOdd + groupOddEnd);
                 else
-                    InsertKeptRows(RepoConnection().Dac(),
-                                   QStringLiteral("INSERT INTO temp.talvex_odd (") +
-                                       oddCols.join(QStringLiteral(", ")) + QStringLiteral(", W) VALUES (") +
-                                       QString(QStringLiteral("?, ")).repeated(oddCols.size()) + QStringLiteral("1)"),
-                                   read.OddKeys);
-            } else {
-                ExecRepoSQL(groupOdd + keepRowFilter + groupOddEnd);
+                    read.OddKeys.InsertInto(RepoConnection().Dac(),
+                                            QStringLiteral("INSERT INTO temp.talvex_odd (") +
+                                                oddCols.join(QStringLiteral(", ")) + QStringLiteral(", W) VALUES (") +
+                                                QString(QStringLiteral("?, ")).repeated(oddCols.size()) +
+                                                QStringLiteral("1)"));
             }
             if (collectGeneric)
-                InsertKeptRows(RepoConnection().Dac(),
-                               QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
-                                   candidateCols + QStringLiteral(", W) VALUES (") +
-                                   QString(QStringLiteral("?, ")).repeated(oddCols.size() + 3 + orderCols.size()) +
-                                   QStringLiteral("0)"),
-                               kept);
+                kept.InsertInto(RepoConnection().Dac(),
+                                QStringLiteral("INSERT INTO temp.talvex_odd (") + oddCols.join(QStringLiteral(", ")) +
+                                    candidateCols + QStringLiteral(", W) VALUES (") +
+                                    QString(QStringLiteral("?, ")).repeated(oddCols.size() + 3 + orderCols.size()) +
+                                    QStringLiteral("0)"));
             oddMatch << QStringLiteral("O.W=1");
             bool anyOdd = false;
             {
@@ -1561,7 +1012,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                 }
             }
             const std::shared_ptr<void> forInsert = ALoad.BeforeInsert ? ALoad.BeforeInsert() : nullptr;
-            const TProgramFunction countRows = SourceRowCounter(RepoConnection().Dac(), 1, seen);
+            const DacSQLiteFunction countRows = SourceRowCounter(RepoConnection().Dac(), 1, seen);
             // Dropped already by an insert that was undone.
             if (!indexesDropped) {
                 indexesDropped = true;
@@ -1578,279 +1029,6 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                          QStringLiteral("SELECT ") + SourceSelectList({}) + QStringLiteral(" FROM ") + rows +
                              QStringLiteral(" WHERE GO=0 ORDER BY ") + ALoad.OrderBy);
     return true;
-}
-
-// ---- DD03L ------------------------------------------------------------------------------------------
-
-bool TExtractorStepSAP_DD03L::SetBasedLoad(const std::function<QString()>& AFromWhere, const QString& ANotPlain,
-                                           bool AWithDomain)
-{
-    auto obj = CreateRepoEntityObj();
-    const int lenTab = DomLen(*obj, "DD_TABLENAME"), lenFld = DomLen(*obj, "DD_FIELDNAME"),
-              lenDE = DomLen(*obj, "DD_DATAELEMENTNAME");
-    TSetLoad load;
-    load.Columns = QStringList{"DD_TABLENAME",       "DD_FIELDNAME", "POSIT",    "DD_DATAELEMENTNAME",
-                               "TEMP_EXTRACT_INFO1", "KEY_FLAG",     "MANDATORY"};
-    load.Activated = QStringList{"TEMP_EXTRACT_INFO1", "KEY_FLAG", "MANDATORY"};
-    load.FromWhere = AFromWhere ? AFromWhere : std::function<QString()>([this] { return ActiveFieldsFromClause(); });
-    // The odd keys' read by a scan of the fields: where they are not stored in the key's order, the search
-    // by key, table by table, fetches each row from another page (several times the scan's time). The
-    // insert keeps the search, which gives it the tables' order without a sort.
-    if (!AFromWhere && OddKeysReadByScanEnabled()) {
-        auto activeTables = std::make_shared<std::shared_ptr<void>>();
-        load.AnyOrderFromWhere = [this, activeTables] { return ActiveFieldsScanClause(*activeTables); };
-    }
-    load.OrderBy = QStringLiteral("TABNAME,POSITION");
-    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("TABNAME"), lenTab) + u')',
-                           QStringLiteral("upper(") + Copied(QStringLiteral("FIELDNAME"), lenFld) + u')'};
-    load.RawKey = QStringList{QStringLiteral("TABNAME"), QStringLiteral("FIELDNAME")};
-    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_FIELD F WHERE F.DD_TABLENAME=rtrim(Y.TABNAME) AND "
-                                 "F.DD_FIELDNAME=rtrim(Y.FIELDNAME))");
-    load.Plain = PlainName(QStringLiteral("TABNAME"), lenTab) + QStringLiteral(" AND ") +
-                 PlainName(QStringLiteral("FIELDNAME"), lenFld) +
-                 QStringLiteral(" AND substr(FIELDNAME,1,1) NOT IN ('$','%','&','*','-','.')") +
-                 QStringLiteral(" AND (typeof(POSITION)='integer' AND POSITION BETWEEN -2147483648 AND 2147483647 OR "
-                                "typeof(POSITION)='text' AND POSITION<>'' AND POSITION NOT GLOB '*[^0-9]*' AND "
-                                "length(POSITION)<=9)") +
-                 QStringLiteral(" AND ") + PlainAscii(QStringLiteral("ROLLNAME")) +
-                 (lenDE > 0 ? QStringLiteral(" AND length(rtrim(COALESCE(ROLLNAME,'')))<=") + QString::number(lenDE)
-                            : QString()) +
-                 QStringLiteral(" AND ") + PlainAscii(QStringLiteral("DATATYPE")) +
-                 QStringLiteral(" AND instr(COALESCE(DATATYPE,''),';')=0 AND ") + PlainNumc(QStringLiteral("INTLEN")) +
-                 QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS")) +
-                 QStringLiteral(" AND typeof(KEYFLAG)<>'blob' AND typeof(MANDATORY)<>'blob'") +
-                 (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
-    // The common rows, tested in the program: each part implies its part of Plain above (and the names
-    // their keys).
-    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_field"), 9, [lenTab, lenFld, lenDE](sqlite3_value** AArgs) {
-                                 return IsCommonName(AArgs[0], lenTab) && IsCommonName(AArgs[1], lenFld) &&
-                                        std::string_view("$%&*-.").find(StoredText(AArgs[1]).front()) == std::string_view::npos &&
-                                        IsDigits(AArgs[2], 1) && IsAsciiText(AArgs[3], lenDE) &&
-                                        IsTypeCode(AArgs[4]) && IsDigits(AArgs[5], 0) && IsDigits(AArgs[6], 0) &&
-                                        sqlite3_value_type(AArgs[7]) != SQLITE_BLOB &&
-                                        sqlite3_value_type(AArgs[8]) != SQLITE_BLOB;
-                             }});
-    load.CommonPlain = QStringLiteral("talvex_sap_field(TABNAME,FIELDNAME,POSITION,ROLLNAME,DATATYPE,INTLEN,DECIMALS,"
-                                      "KEYFLAG,MANDATORY)") +
-                       (ANotPlain.isEmpty() ? QString() : QStringLiteral(" AND NOT (") + ANotPlain + u')');
-    load.CommonKey = QStringList{NameTestCall(QStringLiteral("TABNAME"), lenTab),
-                                 NameTestCall(QStringLiteral("FIELDNAME"), lenFld)};
-    load.Derived = QStringLiteral("COALESCE(trim(DATATYPE),'') AS TY, ") + NumcValue(QStringLiteral("INTLEN")) +
-                   QStringLiteral(" AS LN, ") + NumcValue(QStringLiteral("DECIMALS")) + QStringLiteral(" AS DC");
-    // A field without data element gets the generic one of its type, internal length and decimals.
-    load.NeedsGeneric = QStringLiteral("rtrim(COALESCE(ROLLNAME,''))=''");
-    load.CreateGeneric = [this](const QString& AType, int ALen, int ADec) {
-        TDD_DataElement de;
-        de.DBCreateGenericDataElementIfNotExist(AType, ALen, ADec, CurrentLogTreeMessage());
-        return de.DD_DATAELEMENTNAME();
-    };
-    // The data element and the kind by functions of the program (FieldValueFunctions), not a join of
-    // each row with the generic ones.
-    load.JoinGeneric = false;
-    const QString dataElement = QStringLiteral("talvex_sap_field_de(L.ROLLNAME,L.DATATYPE,L.INTLEN,L.DECIMALS)");
-    load.Select = QStringLiteral("rtrim(L.TABNAME), rtrim(L.FIELDNAME), CASE WHEN typeof(L.POSITION)='integer' THEN "
-                                 "L.POSITION ELSE CAST(L.POSITION AS INTEGER) END, ") +
-                  dataElement +
-                  QStringLiteral(", talvex_sap_type_info(L.DATATYPE,L.INTLEN,L.DECIMALS), CASE WHEN L.KEYFLAG='X' "
-                                 "THEN 'Y' ELSE 'N' END, CASE WHEN L.KEYFLAG='X' OR L.MANDATORY='X' THEN 'Y' ELSE "
-                                 "'N' END");
-    const bool withDomain = AWithDomain || FieldDomainsSyncedLater();
-    // The domain from the raw columns: the data element worked out once a row (its function's result
-    // handed to the domain's lookup would work it out twice).
-    const bool domainOnce = withDomain && FieldDomainFromRawColumnsEnabled();
-    load.BeforeInsert = [this, withDomain, domainOnce]() -> std::shared_ptr<void> {
-        DacConnection& con = RepoConnection().Dac();
-        const bool noCopies = FieldValuesWithoutCopiesEnabled();
-        if (domainOnce)
-            return FieldValueFunctions(con, DataElementDomains(con), noCopies);
-        auto both = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
-            FieldValueFunctions(con, {}, noCopies), withDomain ? DomainOfDataElementFunction(con) : nullptr);
-        return both;
-    };
-    // The row way leaves the domain name to the sync after the loads, which sets it to the data element's
-    // (none without one); when that sync follows in this run (or the caller asks for it), the insert writes
-    // the same value at once instead of two million updates afterwards. The data elements are all loaded
-    // by now, the generic ones of this step included.
-    if (withDomain) {
-        load.LaterColumns = QStringList{QStringLiteral("DD_DOMAINNAME")};
-        load.LaterSelect = QStringList{
-            domainOnce ? QStringLiteral("talvex_sap_field_domain(L.ROLLNAME,L.DATATYPE,L.INTLEN,L.DECIMALS)")
-                       : QLatin1String(DomainOfDataElement) + u'(' + dataElement + u')'};
-    }
-    return LoadSetBased(load);
-}
-
-// ---- DD04L ------------------------------------------------------------------------------------------
-
-bool TExtractorStepSAP_DD04L::SetBasedLoad()
-{
-    auto obj = CreateRepoEntityObj();
-    const int lenDE = DomLen(*obj, "DD_DATAELEMENTNAME"), lenDom = DomLen(*obj, "DD_DOMAINNAME");
-    auto& de = static_cast<TDD_DataElement&>(*obj);
-    de.SetDD_ORIGIN(TDD_ObjectOriginType::dd_ObjectOrginType_ERP);
-    const QString origin = TalvexQuoted(de.GetAttributeLinkObjByAttrLinkName(QStringLiteral("DD_ORIGIN"))->AsString());
-    TSetLoad load;
-    load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_DOMAINNAME", "DD_ORIGIN", "TEMP_EXTRACT_INFO1"};
-    load.Activated = QStringList{"DD_ORIGIN", "TEMP_EXTRACT_INFO1"};
-    // The texts step reads the same data elements.
-    load.Prepare = [this] { PrepareUsedDataElements(true); };
-    load.FromWhere = [this] { return FromWhere(UsedDataElements); };
-    load.OrderBy = QStringLiteral("ROLLNAME");
-    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')'};
-    load.RawKey = QStringList{QStringLiteral("ROLLNAME")};
-    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT D WHERE D.DD_DATAELEMENTNAME=rtrim("
-                                 "Y.ROLLNAME))");
-    load.Plain = PlainName(QStringLiteral("ROLLNAME"), lenDE) + QStringLiteral(" AND ") +
-                 PlainAscii(QStringLiteral("DOMNAME")) +
-                 (lenDom > 0 ? QStringLiteral(" AND length(rtrim(COALESCE(DOMNAME,'')))<=") + QString::number(lenDom)
-                             : QString()) +
-                 QStringLiteral(" AND ") + PlainAscii(QStringLiteral("DATATYPE")) +
-                 QStringLiteral(" AND instr(COALESCE(DATATYPE,''),';')=0 AND ") + PlainNumc(QStringLiteral("LENG")) +
-                 QStringLiteral(" AND ") + PlainNumc(QStringLiteral("DECIMALS"));
-    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_dataelement"), 5, [lenDE, lenDom](sqlite3_value** AArgs) {
-                                 return IsCommonName(AArgs[0], lenDE) &&
-                                        (sqlite3_value_type(AArgs[1]) == SQLITE_NULL || IsAsciiText(AArgs[1], lenDom)) &&
-                                        IsTypeCode(AArgs[2]) && IsDigits(AArgs[3], 0) && IsDigits(AArgs[4], 0);
-                             }});
-    load.CommonPlain = QStringLiteral("talvex_sap_dataelement(ROLLNAME,DOMNAME,DATATYPE,LENG,DECIMALS)");
-    load.CommonKey = QStringList{NameTestCall(QStringLiteral("ROLLNAME"), lenDE)};
-    load.Derived = QStringLiteral("COALESCE(trim(DATATYPE),'') AS TY, ") + NumcValue(QStringLiteral("LENG")) +
-                   QStringLiteral(" AS LN, ") + NumcValue(QStringLiteral("DECIMALS")) + QStringLiteral(" AS DC");
-    // A data element without domain gets the generic one of its type, length and decimals.
-    load.NeedsGeneric = QStringLiteral("rtrim(COALESCE(DOMNAME,''))=''");
-    load.CreateGeneric = [this](const QString& AType, int ALen, int ADec) {
-        TDD_Domain dom;
-        dom.SetDD_DATATYPE_ERP(AType);
-        dom.SetDATA_LENGTH(ALen);
-        dom.SetDATA_DECIMALS(ADec);
-        dom.EvalDD_DataType();
-        dom.DBCreateGenericDomainIfNotExist(CurrentLogTreeMessage());
-        return dom.DD_DOMAINNAME();
-    };
-    load.Select = QStringLiteral("rtrim(L.ROLLNAME), CASE WHEN rtrim(COALESCE(L.DOMNAME,''))='' THEN G.NAME ELSE "
-                                 "rtrim(L.DOMNAME) END, ") +
-                  origin + QStringLiteral(", L.TY || ';' || L.LN || ';' || L.DC");
-    return LoadSetBased(load);
-}
-
-// ---- DD04T ------------------------------------------------------------------------------------------
-
-bool TExtractorStepSAP_DD04T::SetBasedLoad()
-{
-    auto obj = CreateRepoEntityObj();
-    const int lenDE = DomLen(*obj, "DD_DATAELEMENTNAME"), lenLang = DomLen(*obj, "DD_LANGUAGE_ID"),
-              lenShort = DomLen(*obj, "SHORT_DESC"), lenLong = DomLen(*obj, "LONG_DESC");
-    TSetLoad load;
-    load.Columns = QStringList{"DD_DATAELEMENTNAME", "DD_LANGUAGE_ID", "SHORT_DESC", "LONG_DESC"};
-    load.Activated = QStringList{"SHORT_DESC", "LONG_DESC"};
-    // The repository language of each source language, as the language rule gives it, joined to the texts.
-    const QString languages = LanguageJoin(lenLang);
-    load.FromWhere = [this, languages] { return FromWhere(UsedDataElements, languages); };
-    load.OrderBy = QStringLiteral("ROLLNAME,DDLANGUAGE");
-    load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
-    // The last step that reads the data elements in use: their table goes with it.
-    auto dropUsed = qScopeGuard([this] { DropTempTables({QStringLiteral("talvex_used")}); });
-    load.Prepare = [this, lenLang] {
-        PrepareUsedDataElements(false);
-        PrepareLanguages(lenLang);
-    };
-    const QString repoLang = QStringLiteral("LANG.REPO");
-    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("ROLLNAME"), lenDE) + u')',
-                           QStringLiteral("upper(LG)")};
-    load.RawKey = QStringList{QStringLiteral("ROLLNAME"), QStringLiteral("DDLANGUAGE")};
-    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_DATAELEMENT_DESC D WHERE D.DD_DATAELEMENTNAME=rtrim("
-                                 "Y.ROLLNAME) AND D.DD_LANGUAGE_ID=Y.LG)");
-    // The two descriptions by functions of the program (DataElementTextFunctions: the four texts trimmed
-    // once each instead of a dozen trims a row in SQL), for as long as the load runs.
-    const std::shared_ptr<void> textFunctions = DataElementTextFunctions(RepoConnection().Dac());
-    const QString sL = QStringLiteral("COALESCE(trim(SCRTEXT_L),'')");
-    load.Derived = repoLang +
-                   QStringLiteral(" AS LG, talvex_sap_de_short(ROLLNAME,DDTEXT,SCRTEXT_S,SCRTEXT_M,SCRTEXT_L) AS SD, "
-                                  "talvex_sap_de_long(DDTEXT,SCRTEXT_S,SCRTEXT_M,SCRTEXT_L) AS LD");
-    // Plain: the texts trim alike in SQL, the 20 characters of the long screen text count alike (no
-    // character outside the basic plane where it matters), and neither description has to be cut (bytes
-    // are never fewer than the characters the cut counts).
-    auto fits = [](const QString& AExpr, int ALen) {
-        return ALen > 0 ? QStringLiteral(" AND length(CAST(") + AExpr + QStringLiteral(" AS BLOB))<=") +
-                              QString::number(ALen)
-                        : QString();
-    };
-    load.Plain = PlainName(QStringLiteral("ROLLNAME"), lenDE) + QStringLiteral(" AND ") +
-                 PlainName(QStringLiteral("DDLANGUAGE"), lenLang) + QStringLiteral(" AND LG IS NOT NULL AND ") +
-                 PlainText(QStringLiteral("DDTEXT")) + QStringLiteral(" AND ") + PlainText(QStringLiteral("SCRTEXT_S")) +
-                 QStringLiteral(" AND ") + PlainText(QStringLiteral("SCRTEXT_M")) + QStringLiteral(" AND ") +
-                 PlainText(QStringLiteral("SCRTEXT_L")) + QStringLiteral(" AND (length(CAST(") + sL +
-                 QStringLiteral(" AS BLOB))<=20 OR length(") + sL + QStringLiteral(")>20 OR hex(") + sL +
-                 QStringLiteral(") NOT GLOB '*F[0-4]*')") + fits(QStringLiteral("SD"), lenShort) +
-                 fits(QStringLiteral("LD"), lenLong);
-    // The common rows, tested in the program: names that are their keys, texts of printable ASCII (they
-    // trim and count alike), not longer than the short description each and, all together with the
-    // labels, than the long one.
-    load.RowTests.push_back(
-        {QByteArrayLiteral("talvex_sap_dataelement_text"), 6, [lenDE, lenLang, lenShort, lenLong](sqlite3_value** AArgs) {
-             if (!IsCommonName(AArgs[0], lenDE) || !IsCommonName(AArgs[1], lenLang) ||
-                 !Fits(StoredText(AArgs[0]), lenShort))
-                 return false;
-             // "Screen-Texts: ", two " | ", CR LF and "DD Text: " around the four texts.
-             size_t all = 31;
-             for (int i = 2; i < 6; ++i) {
-                 if (sqlite3_value_type(AArgs[i]) == SQLITE_NULL)
-                     continue;
-                 if (!IsAsciiText(AArgs[i], lenShort))
-                     return false;
-                 all += StoredText(AArgs[i]).size();
-             }
-             return lenLong <= 0 || all <= static_cast<size_t>(lenLong);
-         }});
-    load.CommonPlain = QStringLiteral("talvex_sap_dataelement_text(ROLLNAME,DDLANGUAGE,DDTEXT,SCRTEXT_S,SCRTEXT_M,"
-                                      "SCRTEXT_L) AND LG IS NOT NULL AND upper(LG) IS DDLANGUAGE");
-    load.CommonKey = QStringList{NameTestCall(QStringLiteral("ROLLNAME"), lenDE), QString()};
-    load.Select = QStringLiteral("rtrim(L.ROLLNAME), L.LG, L.SD, L.LD");
-    return LoadSetBased(load);
-}
-
-// ---- DD02T ------------------------------------------------------------------------------------------
-
-// The table's description in each selected language: the text as the row way copies it (trailing blanks
-// off). A text the row way would cut, a blank one, or one that is not text goes the row way.
-bool TExtractorStepSAP_DD02T::SetBasedLoad()
-{
-    auto obj = CreateRepoEntityObj();
-    const int lenTab = DomLen(*obj, "DD_TABLENAME"), lenLang = DomLen(*obj, "DD_LANGUAGE_ID"),
-              lenShort = DomLen(*obj, "SHORT_DESC");
-    TSetLoad load;
-    load.Columns = QStringList{"DD_TABLENAME", "DD_LANGUAGE_ID", "SHORT_DESC"};
-    const QString languages = LanguageJoin(lenLang);
-    load.FromWhere = [this, languages] { return FromWhere(languages); };
-    load.OrderBy = QStringLiteral("TABNAME,DDLANGUAGE");
-    load.WorkTables = QStringList{QStringLiteral("talvex_lang")};
-    load.Prepare = [this, lenLang] { PrepareLanguages(lenLang); };
-    load.Key = QStringList{QStringLiteral("upper(") + Copied(QStringLiteral("TABNAME"), lenTab) + u')',
-                           QStringLiteral("upper(LG)")};
-    load.RawKey = QStringList{QStringLiteral("TABNAME"), QStringLiteral("DDLANGUAGE")};
-    load.Exists = QStringLiteral("EXISTS (SELECT 1 FROM main.DD_TABLE_DESC D WHERE D.DD_TABLENAME=rtrim(Y.TABNAME) AND "
-                                 "D.DD_LANGUAGE_ID=Y.LG)");
-    load.Derived = QStringLiteral("LANG.REPO AS LG");
-    // Plain: the text null, or text that is not blank and that neither the attribute's length in characters
-    // nor the repository's in bytes cuts (bytes are never fewer than characters).
-    load.Plain = PlainName(QStringLiteral("TABNAME"), lenTab) + QStringLiteral(" AND ") +
-                 PlainName(QStringLiteral("DDLANGUAGE"), lenLang) +
-                 QStringLiteral(" AND LG IS NOT NULL AND (DDTEXT IS NULL OR ") + PlainName(QStringLiteral("DDTEXT"), lenShort) +
-                 u')';
-    // The common rows, tested in the program: names that are their keys and a text of printable ASCII that
-    // is not blank and fits.
-    load.RowTests.push_back({QByteArrayLiteral("talvex_sap_table_text"), 3, [lenTab, lenLang, lenShort](sqlite3_value** AArgs) {
-                                 if (!IsCommonName(AArgs[0], lenTab) || !IsCommonName(AArgs[1], lenLang))
-                                     return false;
-                                 if (sqlite3_value_type(AArgs[2]) == SQLITE_NULL)
-                                     return true;
-                                 return IsAsciiText(AArgs[2], lenShort) && !TrimBlanks(StoredText(AArgs[2]), false).empty();
-                             }});
-    load.CommonPlain = QStringLiteral("talvex_sap_table_text(TABNAME,DDLANGUAGE,DDTEXT) AND LG IS NOT NULL AND upper(LG) IS "
-                                      "DDLANGUAGE");
-    load.CommonKey = QStringList{NameTestCall(QStringLiteral("TABNAME"), lenTab), QString()};
-    load.Select = QStringLiteral("rtrim(L.TABNAME), L.LG, rtrim(L.DDTEXT)");
-    return LoadSetBased(load);
 }
 
 // ---- DD05S ------------------------------------------------------------------------------------------
@@ -1906,7 +1084,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
             QStringLiteral("SELECT DD_CHILD_TABLENAME AS T, TEMP_EXTRACT_INFO1 AS F, MIN(DD_RELATIONSHIP_ID) AS ID, "
                            "DD_PARENT_TABLENAME AS P FROM main.DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME IS NOT NULL AND "
                            "TEMP_EXTRACT_INFO1 IS NOT NULL GROUP BY DD_CHILD_TABLENAME, TEMP_EXTRACT_INFO1"),
-            QStringLiteral("T, F"), true);
+            QStringLiteral("T, F"));
         // The key fields of the parent tables by position, their count and whether two share a position.
         const QString parentKeys = QStringLiteral(
             "FROM main.DD_FIELD WHERE KEY_FLAG = 'Y' AND DD_TABLENAME IN (SELECT DD_PARENT_TABLENAME FROM "
@@ -1915,12 +1093,12 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                                QStringLiteral("SELECT DD_TABLENAME AS T, ROW_NUMBER() OVER (PARTITION BY DD_TABLENAME "
                                               "ORDER BY POSIT) AS N, DD_FIELDNAME AS F ") +
                                    parentKeys,
-                               QStringLiteral("T, N"), true);
+                               QStringLiteral("T, N"));
         CreateWorkTableWithKey(QStringLiteral("talvex_pkn"),
                                QStringLiteral("SELECT DD_TABLENAME AS T, COUNT(*) AS K, COUNT(*) - COUNT(DISTINCT POSIT) "
                                               "AS TIES ") +
                                    parentKeys + QStringLiteral(" GROUP BY DD_TABLENAME"),
-                               QStringLiteral("T"), true);
+                               QStringLiteral("T"));
         // Each foreign key of the source (in its key order, without a sort): its rows, positions and
         // whether its names and every row are read alike in SQL and in the row way.
         const QString plainName = QStringLiteral("typeof(%1)='text' AND %1<>'' AND %1 NOT GLOB '*[^!-~]*'");
@@ -1939,16 +1117,16 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         // The common rows and names tested in the program first (each test implies the SQL after it).
         tests = std::make_unique<TRowTestFunctions>(
             RepoConnection().Dac(),
-            std::vector<TSAPRowTest>{{QByteArrayLiteral("talvex_sap_item"), 4, [lenTab, lenFld, lenFix](sqlite3_value** AArgs) {
-                                          if (!IsDigits(AArgs[0], 4) || StoredText(AArgs[0]).size() != 4 ||
-                                              !IsText(AArgs[3]) || !Fits(StoredText(AArgs[3]), lenTab))
+            std::vector<TSAPRowTest>{{QByteArrayLiteral("talvex_sap_item"), 4, [lenTab, lenFld, lenFix](const DacSQLiteArgs& AArgs) {
+                                          if (!IsDigits(AArgs, 0, 4) || StoredText(AArgs, 0).size() != 4 ||
+                                              !IsText(AArgs, 3) || !Fits(StoredText(AArgs, 3), lenTab))
                                               return false;
                                           size_t fixed = 2;
                                           for (int i = 1; i < 3; ++i)
-                                              if (sqlite3_value_type(AArgs[i]) != SQLITE_NULL) {
-                                                  if (!IsAsciiText(AArgs[i], i == 2 ? lenFld : 0))
+                                              if (!AArgs.IsNull(i)) {
+                                                  if (!IsAsciiText(AArgs, i, i == 2 ? lenFld : 0))
                                                       return false;
-                                                  fixed += StoredText(AArgs[i]).size();
+                                                  fixed += StoredText(AArgs, i).size();
                                               }
                                           return lenFix <= 0 || fixed <= static_cast<size_t>(lenFix);
                                       }}});
@@ -1964,12 +1142,12 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         // name are looked up in memory.
         const std::shared_ptr<void> activeTables =
             ActiveTablesFunction({QStringLiteral("DD02L"), QStringLiteral("DD08L"), QStringLiteral("DD05S")});
-        const std::unique_ptr<TProgramFunction> knownHeaders = KnownNamesFunction(
+        const std::unique_ptr<DacSQLiteFunction> knownHeaders = KnownNamesFunction(
             RepoConnection().Dac(), "talvex_sap_fk_header", Owner(), {QStringLiteral("DD05S"), QStringLiteral("DD08L")},
             SubstituteTestMarkers(QStringLiteral("SELECT TABNAME, FIELDNAME FROM ") + Owner() +
                                   QStringLiteral("DD08L WHERE ") +
                                   ActiveTableCondition(QStringLiteral("CHECKTABLE"), activeTables != nullptr)),
-            2, KnownHeadersInFlatSetEnabled());
+            2);
         const QString keysOfTheFilter = SubstituteTestMarkers(
             QStringLiteral("FROM ") + Owner() +
             QStringLiteral("DD05S S WHERE S.AS4LOCAL = 'A'%TESTA% GROUP BY S.TABNAME, S.FIELDNAME HAVING ") +
@@ -2014,7 +1192,7 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
                 "IS NOT 1 THEN 0 WHEN R.ID IS NULL THEN 1 WHEN K.K>0 AND G.MN=1 AND G.MX=G.M AND G.M<=K.K THEN 2 ELSE 3 "
                 "END AS C FROM temp.talvex_grp G LEFT JOIN temp.talvex_rel R ON R.T=G.T AND R.F=G.F LEFT JOIN "
                 "temp.talvex_pkn K ON K.T=R.P"),
-            QStringLiteral("T, F"), false);
+            QStringLiteral("T, F"));
         {
             auto q = OpenRepoQueryFetchAll(
                 QStringLiteral("SELECT COALESCE(SUM(M),0), COALESCE(SUM(CASE WHEN C=0 THEN M ELSE 0 END),0) FROM "
@@ -2042,7 +1220,8 @@ bool TExtractorStepSAP_DD05S::SetBasedLoad()
         indexesDropped = true;
         DropIndexesForLoad(*obj);
         // The child columns by a function of the program: a dozen trims and comparisons a row in SQL.
-        const TProgramFunction childColumns(RepoConnection().Dac(), "talvex_sap_item_child", 4, ItemChildColumn);
+        const DacSQLiteFunction childColumns(RepoConnection().Dac(), QStringLiteral("talvex_sap_item_child"), 4,
+                                             ItemChildColumn);
         loaded = ExecRepoInsert(
             QStringLiteral("INSERT INTO main.DD_RELATIONSHIPITEM (DD_RELATIONSHIP_ID, POSIT, DD_PARENT_TABLENAME, "
                            "DD_PARENT_FIELDNAME, DD_CHILD_TABLENAME, DD_CHILD_FIELDNAME, DD_CHILD_FIELDVALUE_FIXED) "

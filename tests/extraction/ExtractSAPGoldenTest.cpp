@@ -22,12 +22,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -46,7 +44,7 @@ QString GoldenFile(const char* AName)
 
 class SAPGolden : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -77,23 +75,17 @@ protected:
         QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return source;
     }
-    // For a case of a table of cases: a new repository named after it and a fresh copy of the sample source.
-    QString NewRepositoryAndSourceForCase(const char* ACaseName)
-    {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-%1.sqlite").arg(QLatin1String(ACaseName)).replace(u' ', u'-')));
-        QFile::remove(dir.filePath("src.sqlite"));
-        return SampleSourceCopy();
-    }
-    // The case's second repository, which the SAP loads fill the row way until the returned guard ends.
+    // The case's second repository, which the runs write the row way until the returned guard ends.
     [[nodiscard]] auto RowWayRepositoryForCase(const char* ACaseName)
     {
         dm->DBRepoClose();
         NewRepository(
             dir.filePath(QStringLiteral("repo-rows-%1.sqlite").arg(QLatin1String(ACaseName)).replace(u' ', u'-')));
-        TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
-        return qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
+        rowWay = true;
+        return qScopeGuard([this] { rowWay = false; });
     }
+    // Whether Extract sends the SQLite repository the row way (TExtractorBase::SetRowWay).
+    bool rowWay = false;
     // Opens ACon on the source file ASource, for changes to its rows.
     static void OpenSource(TADxConnectionKW& ACon, const QString& ASource)
     {
@@ -114,6 +106,7 @@ protected:
     {
         DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + ASource);
         TExtractor e;
+        e.SetRowWay(rowWay);
         e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
         if constexpr (!std::is_void_v<TRestart>)
             e.ExtractorSteps().SelectForRestartFromStep(e.ExtractorSteps().template GetStepByClass<TRestart>());
@@ -182,23 +175,6 @@ protected:
             return l.startsWith(t) && l.contains(QStringLiteral("records loaded in one statement")) &&
                    !l.endsWith(QStringLiteral(" 0 left to the row way"));
         });
-    }
-    // The source extracted without the reorganisation into a new repository named after the case and the way:
-    // every statement the repository ran; the fields must have gone partly the row way.
-    QStringList ExtractFieldsTraced(const QString& ASource, const char* ACase, const char* AWay)
-    {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(
-            QStringLiteral("repo-%1-%2.sqlite").arg(QLatin1String(ACase), QLatin1String(AWay)).replace(u' ', u'-')));
-        QStringList statements;
-        sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
-        EXPECT_NE(db, nullptr);
-        {
-            const talvex::test::TStatementTrace trace(db, statements);
-            Extract<void, TExtractorSAPWithoutReorganisation>(ASource);
-        }
-        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
-        return statements;
     }
     // The sample with source rows of every kind extracted into a new repository twice, the way compared with
     // first (ASwitches(false)), then the new way (ASwitches(true), left on after, also on a failure): both whole
@@ -422,53 +398,679 @@ protected:
 
 } // namespace
 
-TEST_F(SAPGolden, SampleSourceGivesTheSameRepositoryRowByRow)
+// ---- Both ways of writing the repository --------------------------------------------------------------
+
+namespace {
+
+// A source of the table below: its rows, whether the run goes on to the reorganisation (a run without it
+// shows what the loads wrote, before the clean-up prunes or renames anything), the tables whose rows the
+// set-based run must load partly in one statement and partly by rows, and its own checks.
+struct TWaysSource
 {
-    const QString source = SampleSourceCopy();
-    Extract(source);
-    ExpectGolden("SAPSample.repository.txt");
+    const char* Name;
+    // Makes the source in the fixture's folder; its file.
+    std::function<QString(SAPGolden&)> Make;
+    bool Reorganise = true;
+    std::vector<const char*> BothWays;
+    // Checks of the set-based run's repository and log.
+    std::function<void(SAPGolden&)> CheckSetBased;
+    // Further lines that the two ways must give alike (log entries, say).
+    std::function<QStringList(SAPGolden&)> Compared;
+};
+
+class SAPWays : public SAPGolden, public ::testing::WithParamInterface<TWaysSource>
+{
+};
+
+void PrintTo(const TWaysSource& ASource, std::ostream* AOut)
+{
+    *AOut << ASource.Name;
 }
 
-// Shared data elements give many fields one description per table, so the unique names are numbered
-// and grouped on a large scale; tables have two to four key fields, some behind other fields after the
-// clean-up's reordering, and foreign keys with system-field members.
-TEST_F(SAPGolden, GeneratedSourceGivesTheSameRepositoryRowByRow)
+// The rows every odd-row source adds to the sample: the field, data element and foreign-key steps' cases.
+QString OddSample(SAPGolden& AFix)
 {
-    const QString source = dir.filePath("gen.sqlite");
-    sapsource::SyntheticSize size;
-    size.Tables = 150;
-    size.Fields = 1500;
-    sapsource::GenerateSynthetic(source.toStdString(), size);
-    {
-        // Collisions and orders the generator does not make by itself: tables that share a description
-        // (in two cases, and one long enough to be cut), one whose description is another's numbered
-        // name, data elements that share a text, texts missing in one language, and key fields behind
-        // other fields.
-        TADxConnectionKW con("GoldenSrc");
-        OpenSource(con, source);
-        for (const char* sql :
-             {"UPDATE DD02T SET DDTEXT = CASE CAST(substr(TABNAME,3) AS INTEGER) % 3 WHEN 0 THEN 'Customer' WHEN 1 "
-              "THEN 'CUSTOMER' ELSE 'Customer master data with a text long enough to be cut for the name' END "
-              "WHERE CAST(substr(TABNAME,3) AS INTEGER) % 11 = 0",
-              "UPDATE DD02T SET DDTEXT = 'Customer|ZT0000033' WHERE TABNAME = 'ZT0000005'",
-              "UPDATE DD04T SET DDTEXT = 'Amount', SCRTEXT_M = 'Amount', SCRTEXT_L = 'Amount' WHERE "
-              "substr(ROLLNAME,-1) = '7'",
-              "DELETE FROM DD04T WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '3'",
-              "UPDATE DD03L SET KEYFLAG = 'X' WHERE POSITION = '0005' AND CAST(substr(TABNAME,3) AS INTEGER) % 7 = "
-              "3"}) {
-            TADxQueryKW q;
-            q.SetConnection(&con);
-            q.SetSQLText(QString::fromLatin1(sql));
-            q.ExecSQL();
-        }
+    const QString source = AFix.SampleSourceCopy();
+    SAPGolden::AddOddRows(source);
+    return source;
+}
+
+// Adds rows (SQL value lists) to tables of the source.
+void AddRows(const QString& ASource, const std::vector<std::pair<const char*, std::vector<std::string>>>& ARows)
+{
+    TADxConnectionKW con("GoldenSrc");
+    SAPGolden::OpenSource(con, ASource);
+    for (const auto& [table, rows] : ARows) {
+        std::vector<const char*> values;
+        for (const std::string& r : rows)
+            values.push_back(r.c_str());
+        SAPGolden::InsertRows(con, table, values);
     }
-    Extract(source);
-    ExpectGolden("SAPGenerated150.repository.txt");
 }
 
-// Source rows of every kind the field and data element steps have to tell apart: the steps load the plain
-// ones in one statement and leave the others to the row way; the repository must be the one the row way
-// alone gives.
+void ExecOnSource(const QString& ASource, const QStringList& ASQL)
+{
+    TADxConnectionKW con("GoldenSrc");
+    SAPGolden::OpenSource(con, ASource);
+    for (const QString& sql : ASQL) {
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText(sql);
+        q.ExecSQL();
+    }
+}
+
+// A generated source AFile of ATables tables of ten fields, every APoolClusterEvery-th a pool or cluster table
+// (0: none), changed by the statements AChanges.
+QString GeneratedSource(SAPGolden& AFix, const char* AFile, std::int64_t ATables, std::int64_t APoolClusterEvery,
+                        const QStringList& AChanges)
+{
+    const QString source = AFix.dir.filePath(QLatin1String(AFile));
+    sapsource::SyntheticSize size;
+    size.Tables = ATables;
+    size.Fields = ATables * 10;
+    size.PoolClusterEvery = APoolClusterEvery;
+    sapsource::GenerateSynthetic(source.toStdString(), size);
+    ExecOnSource(source, AChanges);
+    return source;
+}
+
+// The generic data elements (by their names' start) in the order the load made them.
+std::string GenericInOrder(SAPGolden& AFix, const char* ALike)
+{
+    return AFix.Column(QStringLiteral("SELECT group_concat(DD_DATAELEMENTNAME,' ') FROM (SELECT DD_DATAELEMENTNAME "
+                                      "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE '") +
+                       QLatin1String(ALike) + QStringLiteral("%' ORDER BY rowid)"));
+}
+
+// Header rows (DD08L) of foreign keys whose codes and names the one statement reads as the row way does or
+// leaves to it (a tab in the field name, a code outside ASCII), before, between and after plain ones.
+// TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
+std::vector<std::string> HeaderRows()
+{
+    return {"'T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X'",
+            "'T001','  ZPADFK  ','A','0000','T005','KEY','1','1','X'",
+            "'T001','ZC11','A','0000','T005','KEY','1','1','X'",
+            "'T001','ZC1C','A','0000','T005','KEY','C','1','X'",
+            "'T001','ZC1N','A','0000','T005','KEY','N','1','X'",
+            "'T001','ZC1CN','A','0000','T005','KEY','CN','1','X'",
+            "'T001','ZCC1','A','0000','T005','KEY','1','C','X'",
+            "'T001','ZCLOW','A','0000','T005','KEY','n ',' 1','X'",
+            "'T001','ZCLOWC','A','0000','T005','KEY','c','1','X'",
+            "'T001','ZCNULL','A','0000','T005','KEY',NULL,NULL,'X'",
+            "'T001','ZCNULL1','A','0000','T005','KEY',NULL,'1','X'",
+            "'T001','ZCUML','A','0000','T005','KEY','ñ','1','X'",
+            "'T005','ZC11','A','0000','T001','KEY','1','1','X'",
+            "'T005','ZTAB'||char(9),'A','0000','T001','KEY','C','1','X'"};
+}
+
+// Foreign keys filtered by their headers and items in the order of their positions: a header only in an
+// inactive version, one with a check table the extraction does not read, one whose field name is the items'
+// in another case, and a key whose second item has the version ASecondVersion (null puts it before the
+// first in the source's key; the items' table then allows a null version).
+QString ItemsSource(SAPGolden& AFix, const char* ASecondVersion)
+{
+    const QString source = AFix.SampleSourceCopy();
+    ExecOnSource(source,
+                 {QStringLiteral("CREATE TABLE DD05S_N (TABNAME VARCHAR(30) NOT NULL, FIELDNAME VARCHAR(30) NOT NULL, "
+                                 "AS4LOCAL VARCHAR(1) NOT NULL, AS4VERS VARCHAR(4), PRIMPOS VARCHAR(4) NOT NULL, "
+                                 "FORTABLE VARCHAR(30), FORKEY VARCHAR(30), CHECKTABLE VARCHAR(30), CHECKFIELD "
+                                 "VARCHAR(30), PRIMARY KEY (TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS))"),
+                  QStringLiteral("INSERT INTO DD05S_N SELECT * FROM DD05S"), QStringLiteral("DROP TABLE DD05S"),
+                  QStringLiteral("ALTER TABLE DD05S_N RENAME TO DD05S")});
+    AddRows(source, {{"DD08L",
+                      {"'T001','ZFKINACT','N','0000','T005','KEY','CN','1','X'",
+                       "'T001','ZFKNOCHK','A','0000','ZNOTATABLE','KEY','CN','1','X'",
+                       "'T001','zfkcase','A','0000','T005','KEY','CN','1','X'",
+                       "'T001','ZFKNULLV','A','0000','T005','KEY','CN','1','X'"}},
+                     {"DD05S",
+                      {"'T001','ZFKINACT','A','0000','0001','T001','MANDT','T005','MANDT'",
+                       "'T001','ZFKNOCHK','A','0000','0001','T001','MANDT','T005','MANDT'",
+                       "'T001','ZFKCASE','A','0000','0001','T001','MANDT','T005','MANDT'",
+                       "'T001','ZFKNULLV','A','0000','0001','T001','MANDT','T005','MANDT'",
+                       "'T001','ZFKNULLV','A','0000','0002','T001','ZFKNULLV','T005','LAND1'"}}});
+    ExecOnSource(source, {QStringLiteral("UPDATE DD05S SET AS4VERS=") + QLatin1String(ASecondVersion) +
+                          QStringLiteral(" WHERE FIELDNAME='ZFKNULLV' AND PRIMPOS='0002'")});
+    return source;
+}
+
+// Every foreign key in one statement: the step logs the rows it read.
+void ItemsInOneStatement(SAPGolden& AFix)
+{
+    EXPECT_TRUE(std::any_of(AFix.lastLogTitles.cbegin(), AFix.lastLogTitles.cend(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) &&
+               t.endsWith(QStringLiteral(" 0 left to the row way"));
+    })) << AFix.lastLogTitles.join(u'\n').toStdString();
+}
+
+// The positions of the foreign key of the second version's item in the order of their rows, and the count
+// of rows the step read.
+QStringList ItemsReadInPositionOrder(SAPGolden& AFix)
+{
+    QStringList lines{QStringLiteral("positions ") +
+                      QString::fromStdString(AFix.Column(QStringLiteral(
+                          "SELECT group_concat(POSIT,' ') FROM (SELECT I.POSIT FROM DD_RELATIONSHIPITEM I JOIN "
+                          "DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
+                          "R.TEMP_EXTRACT_INFO1='ZFKNULLV' ORDER BY I.rowid)")))};
+    EXPECT_EQ(lines.front(), QStringLiteral("positions 1 2"));
+    for (const QString& t : AFix.lastLogTitles)
+        if (t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) && t.endsWith(QStringLiteral(" records extracted")))
+            lines << t;
+    EXPECT_EQ(lines.size(), 2) << AFix.lastLogTitles.join(u'\n').toStdString();
+    return lines;
+}
+
+// Fields the odd keys' one read by a scan meets but must leave out, each needing a generic data element of its
+// own kind (a table of another class, a table in another version only, a field in another version, a name
+// starting with a dot), and fields stored out of their tables' and positions' order.
+void AddScanRows(const QString& ASource)
+{
+    // TABNAME, AS4LOCAL, AS4VERS, TABCLASS, SQLTAB, CLIDEP, CONTFLAG, MAINFLAG, AS4USER, AS4DATE
+    AddRows(ASource,
+            {{"DD02L",
+              {"'ZVIEWT','A','0000','VIEW','ZVIEWT',' ',' ',' ',' ',' '",
+               "'ZNEWT','N','0000','TRANSP','ZNEWT',' ',' ',' ',' ',' '",
+               "'A001','A','0000','TRANSP','A001',' ',' ',' ',' ',' '"}},
+             // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE,
+             // INTTYPE, INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
+             {"DD03L",
+              {"'ZVIEWT','ZVIEWGEN','A','0000','0001',' ',' ',' ',' ','P','000171','DEC','000008','000009',' '",
+               "'ZNEWT','ZNEWGEN','A','0000','0001',' ',' ',' ',' ','P','000172','DEC','000008','000009',' '",
+               "'T001','ZINACTGEN','N','0000','0045',' ',' ',' ',' ','P','000173','DEC','000008','000009',' '",
+               "'T001','.ZDOTGEN','A','0000','0046',' ',' ',' ',' ','P','000174','DEC','000008','000009',' '",
+               "'T001','ZGENLATE','A','0000','0047',' ',' ',' ',' ','P','000161','DEC','000008','000002',' '",
+               "'T001','ZGENEARLY','A','0000','0035',' ',' ',' ',' ','P','000162','DEC','000008','000002',' '",
+               "'A001','ZGENFIRST','A','0000','0001','X','X',' ',' ','P','000163','DEC','000008','000002',' '"}}});
+}
+
+void CheckScanRows(SAPGolden& AFix)
+{
+    // No generic data element for the fields left out; those of the fields kept in the order of their
+    // tables and positions.
+    EXPECT_EQ(GenericInOrder(AFix, "<GENERIC_DATAELEMENT_DEC_17"), "");
+    EXPECT_EQ(GenericInOrder(AFix, "<GENERIC_DATAELEMENT_DEC_16"),
+              "<GENERIC_DATAELEMENT_DEC_163_2> <GENERIC_DATAELEMENT_DEC_162_2> <GENERIC_DATAELEMENT_DEC_161_2>");
+}
+
+// A field name longer than its column whose cut is another field's name.
+const std::string CutName = "ZCUT" + std::string(124, 'C');
+
+// The cut field goes the row way, with its generic data element, where it is in the source.
+void CheckCutName(SAPGolden& AFix, const char* AExpected)
+{
+    EXPECT_EQ(AFix.Column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_FIELDNAME='") +
+                          QString::fromStdString(CutName) + QStringLiteral("' AND DD_DATAELEMENTNAME LIKE '<%'")),
+              AExpected);
+}
+
+// The sources: the shipped sample, generated ones with collisions, shared and missing texts, and the sample
+// with rows of every kind the steps have to tell apart, one source per group of cases that would otherwise
+// claim the same keys.
+const TWaysSource WaysSources[] = {
+    {"Sample",
+     [](SAPGolden& F) { return F.SampleSourceCopy(); },
+     true,
+     {},
+     [](SAPGolden& F) { F.ExpectGolden("SAPSample.repository.txt"); },
+     {}},
+    // Shared data elements give many fields one description per table, so the unique names are numbered and
+    // grouped on a large scale; tables have two to four key fields, some behind other fields after the
+    // clean-up's reordering, and foreign keys with system-field members. Tables that share a description (in
+    // two cases, and one long enough to be cut), one whose description is another's numbered name, data
+    // elements that share a text, texts missing in one language, and key fields behind other fields.
+    {"Generated",
+     [](SAPGolden& F) {
+         return GeneratedSource(
+             F, "gen.sqlite", 150, 0,
+             {QStringLiteral("UPDATE DD02T SET DDTEXT = CASE CAST(substr(TABNAME,3) AS INTEGER) % 3 WHEN 0 THEN "
+                             "'Customer' WHEN 1 THEN 'CUSTOMER' ELSE 'Customer master data with a text long enough to "
+                             "be cut for the name' END WHERE CAST(substr(TABNAME,3) AS INTEGER) % 11 = 0"),
+              QStringLiteral("UPDATE DD02T SET DDTEXT = 'Customer|ZT0000033' WHERE TABNAME = 'ZT0000005'"),
+              QStringLiteral("UPDATE DD04T SET DDTEXT = 'Amount', SCRTEXT_M = 'Amount', SCRTEXT_L = 'Amount' WHERE "
+                             "substr(ROLLNAME,-1) = '7'"),
+              QStringLiteral("DELETE FROM DD04T WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '3'"),
+              QStringLiteral("UPDATE DD03L SET KEYFLAG = 'X' WHERE POSITION = '0005' AND CAST(substr(TABNAME,3) AS "
+                             "INTEGER) % 7 = 3")});
+     },
+     true,
+     {},
+     [](SAPGolden& F) { F.ExpectGolden("SAPGenerated150.repository.txt"); },
+     {}},
+    // Twins among the texts (one text twice in a table and language, texts differing only in case or blanks,
+    // long texts whose names meet the column's length), empty and blank texts, and texts missing in one
+    // language; pool and cluster tables among the transparent ones.
+    {"GeneratedTwinTexts",
+     [](SAPGolden& F) {
+         const QString longText = QString(45, u'L') + QStringLiteral(" long enough for the name to be cut");
+         return GeneratedSource(
+             F, "gen-texts.sqlite", 60, 7,
+             {QStringLiteral("UPDATE DD04T SET DDTEXT = CASE CAST(substr(ROLLNAME,-1) AS INTEGER) % 5 WHEN 0 THEN "
+                             "'Amount' WHEN 1 THEN 'AMOUNT' WHEN 2 THEN 'Amount ' WHEN 3 THEN ' Amount' ELSE '") +
+                  longText +
+                  QStringLiteral("' END, SCRTEXT_S = ' ', SCRTEXT_M = ' ', SCRTEXT_L = ' ' WHERE "
+                                 "CAST(substr(ROLLNAME,-2) AS INTEGER) % 3 = 0"),
+              QStringLiteral("UPDATE DD04T SET DDTEXT = ' ', SCRTEXT_S = ' ', SCRTEXT_M = ' ', SCRTEXT_L = ' ' "
+                             "WHERE DDLANGUAGE = 'E' AND substr(ROLLNAME,-1) = '4'"),
+              QStringLiteral("UPDATE DD04T SET DDTEXT = '', SCRTEXT_S = '', SCRTEXT_M = '', SCRTEXT_L = '' "
+                             "WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '8'"),
+              QStringLiteral("DELETE FROM DD04T WHERE DDLANGUAGE = 'D' AND substr(ROLLNAME,-1) = '1'"),
+              QStringLiteral("UPDATE DD02T SET DDTEXT = ' ' WHERE substr(TABNAME,-1) = '2'"),
+              QStringLiteral("UPDATE DD02T SET DDTEXT = 'Customer' WHERE substr(TABNAME,-1) IN ('3', '5')")});
+     },
+     true,
+     {},
+     [](SAPGolden& F) {
+         // Renamed twins among the field descriptions.
+         const QStringList dump = F.Dump();
+         EXPECT_TRUE(std::any_of(dump.begin(), dump.end(),
+                                 [](const QString& ALine) { return ALine.contains(QLatin1String("Amount|")); }));
+         EXPECT_EQ(F.Column(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME IN ('ZT0000006', "
+                                           "'ZT0000013')")),
+                   "2");
+     },
+     {}},
+    // The plain rows in one statement, the odd ones by rows; between them every field row the step reads.
+    // The data elements in use include one whose name is stored as a blob (the data element of the same blob is
+    // read; a text of the same bytes would be another name), names with trailing blanks and the trimmed ones,
+    // blank and null names, and a data element only an inactive field names.
+    {"OddRows",
+     OddSample,
+     true,
+     {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_RELATIONSHIPITEM"},
+     [](SAPGolden& F) {
+         TADxConnectionKW con("GoldenSrc");
+         SAPGolden::OpenSource(con, F.dir.filePath("src.sqlite"));
+         TADxQueryKW q;
+         q.SetConnection(&con);
+         q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD03L WHERE TABNAME IN (SELECT TABNAME FROM DD02L WHERE "
+                                     "TABCLASS IN ('TRANSP','POOL','CLUSTER') AND AS4LOCAL = 'A') AND AS4LOCAL = 'A' "
+                                     "AND FIELDNAME NOT LIKE '.%'"));
+         q.Open();
+         const qint64 read = q.Fields()[0].AsInteger();
+         qint64 both = -1;
+         for (const QString& t : F.lastLogTitles)
+             if (t.startsWith(QStringLiteral("DD_FIELD: ")) && t.contains(QStringLiteral("loaded in one statement")))
+                 both = t.section(u' ', 1, 1).toLongLong() +
+                        t.section(QStringLiteral(", "), 1).section(u' ', 0, 0).toLongLong();
+         EXPECT_EQ(both, read);
+         // The odd rows reached the repository as the row way writes them.
+         EXPECT_EQ(F.Column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='T001' AND DD_FIELDNAME "
+                                           "IN ('ZBLANKDE','ZNULLDE','ZPADDED','ZODDPOS','ZKEY','bukrs','ZMISSDE',"
+                                           "'ZWEIRD')")),
+                   "8");
+         // The foreign keys out of sync are gone with their items (the clean-up takes those whose members do
+         // not fit their parent's key fields); the others kept every member (none read for ZHDRPAD: its items
+         // have no source header of their own names).
+         EXPECT_EQ(
+             F.Column(QStringLiteral("SELECT R.TEMP_EXTRACT_INFO1 || '=' || COUNT(I.POSIT) FROM DD_RELATIONSHIP R "
+                                     "LEFT JOIN DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID "
+                                     "WHERE R.DD_CHILD_TABLENAME='T001' GROUP BY R.DD_RELATIONSHIP_ID ORDER BY "
+                                     "R.TEMP_EXTRACT_INFO1")),
+             "LAND1=2 ORT01=2 SPRAS=1 WAERS=2 ZHDRPAD=0");
+         // The blob's data element was read (the row way writes its name as text); the one only an inactive
+         // field names was not.
+         EXPECT_EQ(F.Column(QStringLiteral("SELECT typeof(DD_DATAELEMENTNAME) || ':' || DD_DOMAINNAME FROM "
+                                           "DD_DATAELEMENT WHERE CAST(DD_DATAELEMENTNAME AS TEXT)='ZBLOB' ORDER BY "
+                                           "rowid")),
+                   "text:BUKRS");
+         EXPECT_EQ(F.Column(QStringLiteral("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ZINACTDE'")),
+                   "0");
+     },
+     // The fields of the foreign keys whose items are out of sync, as the warnings name them (the sample has
+     // two of its own).
+     [](SAPGolden& F) {
+         QStringList fields;
+         for (const QString& t : F.lastLogTitles)
+             if (t.contains(QStringLiteral("(items out of sync)")))
+                 fields << t.section(QStringLiteral(" Field: "), 1);
+         fields.sort();
+         EXPECT_EQ(fields.join(u' ').toStdString(), "BUTXT PSTYV ZBLANKDE ZKEY ZZCODE");
+         return fields;
+     }},
+    // Fields and foreign-key items of every kind the one-statement loads compute in the program (a field's data
+    // element, generic ones by the kind of blank names, its type, length and decimals with blanks or none;
+    // members of the item's own table, of another, system fields, generic members, constants, blank and null
+    // ones), in foreign keys that are in sync.
+    {"OddRowsKeyTable",
+     [](SAPGolden& F) {
+         const QString source = OddSample(F);
+         AddRows(
+             source,
+             {{"DD02L", {"'ZFKT','A','0000','TRANSP','ZFKT',' ',' ',' ',' ',' '"}},
+              {"DD03L",
+               {"'ZFKT','MANDT','A','0000','0001','X','X','MANDT',' ','C','000003','CLNT','000003','000000',' '",
+                "'ZFKT','ZK1','A','0000','0002','X',' ',' ',' ','C',' 12','CHAR ','000012',NULL,' '",
+                "'ZFKT','ZK2','A','0000','0003','X',' ',NULL,' ','P',NULL,NULL,'000005',' 2 ',' '",
+                "'ZFKT','ZA','A','0000','0004',' ','X','   ',' ','N','000007','  NUMC','000007','000000',' '",
+                "'ZFKT','ZB','A','0000','0005',' ',' ','BUKRS   ',' ','C','000008','CHAR','000004','000000',' '",
+                "'ZFKT','ZC','A','0000','0006',' ',' ',' ',' ','P','000009','DEC','000005','000002',' '",
+                "'ZFKT','ZD','A','0000','0007',' ',' ','BUTXT',' ','C','','CHAR','000035',' ',' '",
+                "'ZFKT','ZE','A','0000','0008',' ',' ',' ',' ','P','  9','DEC','000005','2',' '"}},
+              {"DD08L",
+               {"'ZFKT','ZA','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZB','A','0000','ZFKT','KEY','CN','1','X'",
+                "'ZFKT','ZC','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZD','A','0000','ZFKT','KEY','CN','1','X'",
+                "'ZFKT','ZE','A','0000','ZFKT','KEY','CN','1','X'"}},
+              {"DD05S",
+               {"'ZFKT','ZA','A','0000','0001','ZFKT','MANDT','ZFKT','MANDT'",
+                "'ZFKT','ZA','A','0000','0002','SYST','LANGU','ZFKT','ZK1'",
+                "'ZFKT','ZA','A','0000','0003','SY','MANDT','ZFKT','ZK2'",
+                "'ZFKT','ZB','A','0000','0001','*',' ','ZFKT','MANDT'",
+                "'ZFKT','ZB','A','0000','0002','''01''',' ','ZFKT','ZK1'",
+                "'ZFKT','ZB','A','0000','0003',' ZFKT ','  ZK1 ','ZFKT','ZK2'",
+                "'ZFKT','ZC','A','0000','0001','T005','LAND1','ZFKT','MANDT'",
+                "'ZFKT','ZC','A','0000','0002','SY','UNAME','ZFKT','ZK1'",
+                "'ZFKT','ZC','A','0000','0003',NULL,NULL,'ZFKT','ZK2'",
+                "'ZFKT','ZD','A','0000','0001','ZFKT',' ','ZFKT','MANDT'",
+                "'ZFKT','ZD','A','0000','0002',' ','ZK2','ZFKT','ZK1'",
+                "'ZFKT','ZD','A','0000','0003','SYST','MANDT','ZFKT','ZK2'",
+                "'ZFKT','ZE','A','0000','0001','*','ZK1','ZFKT','MANDT'",
+                "'ZFKT','ZE','A','0000','0002','''X''','ZK1','ZFKT','ZK1'",
+                "'ZFKT','ZE','A','0000','0003','zfkt','ZK2','ZFKT','ZK2'"}}});
+         return source;
+     },
+     false,
+     {"DD_FIELD", "DD_RELATIONSHIPITEM"},
+     [](SAPGolden& F) {
+         // The rows of every kind are there, as the row way writes them.
+         EXPECT_EQ(
+             F.Column(QStringLiteral(
+                 "SELECT R.TEMP_EXTRACT_INFO1 || I.POSIT || ':' || COALESCE(I.DD_CHILD_TABLENAME,'-') || '.' || "
+                 "COALESCE(I.DD_CHILD_FIELDNAME,'-') || '=' || COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'-') FROM "
+                 "DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
+                 "R.DD_CHILD_TABLENAME='ZFKT' ORDER BY R.TEMP_EXTRACT_INFO1, I.POSIT")),
+             "ZA1:ZFKT.MANDT=- ZA2:ZFKT.LANGU=SYST->LANGU ZA3:ZFKT.MANDT=SY->MANDT ZB1:-.-=- ZB2:-.-='01' "
+             "ZB3:ZFKT.ZK1=- ZC1:-.-=- ZC2:-.-=- ZC3:-.-=- ZD1:-.-=ZFKT ZD2:-.-=- ZD3:ZFKT.MANDT=SYST->MANDT "
+             "ZE1:-.-=- ZE2:-.-='X' ZE3:-.-=-");
+         EXPECT_EQ(
+             F.Column(QStringLiteral("SELECT DD_FIELDNAME || ':' || COALESCE(DD_DATAELEMENTNAME,'-') || '/' || "
+                                     "TEMP_EXTRACT_INFO1 FROM DD_FIELD WHERE DD_TABLENAME='ZFKT' ORDER BY POSIT")),
+             "MANDT:MANDT/CLNT;3;0 ZK1:<GENERIC_DATAELEMENT_CHAR_12>/CHAR;12;0 "
+             "ZK2:<GENERIC_DATAELEMENT_0_2>/;0;2 ZA:<GENERIC_DATAELEMENT_NUMC_7>/NUMC;7;0 "
+             "ZB:BUKRS/CHAR;8;0 ZC:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2 ZD:BUTXT/CHAR;0;0 "
+             "ZE:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2");
+         // The generic data elements in the order the load made them: by the first field of each kind in the
+         // order of tables and positions (not of field names), the row way's after.
+         EXPECT_EQ(F.Column(QStringLiteral(
+                       "SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_ORIGIN='GE' ORDER BY rowid")),
+                   "<GENERIC_DATAELEMENT_NUMC_16> <GENERIC_DATAELEMENT_CHAR_20> <GENERIC_DATAELEMENT_DEC_9_2> "
+                   "<GENERIC_DATAELEMENT_CHAR_12> <GENERIC_DATAELEMENT_0_2> <GENERIC_DATAELEMENT_NUMC_7> "
+                   "<GENERIC_DATAELEMENT_NUMC_4> <GENERIC_DATAELEMENT_CHAR_70>");
+     },
+     {}},
+    // Fields without a data element of one type whose lengths and decimals swap between them, and one whose
+    // kind has a multi-digit length: two generic data elements, each field with its own kind's text. The
+    // fields of generic data elements and of named ones with trailing blanks take their domains.
+    {"OddRowsSwappedKinds",
+     [](SAPGolden& F) {
+         const QString source = OddSample(F);
+         AddRows(source,
+                 {{"DD03L",
+                   {"'T001','ZSWAP1','A','0000','0091',' ',' ',' ',' ','P','000012','DEC','000006','000003',' '",
+                    "'T001','ZSWAP2','A','0000','0092',' ',' ',' ',' ','P','000003','DEC','000002','000012',' '",
+                    "'T001','ZWIDE','A','0000','0093',' ',' ',' ',' ','C','123456','CHAR','061728','000000',"
+                    "' '"}}});
+         return source;
+     },
+     false,
+     {"DD_FIELD"},
+     [](SAPGolden& F) {
+         const QString swapped = QStringLiteral(" FROM DD_FIELD WHERE DD_TABLENAME = 'T001' AND DD_FIELDNAME IN "
+                                                "('ZSWAP1','ZSWAP2','ZWIDE')");
+         EXPECT_EQ(F.Column(QStringLiteral("SELECT DD_FIELDNAME || '=' || TEMP_EXTRACT_INFO1") + swapped +
+                            QStringLiteral(" ORDER BY POSIT")),
+                   "ZSWAP1=DEC;12;3 ZSWAP2=DEC;3;12 ZWIDE=CHAR;123456;0");
+         EXPECT_EQ(F.Column(QStringLiteral("SELECT COUNT(DISTINCT DD_DATAELEMENTNAME) || '/' || COUNT(DD_DOMAINNAME)") +
+                            swapped),
+                   "3/3");
+         EXPECT_NE(F.Column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DATAELEMENTNAME LIKE '<%' AND "
+                                           "DD_DOMAINNAME IS NOT NULL")),
+                   "0");
+     },
+     {}},
+    // Foreign-key headers of every cardinality, codes with blanks, small letters or none, and rows the row way
+    // reads otherwise; they keep the ids of their places. Headers of two versions of one child table and field
+    // tie in the order: among those of a table the step does not read they change nothing.
+    {"HeadersTiesOfATableNotRead",
+     [](SAPGolden& F) {
+         const QString source = F.SampleSourceCopy();
+         std::vector<std::string> rows = HeaderRows();
+         rows.push_back("'ZNOTREAD','ZTIE','A','0000','T005','KEY','1','1','X'");
+         rows.push_back("'ZNOTREAD','ZTIE','A','0001','T005','KEY','C','1','X'");
+         AddRows(source, {{"DD08L", rows}});
+         return source;
+     },
+     false,
+     {"DD_RELATIONSHIP"},
+     {},
+     {}},
+    // Among the rows the step reads, ties send the whole step the row way.
+    {"HeadersTiesOfATableRead",
+     [](SAPGolden& F) {
+         const QString source = F.SampleSourceCopy();
+         std::vector<std::string> rows = HeaderRows();
+         rows.push_back("'T001','ZTIE','A','0000','T005','KEY','1','1','X'");
+         rows.push_back("'T001','ZTIE','A','0001','T005','KEY','C','1','X'");
+         AddRows(source, {{"DD08L", rows}});
+         return source;
+     },
+     false,
+     {},
+     [](SAPGolden& F) { EXPECT_FALSE(F.LoadedBothWays(QStringLiteral("DD_RELATIONSHIP"))); },
+     {}},
+    // The items' filter keeps a foreign key by its source headers (whatever their version's state, their check
+    // table one the extraction reads, the names exactly the items'), and the items of a foreign key go in in the
+    // order of their positions, which the source's key order is only where a key's versions are all null or
+    // none; the count of rows the step read is the row way's.
+    {"ItemsVersionsGiven",
+     [](SAPGolden& F) { return ItemsSource(F, "'0000'"); },
+     false,
+     {},
+     ItemsInOneStatement,
+     ItemsReadInPositionOrder},
+    {"ItemsANullVersion",
+     [](SAPGolden& F) { return ItemsSource(F, "NULL"); },
+     false,
+     {},
+     ItemsInOneStatement,
+     ItemsReadInPositionOrder},
+    // Foreign keys whose header is there only in another case, only with a check table the extraction does not
+    // read (a table of another class, in another version only, a name with a trailing blank, the name of an
+    // active table stored as a blob), or not at all, a header of a table of another class, and data elements
+    // only fields of a table of another class or of a table name stored as a blob use (the data elements in
+    // use are read by a scan); with the odd rows (keys of two rows, in two versions) and the scan's rows.
+    {"OddRowsForeignKeyFilter",
+     [](SAPGolden& F) {
+         const QString source = OddSample(F);
+         AddScanRows(source);
+         AddRows(source,
+                 {// ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1-3, DATATYPE, LENG, DECIMALS
+                  {"DD04L",
+                   {"'ZVIEWDE','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
+                    "'ZBLOBTABDE','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'"}},
+                  {"DD03L",
+                   {"'ZVIEWT','ZVIEWF','A','0000','0002',' ',' ','ZVIEWDE',' ','C','000008','CHAR','000004','000000',"
+                    "'BUKRS'",
+                    "X'54303031','ZBLOBTABF','A','0000','0099',' ',' ','ZBLOBTABDE',' ','C','000008','CHAR','000004',"
+                    "'000000','BUKRS'"}},
+                  {"DD08L",
+                   {"'T001','zfkcase','A','0000','T005','KEY','CN','1','X'",
+                    "'T001','ZFKNOCHK','A','0000','ZNOTATABLE','KEY','CN','1','X'",
+                    "'T001','ZFKVIEW','A','0000','ZVIEWT','KEY','CN','1','X'",
+                    "'T001','ZFKNEW','A','0000','ZNEWT','KEY','CN','1','X'",
+                    "'T001','ZFKBLANK','A','0000','T005 ','KEY','CN','1','X'",
+                    "'T001','ZFKBLOB','A','0000',X'54303035','KEY','CN','1','X'",
+                    "'ZVIEWT','ZFKOFVIEW','A','0000','T005','KEY','CN','1','X'",
+                    "'T001','ZFKKEPT','A','0000','T005','KEY','CN','1','X'"}},
+                  {"DD05S",
+                   {"'T001','ZFKCASE','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'T001','ZFKNOCHK','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'T001','ZFKVIEW','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'T001','ZFKNEW','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'T001','ZFKBLANK','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'T001','ZFKBLOB','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'ZVIEWT','ZFKOFVIEW','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'T001','ZFKNOHDR','A','0000','0001','T001','MANDT','T005','MANDT'",
+                    "'T001','ZFKKEPT','A','0000','0001','T001','MANDT','T005','MANDT'"}}});
+         return source;
+     },
+     false,
+     {"DD_FIELD", "DD_RELATIONSHIPITEM"},
+     [](SAPGolden& F) {
+         // Only the foreign key with its own header and an active check table has its item.
+         EXPECT_EQ(F.Column(QStringLiteral("SELECT group_concat(R.TEMP_EXTRACT_INFO1,' ') FROM DD_RELATIONSHIPITEM I "
+                                           "JOIN DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID "
+                                           "WHERE R.TEMP_EXTRACT_INFO1 LIKE 'ZFK%'")),
+                   "ZFKKEPT");
+         EXPECT_EQ(F.Column(QStringLiteral("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME IN "
+                                           "('ZVIEWDE','ZBLOBTABDE')")),
+                   "0");
+         CheckScanRows(F);
+         CheckCutName(F, "0");
+     },
+     {}},
+    // Rows that no two share once their case and trailing blanks are set aside: field names longer than their
+    // column whose cut is another field's name (the other one needing a generic data element that must not be
+    // made before the rows of its key), names in small letters, a data element and a text of one in small
+    // letters; with the scan's rows.
+    {"NoKeyTwice",
+     [](SAPGolden& F) {
+         const QString source = F.SampleSourceCopy();
+         AddScanRows(source);
+         AddRows(
+             source,
+             {// TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
+              // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
+              {"DD03L",
+               {"'T001','" + CutName + "','A','0000','0040',' ',' ',' ',' ','P','000013','DEC','000007','000003',' '",
+                "'T001','" + CutName +
+                    "XY','A','0000','0041',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+                "'T001','" + CutName +
+                    "LONGER','A','0000','0039',' ',' ',' ',' ','P','000015','DEC','000008','000004',' '",
+                "'T001','zlower','A','0000','0042',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
+                "'T001','ZGENERIC','A','0000','0043',' ',' ',' ',' ','P','000011','DEC','000006','000005',' '",
+                "'T001','ZLOWERDE','A','0000','0044',' ',' ','zlowerde',' ','C','000004','CHAR','000004','000000',' "
+                "'"}},
+              // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1-3, DATATYPE, LENG, DECIMALS
+              {"DD04L", {"'zlowerde','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'"}},
+              // ROLLNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT, REPTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L
+              {"DD04T", {"'zlowerde','E','A','0000','Lower',' ','Lower','Lower','Lower'"}}});
+         return source;
+     },
+     false,
+     {"DD_FIELD"},
+     [](SAPGolden& F) {
+         CheckScanRows(F);
+         CheckCutName(F, "1");
+     },
+     {}},
+    // Table descriptions of every kind the text step has to tell apart: the plain ones go in in one statement,
+    // the others (a blank, overlong or non-text text, a text in two versions) by rows. Null stays null, a blank
+    // text is none, leading blanks stay and trailing ones go, a text is cut to 255 characters or, in two-byte
+    // characters, to 255 bytes, and of two versions the first is kept.
+    {"TableTexts",
+     [](SAPGolden& F) {
+         const QString source = F.SampleSourceCopy();
+         const std::string overlong = "'" + std::string(300, 'x') + "'", umlauts = "'" + [] {
+             std::string u;
+             for (int i = 0; i < 200; ++i)
+                 u += "\xC3\xA4";
+             return u;
+         }() + "'";
+         // Table, language and the text's SQL.
+         const std::vector<std::array<std::string, 3>> texts{
+             {"T000", "E", "NULL"},
+             {"T000", "D", "'   '"},
+             {"T001", "E", "'Company Codes   '"},
+             {"T001", "D", "'  Buchungskreise'"},
+             {"T002", "E", overlong},
+             {"T002", "D", umlauts},
+             {"T005", "E", "X'436F756E7472696573'"},
+             {"T005", "D", "4711"},
+             {"T005S", "E", "'Tab'||char(9)"},
+             {"T006", "E", "''"},
+         };
+         QStringList updates;
+         for (const auto& [table, lang, text] : texts)
+             updates << QStringLiteral("UPDATE DD02T SET DDTEXT=%1 WHERE TABNAME='%2' AND DDLANGUAGE='%3'")
+                            .arg(QString::fromStdString(text), QString::fromStdString(table),
+                                 QString::fromStdString(lang));
+         ExecOnSource(source, updates);
+         // TABNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT: a text in a second version; a language not
+         // selected; an inactive text
+         AddRows(source, {{"DD02T",
+                           {"'T134','E','A','0001','Material types again'", "'T134','F','A','0000','Types de materiel'",
+                            "'TVKO','E','N','0000','Inactive'"}}});
+         return source;
+     },
+     false,
+     {"DD_TABLE_DESC"},
+     [](SAPGolden& F) {
+         EXPECT_EQ(F.Column(QStringLiteral("SELECT DD_TABLENAME || DD_LANGUAGE_ID || ':' || "
+                                           "COALESCE(length(SHORT_DESC),'-') FROM DD_TABLE_DESC WHERE DD_TABLENAME IN "
+                                           "('T000','T001','T002','T134') ORDER BY DD_TABLENAME, DD_LANGUAGE_ID")),
+                   "T000D:- T000E:- T001D:16 T001E:13 T002D:127 T002E:255 T134D:13 T134E:14");
+     },
+     {}},
+};
+
+} // namespace
+
+// Each source extracted the set-based way and the row way a server repository takes (TExtractorBase::
+// SetRowWay): the two repositories are the same, every table row for row (the ways may add rows in another
+// order: rowids are compared where a source's own lines take them). A run without the
+// reorganisation compares what the loads wrote, the fields' domains set as the reorganisation sets them (the
+// set-based load writes them when the reorganisation follows, even where this run skips it; the row way leaves
+// them to it) and without the field descriptions (the clean-up's copies before the reorganisation, which the
+// set-based clean-up leaves to it).
+TEST_P(SAPWays, TheSetBasedWayGivesTheRowWaysRepository)
+{
+    const TWaysSource& c = GetParam();
+    const QString source = c.Make(*this);
+    auto run = [&](bool ARowWay) {
+        dm->DBRepoClose();
+        NewRepository(
+            dir.filePath(QStringLiteral("repo-%1-%2.sqlite")
+                             .arg(QLatin1String(c.Name), ARowWay ? QStringLiteral("rows") : QStringLiteral("set"))));
+        rowWay = ARowWay;
+        auto restore = qScopeGuard([this] { rowWay = false; });
+        if (c.Reorganise)
+            Extract(source);
+        else {
+            Extract<void, TExtractorSAPWithoutReorganisation>(source);
+            SyncFieldDomains();
+        }
+        QStringList dump = Dump();
+        if (!c.Reorganise) {
+            // The field descriptions the clean-up copies before the reorganisation: the set-based clean-up
+            // leaves them to the reorganisation, which the run selects but skips.
+            const auto from = std::find_if(dump.begin(), dump.end(), [](const QString& l) {
+                return l.startsWith(QStringLiteral("## DD_FIELD_DESC "));
+            });
+            dump.erase(from, std::find_if(from == dump.end() ? from : from + 1, dump.end(),
+                                          [](const QString& l) { return l.startsWith(QStringLiteral("## ")); }));
+        }
+        if (c.Compared)
+            dump << c.Compared(*this);
+        return dump;
+    };
+    const QStringList setBased = run(false);
+    for (const char* table : c.BothWays)
+        EXPECT_TRUE(LoadedBothWays(QLatin1String(table))) << table << "\n" << lastLogTitles.join(u'\n').toStdString();
+    if (c.CheckSetBased)
+        c.CheckSetBased(*this);
+    const QStringList rowWayDump = run(true);
+    EXPECT_FALSE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [](const QString& t) {
+        return t.contains(QStringLiteral("loaded in one statement"));
+    })) << lastLogTitles.join(u'\n').toStdString();
+    EXPECT_EQ(setBased.size(), rowWayDump.size());
+    EXPECT_TRUE(setBased == rowWayDump) << DumpDifferences(setBased, rowWayDump).mid(0, 20).join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SAPWays, ::testing::ValuesIn(WaysSources),
+                         [](const ::testing::TestParamInfo<TWaysSource>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
 // A one-statement load of the foreign-key items that fails at its insert (a repository trigger refuses one
 // foreign key's items) leaves the items to the row way: each foreign key out of sync is reported once, and the
 // repository and the reports are those of the row way alone.
@@ -504,111 +1106,6 @@ TEST_F(SAPGolden, AFailedOneStatementItemLoadReportsEachForeignKeyOutOfSyncOnce)
     }
     EXPECT_EQ(fallback.join(u'\n').toStdString(), reports().join(u'\n').toStdString());
     EXPECT_EQ(fallbackDump, Dump());
-}
-
-TEST_F(SAPGolden, RowsLoadedInOneStatementGiveTheRowWaysRepository)
-{
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    Extract(source);
-    const QStringList setBased = Dump();
-    auto logged = [this](const QString& ATitle) {
-        return std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(),
-                           [&](const QString& t) { return t.contains(ATitle); });
-    };
-    // The fields of the foreign keys whose items are out of sync, as the warnings name them (the sample
-    // has two of its own).
-    auto outOfSync = [this] {
-        QStringList fields;
-        for (const QString& t : lastLogTitles)
-            if (t.contains(QStringLiteral("(items out of sync)")))
-                fields << t.section(QStringLiteral(" Field: "), 1);
-        fields.sort();
-        return fields;
-    };
-    const QStringList setOutOfSync = outOfSync();
-    // Both ways ran: the plain rows in one statement, the odd ones by rows.
-    for (const char* table : {"DD_FIELD", "DD_DATAELEMENT", "DD_DATAELEMENT_DESC", "DD_RELATIONSHIPITEM"})
-        ASSERT_TRUE(LoadedBothWays(QLatin1String(table))) << table << "\n" << lastLogTitles.join(u'\n').toStdString();
-    // Between them, every field row the step reads from the source.
-    {
-        TADxConnectionKW con("GoldenSrc");
-        OpenSource(con, source);
-        TADxQueryKW q;
-        q.SetConnection(&con);
-        q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD03L WHERE TABNAME IN (SELECT TABNAME FROM DD02L WHERE "
-                                    "TABCLASS IN ('TRANSP','POOL','CLUSTER') AND AS4LOCAL = 'A') AND AS4LOCAL = 'A' "
-                                    "AND FIELDNAME NOT LIKE '.%'"));
-        q.Open();
-        const qint64 read = q.Fields()[0].AsInteger();
-        qint64 both = -1;
-        for (const QString& t : lastLogTitles)
-            if (t.startsWith(QStringLiteral("DD_FIELD: ")) && t.contains(QStringLiteral("loaded in one statement")))
-                both = t.section(u' ', 1, 1).toLongLong() +
-                       t.section(QStringLiteral(", "), 1).section(u' ', 0, 0).toLongLong();
-        EXPECT_EQ(both, read);
-    }
-
-    dm->DBRepoClose();
-    NewRepository(dir.filePath("repo-rows.sqlite"));
-    TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
-    auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
-    Extract(source);
-    EXPECT_FALSE(logged(QStringLiteral("records loaded in one statement")));
-    const QStringList rowWay = Dump();
-
-    const QStringList differences = DumpDifferences(setBased, rowWay);
-    EXPECT_EQ(setBased.size(), rowWay.size());
-    EXPECT_TRUE(differences.isEmpty()) << differences.mid(0, 20).join(u'\n').toStdString();
-    // The odd rows reached the repository as the row way writes them.
-    TADxQueryKW q;
-    q.SetConnection(&dm->dbRepo());
-    q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME='T001' AND DD_FIELDNAME IN "
-                                "('ZBLANKDE','ZNULLDE','ZPADDED','ZODDPOS','ZKEY','bukrs','ZMISSDE','ZWEIRD')"));
-    q.Open();
-    EXPECT_EQ(q.Fields()[0].AsInteger(), 8);
-    // The foreign keys out of sync are gone with their items (the clean-up takes those whose members do
-    // not fit their parent's key fields); the others kept every member (none read for ZHDRPAD: its items
-    // have no source header of their own names).
-    q.Close();
-    q.SetSQLText(QStringLiteral("SELECT R.TEMP_EXTRACT_INFO1, COUNT(I.POSIT) FROM DD_RELATIONSHIP R LEFT JOIN "
-                                "DD_RELATIONSHIPITEM I ON I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID WHERE "
-                                "R.DD_CHILD_TABLENAME='T001' GROUP BY R.DD_RELATIONSHIP_ID ORDER BY 1"));
-    q.Open();
-    QStringList kept;
-    for (; !q.Eof(); q.Next())
-        kept << q.Fields()[0].AsString() + u'=' + q.Fields()[1].AsString();
-    EXPECT_EQ(kept.join(u' ').toStdString(), "LAND1=2 ORT01=2 SPRAS=1 WAERS=2 ZHDRPAD=0");
-    EXPECT_EQ(outOfSync(), setOutOfSync);
-    EXPECT_EQ(setOutOfSync.join(u' ').toStdString(), "BUTXT PSTYV ZBLANKDE ZKEY ZZCODE");
-}
-
-// The data elements in use are gathered in memory, or kept distinct by the key of their table (the way
-// to compare with): the repositories are the same row for row. The names include one stored as a blob (the
-// data element of the same blob is read; a text of the same bytes would be another name), names with
-// trailing blanks and the trimmed ones, blank and null names, and a data element only an inactive field
-// names.
-TEST_F(SAPGolden, DataElementsInUseGatheredInMemoryGiveTheRepositoryOfTheKeysWay)
-{
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    auto run = [&](bool AInMemory, const char* ARepo) {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QLatin1String(ARepo)));
-        TExtractorStepSAP::UsedDataElementsInMemory() = AInMemory;
-        auto restore = qScopeGuard([] { TExtractorStepSAP::UsedDataElementsInMemory() = true; });
-        Extract(source);
-        return talvex::test::RowidDump(dm->dbRepo());
-    };
-    const QStringList keys = run(false, "repo-keys.sqlite");
-    const QStringList memory = run(true, "repo-memory.sqlite");
-    // The blob's data element was read (the row way writes its name as text).
-    EXPECT_EQ(Column(QStringLiteral("SELECT typeof(DD_DATAELEMENTNAME) || ':' || DD_DOMAINNAME FROM DD_DATAELEMENT "
-                                    "WHERE CAST(DD_DATAELEMENTNAME AS TEXT)='ZBLOB' ORDER BY rowid")),
-              "text:BUKRS");
-    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME='ZINACTDE'")), "0");
-    EXPECT_EQ(memory.size(), keys.size());
-    EXPECT_TRUE(memory == keys) << DumpDifferences(memory, keys).mid(0, 20).join(u'\n').toStdString();
 }
 
 // The copy of data-element texts into empty field descriptions packs the texts it writes, and their names, in
@@ -784,671 +1281,6 @@ TEST_F(SAPGolden, FieldsInOneStatementTakeTheDomainsOfManyDataElements)
     q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DOMAINNAME IS NULL"));
     q.Open();
     EXPECT_EQ(q.Fields()[0].AsInteger(), 0);
-}
-
-// The field load writes each field's domain by one function of the raw columns (the data element worked
-// out once a row), or by the lookup of the data element function's result (the way to compare with): the
-// repositories before the clean-up are the same row for row, with the odd rows and the fields of generic
-// data elements (a blank name), whose domains only the worked-out data element finds.
-TEST_F(SAPGolden, FieldDomainsFromTheRawColumnsGiveTheRepositoryOfTheDataElementsLookup)
-{
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    auto run = [&](bool AFromRaw, const char* ARepo) {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QLatin1String(ARepo)));
-        TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = AFromRaw;
-        auto restore = qScopeGuard([] { TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = true; });
-        Extract<void, TExtractorSAPWithoutReorganisation>(source);
-        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
-        // Fields of generic data elements and of named ones with trailing blanks took their domains.
-        EXPECT_NE(Column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_DATAELEMENTNAME LIKE '<%' AND "
-                                        "DD_DOMAINNAME IS NOT NULL")),
-                  "0");
-        return talvex::test::RowidDump(dm->dbRepo());
-    };
-    const QStringList lookup = run(false, "repo-domain-lookup.sqlite");
-    const QStringList fromRaw = run(true, "repo-domain-raw.sqlite");
-    EXPECT_EQ(fromRaw.size(), lookup.size());
-    EXPECT_TRUE(fromRaw == lookup) << DumpDifferences(fromRaw, lookup).mid(0, 20).join(u'\n').toStdString();
-}
-
-// The field load's functions put each row's kind text ("type;length;decimals") together in one buffer and
-// look the generic data elements up by a view of the row's type, or make copies of both for each row (the
-// way to compare with): with the domain worked out from the raw columns and by the lookup, the repositories
-// before the clean-up are the same row for row, with the odd rows and fields of generic data elements whose
-// kinds differ in length and decimals only.
-TEST_F(SAPGolden, FieldValuesWithoutCopiesGiveTheRepositoryOfTheCopies)
-{
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    // Fields without a data element of one type, whose lengths and decimals swap between them, and one
-    // whose kind has a multi-digit length.
-    {
-        TADxConnectionKW con;
-        OpenSource(con, source);
-        TADxQueryKW q;
-        q.SetConnection(&con);
-        q.SetSQLText(QStringLiteral(
-            "INSERT INTO DD03L (TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, "
-            "CHECKTABLE, INTTYPE, INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME) VALUES "
-            "('T001','ZSWAP1','A','0000','0091',' ',' ',' ',' ','P','000012','DEC','000006','000003',' '), "
-            "('T001','ZSWAP2','A','0000','0092',' ',' ',' ',' ','P','000003','DEC','000002','000012',' '), "
-            "('T001','ZWIDE','A','0000','0093',' ',' ',' ',' ','C','123456','CHAR','061728','000000',' ')"));
-        q.ExecSQL();
-    }
-    struct TCase
-    {
-        const char* Name;
-        bool DomainFromRaw;
-    };
-    for (const TCase& c : {TCase{"domain-from-raw", true}, TCase{"domain-lookup", false}}) {
-        SCOPED_TRACE(c.Name);
-        auto run = [&](bool ANoCopies) {
-            dm->DBRepoClose();
-            NewRepository(dir.filePath(
-                QStringLiteral("repo-values-%1-%2.sqlite")
-                    .arg(QLatin1String(c.Name), ANoCopies ? QStringLiteral("view") : QStringLiteral("copy"))));
-            TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = c.DomainFromRaw;
-            TExtractorStepSAP_DD03L::FieldValuesWithoutCopiesEnabled() = ANoCopies;
-            auto restore = qScopeGuard([] {
-                TExtractorStepSAP_DD03L::FieldDomainFromRawColumnsEnabled() = true;
-                TExtractorStepSAP_DD03L::FieldValuesWithoutCopiesEnabled() = true;
-            });
-            Extract<void, TExtractorSAPWithoutReorganisation>(source);
-            EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_FIELD"))) << lastLogTitles.join(u'\n').toStdString();
-            // The swapped kinds are two generic data elements, each field with its own kind's text.
-            const QString swapped = QStringLiteral(" FROM DD_FIELD WHERE DD_TABLENAME = 'T001' AND DD_FIELDNAME IN "
-                                                   "('ZSWAP1','ZSWAP2','ZWIDE')");
-            EXPECT_EQ(Column(QStringLiteral("SELECT DD_FIELDNAME || '=' || TEMP_EXTRACT_INFO1") + swapped +
-                             QStringLiteral(" ORDER BY POSIT")),
-                      "ZSWAP1=DEC;12;3 ZSWAP2=DEC;3;12 ZWIDE=CHAR;123456;0");
-            EXPECT_EQ(
-                Column(QStringLiteral("SELECT COUNT(DISTINCT DD_DATAELEMENTNAME) || '/' || COUNT(DD_DOMAINNAME)") +
-                       swapped),
-                "3/3");
-            return talvex::test::RowidDump(dm->dbRepo());
-        };
-        const QStringList copies = run(false);
-        const QStringList views = run(true);
-        EXPECT_EQ(views.size(), copies.size());
-        EXPECT_TRUE(views == copies) << DumpDifferences(views, copies).mid(0, 20).join(u'\n').toStdString();
-    }
-}
-
-// The foreign-key headers the one-statement load writes, against the row way's, before the clean-up takes
-// any away: every cardinality, codes with blanks, small letters or none, and rows the row way reads
-// otherwise (a tab in the field name, a code outside ASCII) before, between and after plain ones: they
-// keep the ids of their places.
-TEST_F(SAPGolden, RelationshipHeadersInOneStatementGiveTheRowWaysHeaders)
-{
-    // Headers of two versions of one child table and field tie in the order: among the rows the step
-    // reads they send the whole step the row way; among those of a table the step does not read they
-    // change nothing.
-    const struct
-    {
-        const char* Name;
-        std::vector<const char*> Rows;
-        bool InOneStatement;
-    } cases[] = {
-        {"no ties", {}, true},
-        {"ties of a table not read",
-         {"'ZNOTREAD','ZTIE','A','0000','T005','KEY','1','1','X'",
-          "'ZNOTREAD','ZTIE','A','0001','T005','KEY','C','1','X'"},
-         true},
-        {"ties of a table read",
-         {"'T001','ZTIE','A','0000','T005','KEY','1','1','X'", "'T001','ZTIE','A','0001','T005','KEY','C','1','X'"},
-         false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const QString source = NewRepositoryAndSourceForCase(c.Name);
-        {
-            TADxConnectionKW con("GoldenSrc");
-            OpenSource(con, source);
-            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
-            std::vector<const char*> rows{
-                "'T001',char(9)||'ZTAB','A','0000','T005','KEY','1','1','X'",
-                "'T001','  ZPADFK  ','A','0000','T005','KEY','1','1','X'",
-                "'T001','ZC11','A','0000','T005','KEY','1','1','X'",
-                "'T001','ZC1C','A','0000','T005','KEY','C','1','X'",
-                "'T001','ZC1N','A','0000','T005','KEY','N','1','X'",
-                "'T001','ZC1CN','A','0000','T005','KEY','CN','1','X'",
-                "'T001','ZCC1','A','0000','T005','KEY','1','C','X'",
-                "'T001','ZCLOW','A','0000','T005','KEY','n ',' 1','X'",
-                "'T001','ZCLOWC','A','0000','T005','KEY','c','1','X'",
-                "'T001','ZCNULL','A','0000','T005','KEY',NULL,NULL,'X'",
-                "'T001','ZCNULL1','A','0000','T005','KEY',NULL,'1','X'",
-                "'T001','ZCUML','A','0000','T005','KEY','ñ','1','X'",
-                "'T005','ZC11','A','0000','T001','KEY','1','1','X'",
-                "'T005','ZTAB'||char(9),'A','0000','T001','KEY','C','1','X'",
-            };
-            rows.insert(rows.end(), c.Rows.begin(), c.Rows.end());
-            for (const char* r : rows) {
-                TADxQueryKW q;
-                q.SetConnection(&con);
-                q.SetSQLText(QStringLiteral("INSERT INTO DD08L VALUES (") + QString::fromUtf8(r) + u')');
-                q.ExecSQL();
-            }
-        }
-        Extract<void, TExtractorSAPWithoutReorganisation>(source);
-        EXPECT_EQ(LoadedBothWays(QStringLiteral("DD_RELATIONSHIP")), c.InOneStatement)
-            << lastLogTitles.join(u'\n').toStdString();
-        const QStringList setBased = TableDump(QStringLiteral("DD_RELATIONSHIP"));
-
-        const auto restore = RowWayRepositoryForCase(c.Name);
-        Extract<void, TExtractorSAPWithoutReorganisation>(source);
-        const QStringList rowWay = TableDump(QStringLiteral("DD_RELATIONSHIP"));
-        ASSERT_GT(rowWay.size(), 15);
-        EXPECT_EQ(setBased.join(u'\n').toStdString(), rowWay.join(u'\n').toStdString());
-    }
-}
-
-// Fields and foreign-key items of every kind the one-statement loads compute in the program (a field's
-// data element, generic ones by the kind of blank names, its type, length and decimals with blanks or
-// none; members of the item's own table, of another, system fields, generic members, constants, blank
-// and null ones), in foreign keys that are in sync: the whole repository before the clean-up, row by row
-// with rowids, is the row way's.
-TEST_F(SAPGolden, FieldsAndItemsInOneStatementGiveTheRowWaysRowsBeforeTheCleanUp)
-{
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    {
-        TADxConnectionKW con("GoldenSrc");
-        OpenSource(con, source);
-        const std::pair<const char*, std::vector<const char*>> rows[] = {
-            {"DD02L", {"'ZFKT','A','0000','TRANSP','ZFKT',' ',' ',' ',' ',' '"}},
-            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE,
-            // INTTYPE, INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
-            {"DD03L",
-             {"'ZFKT','MANDT','A','0000','0001','X','X','MANDT',' ','C','000003','CLNT','000003','000000',' '",
-              "'ZFKT','ZK1','A','0000','0002','X',' ',' ',' ','C',' 12','CHAR ','000012',NULL,' '",
-              "'ZFKT','ZK2','A','0000','0003','X',' ',NULL,' ','P',NULL,NULL,'000005',' 2 ',' '",
-              "'ZFKT','ZA','A','0000','0004',' ','X','   ',' ','N','000007','  NUMC','000007','000000',' '",
-              "'ZFKT','ZB','A','0000','0005',' ',' ','BUKRS   ',' ','C','000008','CHAR','000004','000000',' '",
-              "'ZFKT','ZC','A','0000','0006',' ',' ',' ',' ','P','000009','DEC','000005','000002',' '",
-              "'ZFKT','ZD','A','0000','0007',' ',' ','BUTXT',' ','C','','CHAR','000035',' ',' '",
-              "'ZFKT','ZE','A','0000','0008',' ',' ',' ',' ','P','  9','DEC','000005','2',' '"}},
-            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
-            {"DD08L",
-             {"'ZFKT','ZA','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZB','A','0000','ZFKT','KEY','CN','1','X'",
-              "'ZFKT','ZC','A','0000','ZFKT','KEY','CN','1','X'", "'ZFKT','ZD','A','0000','ZFKT','KEY','CN','1','X'",
-              "'ZFKT','ZE','A','0000','ZFKT','KEY','CN','1','X'"}},
-            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
-            {"DD05S",
-             {"'ZFKT','ZA','A','0000','0001','ZFKT','MANDT','ZFKT','MANDT'",
-              "'ZFKT','ZA','A','0000','0002','SYST','LANGU','ZFKT','ZK1'",
-              "'ZFKT','ZA','A','0000','0003','SY','MANDT','ZFKT','ZK2'",
-              "'ZFKT','ZB','A','0000','0001','*',' ','ZFKT','MANDT'",
-              "'ZFKT','ZB','A','0000','0002','''01''',' ','ZFKT','ZK1'",
-              "'ZFKT','ZB','A','0000','0003',' ZFKT ','  ZK1 ','ZFKT','ZK2'",
-              "'ZFKT','ZC','A','0000','0001','T005','LAND1','ZFKT','MANDT'",
-              "'ZFKT','ZC','A','0000','0002','SY','UNAME','ZFKT','ZK1'",
-              "'ZFKT','ZC','A','0000','0003',NULL,NULL,'ZFKT','ZK2'",
-              "'ZFKT','ZD','A','0000','0001','ZFKT',' ','ZFKT','MANDT'",
-              "'ZFKT','ZD','A','0000','0002',' ','ZK2','ZFKT','ZK1'",
-              "'ZFKT','ZD','A','0000','0003','SYST','MANDT','ZFKT','ZK2'",
-              "'ZFKT','ZE','A','0000','0001','*','ZK1','ZFKT','MANDT'",
-              "'ZFKT','ZE','A','0000','0002','''X''','ZK1','ZFKT','ZK1'",
-              "'ZFKT','ZE','A','0000','0003','zfkt','ZK2','ZFKT','ZK2'"}},
-        };
-        for (const auto& [table, values] : rows)
-            InsertRows(con, table, values);
-    }
-    const QString items = QStringLiteral(
-        "SELECT R.TEMP_EXTRACT_INFO1 || I.POSIT || ':' || COALESCE(I.DD_CHILD_TABLENAME,'-') || '.' || "
-        "COALESCE(I.DD_CHILD_FIELDNAME,'-') || '=' || COALESCE(I.DD_CHILD_FIELDVALUE_FIXED,'-') FROM "
-        "DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
-        "R.DD_CHILD_TABLENAME='ZFKT' ORDER BY R.TEMP_EXTRACT_INFO1, I.POSIT");
-    const QString fields = QStringLiteral(
-        "SELECT DD_FIELDNAME || ':' || COALESCE(DD_DATAELEMENTNAME,'-') || '/' || TEMP_EXTRACT_INFO1 FROM DD_FIELD "
-        "WHERE DD_TABLENAME='ZFKT' ORDER BY POSIT");
-
-    Extract<void, TExtractorSAPWithoutReorganisation>(source);
-    for (const char* table : {"DD_FIELD", "DD_RELATIONSHIPITEM"})
-        ASSERT_TRUE(LoadedBothWays(QLatin1String(table))) << table << "\n" << lastLogTitles.join(u'\n').toStdString();
-    SyncFieldDomains();
-    const QStringList setBased = Dump();
-    const std::string setItems = Column(items), setFields = Column(fields);
-    // The generic data elements in the order the load made them: by the first field of each kind in the
-    // order of tables and positions (not of field names), the row way's after.
-    EXPECT_EQ(
-        Column(QStringLiteral("SELECT DD_DATAELEMENTNAME FROM DD_DATAELEMENT WHERE DD_ORIGIN='GE' ORDER BY rowid")),
-        "<GENERIC_DATAELEMENT_NUMC_16> <GENERIC_DATAELEMENT_CHAR_20> <GENERIC_DATAELEMENT_DEC_9_2> "
-        "<GENERIC_DATAELEMENT_CHAR_12> <GENERIC_DATAELEMENT_0_2> <GENERIC_DATAELEMENT_NUMC_7> "
-        "<GENERIC_DATAELEMENT_NUMC_4> <GENERIC_DATAELEMENT_CHAR_70>");
-
-    dm->DBRepoClose();
-    NewRepository(dir.filePath("repo-rows.sqlite"));
-    TExtractorStepSAPBase::SetBasedLoadEnabled() = false;
-    auto restore = qScopeGuard([] { TExtractorStepSAPBase::SetBasedLoadEnabled() = true; });
-    Extract<void, TExtractorSAPWithoutReorganisation>(source);
-    // The rows of every kind are there, as the row way writes them.
-    EXPECT_EQ(Column(items), "ZA1:ZFKT.MANDT=- ZA2:ZFKT.LANGU=SYST->LANGU ZA3:ZFKT.MANDT=SY->MANDT ZB1:-.-=- "
-                             "ZB2:-.-='01' ZB3:ZFKT.ZK1=- ZC1:-.-=- ZC2:-.-=- ZC3:-.-=- ZD1:-.-=ZFKT ZD2:-.-=- "
-                             "ZD3:ZFKT.MANDT=SYST->MANDT ZE1:-.-=- ZE2:-.-='X' ZE3:-.-=-");
-    EXPECT_EQ(Column(fields), "MANDT:MANDT/CLNT;3;0 ZK1:<GENERIC_DATAELEMENT_CHAR_12>/CHAR;12;0 "
-                              "ZK2:<GENERIC_DATAELEMENT_0_2>/;0;2 ZA:<GENERIC_DATAELEMENT_NUMC_7>/NUMC;7;0 "
-                              "ZB:BUKRS/CHAR;8;0 ZC:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2 ZD:BUTXT/CHAR;0;0 "
-                              "ZE:<GENERIC_DATAELEMENT_DEC_9_2>/DEC;9;2");
-    EXPECT_EQ(setItems, Column(items));
-    EXPECT_EQ(setFields, Column(fields));
-    SyncFieldDomains();
-    const QStringList rowWay = Dump();
-    const QStringList differences = DumpDifferences(setBased, rowWay);
-    EXPECT_EQ(setBased.size(), rowWay.size());
-    EXPECT_TRUE(differences.isEmpty()) << differences.mid(0, 20).join(u'\n').toStdString();
-}
-
-// The items' filter keeps a foreign key by its source headers (whatever their version's state, their check
-// table one the extraction reads, the names exactly the items'), and the items of a foreign key go in in
-// the order of their positions, which the source's key order is only where a key's versions are all null or
-// none: the repository and the count of rows the step read are the row way's, the items of each key in the
-// order of their positions.
-TEST_F(SAPGolden, ItemsFilteredByTheirHeadersAndInPositionOrderGiveTheRowWaysRows)
-{
-    // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
-    const std::vector<const char*> headers{
-        // a header only in an inactive version: the items' filter keeps the key, the headers' does not
-        "'T001','ZFKINACT','N','0000','T005','KEY','CN','1','X'",
-        // a check table the extraction does not read: neither filter keeps it
-        "'T001','ZFKNOCHK','A','0000','ZNOTATABLE','KEY','CN','1','X'",
-        // a header whose field name is the items' in another case
-        "'T001','zfkcase','A','0000','T005','KEY','CN','1','X'",
-        "'T001','ZFKNULLV','A','0000','T005','KEY','CN','1','X'",
-    };
-    // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
-    const std::vector<const char*> items{
-        "'T001','ZFKINACT','A','0000','0001','T001','MANDT','T005','MANDT'",
-        "'T001','ZFKNOCHK','A','0000','0001','T001','MANDT','T005','MANDT'",
-        "'T001','ZFKCASE','A','0000','0001','T001','MANDT','T005','MANDT'",
-        "'T001','ZFKNULLV','A','0000','0001','T001','MANDT','T005','MANDT'",
-        "'T001','ZFKNULLV','A','0000','0002','T001','ZFKNULLV','T005','LAND1'",
-    };
-    const struct
-    {
-        const char* Name;
-        // The version of the foreign key's second item: null puts it before the first in the source's key.
-        const char* SecondVersion;
-    } cases[] = {{"versions given", "'0000'"}, {"a null version", "NULL"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const QString source = NewRepositoryAndSourceForCase(c.Name);
-        {
-            TADxConnectionKW con("GoldenSrc");
-            OpenSource(con, source);
-            // The items' table as a source may have it: the version may be null.
-            for (const char* sql :
-                 {"CREATE TABLE DD05S_N (TABNAME VARCHAR(30) NOT NULL, FIELDNAME VARCHAR(30) NOT NULL, AS4LOCAL "
-                  "VARCHAR(1) NOT NULL, AS4VERS VARCHAR(4), PRIMPOS VARCHAR(4) NOT NULL, FORTABLE VARCHAR(30), FORKEY "
-                  "VARCHAR(30), CHECKTABLE VARCHAR(30), CHECKFIELD VARCHAR(30), PRIMARY KEY (TABNAME, FIELDNAME, "
-                  "AS4LOCAL, AS4VERS, PRIMPOS))",
-                  "INSERT INTO DD05S_N SELECT * FROM DD05S", "DROP TABLE DD05S",
-                  "ALTER TABLE DD05S_N RENAME TO DD05S"}) {
-                TADxQueryKW q;
-                q.SetConnection(&con);
-                q.SetSQLText(QString::fromLatin1(sql));
-                q.ExecSQL();
-            }
-            InsertRows(con, "DD08L", headers);
-            InsertRows(con, "DD05S", items);
-            TADxQueryKW q;
-            q.SetConnection(&con);
-            q.SetSQLText(QStringLiteral("UPDATE DD05S SET AS4VERS=") + QLatin1String(c.SecondVersion) +
-                         QStringLiteral(" WHERE FIELDNAME='ZFKNULLV' AND PRIMPOS='0002'"));
-            q.ExecSQL();
-        }
-        // The positions of the foreign key of the null version by rowid, and the rows the step read.
-        auto nullVersion = [this] {
-            return talvex::test::RepoRows(
-                       dm->dbRepo(),
-                       QStringLiteral(
-                           "SELECT group_concat(POSIT,' ') FROM (SELECT I.POSIT FROM DD_RELATIONSHIPITEM I JOIN "
-                           "DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID WHERE "
-                           "R.TEMP_EXTRACT_INFO1='ZFKNULLV' ORDER BY I.rowid)"))
-                .join(u',')
-                .toStdString();
-        };
-        auto read = [this] {
-            QStringList lines;
-            for (const QString& t : lastLogTitles)
-                if (t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) &&
-                    t.endsWith(QStringLiteral(" records extracted")))
-                    lines << t;
-            return lines;
-        };
-        Extract<void, TExtractorSAPWithoutReorganisation>(source);
-        // Every foreign key in one statement: the step logs the rows it read.
-        ASSERT_TRUE(std::any_of(lastLogTitles.cbegin(), lastLogTitles.cend(), [](const QString& t) {
-            return t.startsWith(QStringLiteral("DD_RELATIONSHIPITEM: ")) &&
-                   t.endsWith(QStringLiteral(" 0 left to the row way"));
-        })) << lastLogTitles.join(u'\n').toStdString();
-        // The foreign keys' tables (the fields' domains are the clean-up's, which the row way leaves out).
-        auto foreignKeys = [this] {
-            return TableDump(QStringLiteral("DD_RELATIONSHIP")) + TableDump(QStringLiteral("DD_RELATIONSHIPITEM"));
-        };
-        const QStringList setBased = foreignKeys(), setRead = read();
-        EXPECT_EQ(nullVersion(), "1 2");
-
-        const auto restore = RowWayRepositoryForCase(c.Name);
-        Extract<void, TExtractorSAPWithoutReorganisation>(source);
-        EXPECT_EQ(nullVersion(), "1 2");
-        ASSERT_EQ(read().size(), 1) << lastLogTitles.join(u'\n').toStdString();
-        EXPECT_EQ(setRead.join(u'\n').toStdString(), read().join(u'\n').toStdString());
-        const QStringList rowWay = foreignKeys();
-        ASSERT_GT(rowWay.size(), 100);
-        EXPECT_EQ(setBased.join(u'\n').toStdString(), rowWay.join(u'\n').toStdString());
-    }
-}
-
-// The foreign-key items' work tables (each foreign key's header and class) made ordered by their keys, or
-// in the order of their rows with an index of the key: both give the repository row by row with rowids, the
-// items of the odd foreign keys by rows and the others in one statement.
-TEST_F(SAPGolden, ItemWorkTablesOrderedByTheirKeysGiveTheRepositoryOfIndexedOnes)
-{
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    auto run = [&](bool AByKey, const char* ARepo) {
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QLatin1String(ARepo)));
-        TExtractorStepSAPBase::WorkTablesByKeyEnabled() = AByKey;
-        auto restore = qScopeGuard([] { TExtractorStepSAPBase::WorkTablesByKeyEnabled() = true; });
-        Extract<void, TExtractorSAPWithoutReorganisation>(source);
-        EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIPITEM"))) << lastLogTitles.join(u'\n').toStdString();
-        return talvex::test::RowidDump(dm->dbRepo());
-    };
-    const QStringList indexed = run(false, "repo-indexed.sqlite");
-    const QStringList byKey = run(true, "repo-bykey.sqlite");
-    EXPECT_EQ(byKey.size(), indexed.size());
-    EXPECT_TRUE(byKey == indexed) << DumpDifferences(byKey, indexed).mid(0, 20).join(u'\n').toStdString();
-}
-
-// The foreign-key steps look the source's headers up in a flat set and the active tables in memory, or (the
-// ways to compare with) the headers in a node-based set and the active tables by the subquery that selects
-// them: the repositories are the same row for row with rowids, with the odd rows and foreign keys whose
-// header is there only in another case, only with a check table the extraction does not read (a table of
-// another class, in another version only, a name with a trailing blank, the name of an active table stored
-// as a blob), or not at all, a header of a table of another class, and data elements only fields of a table
-// of another class or of a table name stored as a blob use (the data elements in use are read by a scan).
-TEST_F(SAPGolden, ForeignKeysFilteredInMemoryGiveTheRepositoryOfTheSourcesLookups)
-{
-    const QString source = SampleSourceCopy();
-    AddOddRows(source);
-    {
-        TADxConnectionKW con("GoldenSrc");
-        OpenSource(con, source);
-        // TABNAME, AS4LOCAL, AS4VERS, TABCLASS, SQLTAB, CLIDEP, CONTFLAG, MAINFLAG, AS4USER, AS4DATE
-        InsertRows(con, "DD02L",
-                   {"'ZVIEWT','A','0000','VIEW','ZVIEWT',' ',' ',' ',' ',' '",
-                    "'ZNEWT','N','0000','TRANSP','ZNEWT',' ',' ',' ',' ',' '"});
-        // Data elements only fields of a table of another class or of a table name stored as a blob use.
-        // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1-3, DATATYPE, LENG, DECIMALS
-        InsertRows(con, "DD04L",
-                   {"'ZVIEWDE','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'",
-                    "'ZBLOBTABDE','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'"});
-        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
-        // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
-        InsertRows(con, "DD03L",
-                   {"'ZVIEWT','ZVIEWF','A','0000','0001',' ',' ','ZVIEWDE',' ','C','000008','CHAR','000004',"
-                    "'000000','BUKRS'",
-                    "X'54303031','ZBLOBTABF','A','0000','0099',' ',' ','ZBLOBTABDE',' ','C','000008','CHAR','000004',"
-                    "'000000','BUKRS'"});
-        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, CHECKTABLE, FRKART, CARD, CARDLEFT, CHECKFLAG
-        InsertRows(con, "DD08L",
-                   {"'T001','zfkcase','A','0000','T005','KEY','CN','1','X'",
-                    "'T001','ZFKNOCHK','A','0000','ZNOTATABLE','KEY','CN','1','X'",
-                    "'T001','ZFKVIEW','A','0000','ZVIEWT','KEY','CN','1','X'",
-                    "'T001','ZFKNEW','A','0000','ZNEWT','KEY','CN','1','X'",
-                    "'T001','ZFKBLANK','A','0000','T005 ','KEY','CN','1','X'",
-                    "'T001','ZFKBLOB','A','0000',X'54303035','KEY','CN','1','X'",
-                    "'ZVIEWT','ZFKOFVIEW','A','0000','T005','KEY','CN','1','X'",
-                    "'T001','ZFKKEPT','A','0000','T005','KEY','CN','1','X'"});
-        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, PRIMPOS, FORTABLE, FORKEY, CHECKTABLE, CHECKFIELD
-        std::vector<const char*> items;
-        for (const char* i : {"'T001','ZFKCASE','A','0000','0001','T001','MANDT','T005','MANDT'",
-                              "'T001','ZFKNOCHK','A','0000','0001','T001','MANDT','T005','MANDT'",
-                              "'T001','ZFKVIEW','A','0000','0001','T001','MANDT','T005','MANDT'",
-                              "'T001','ZFKNEW','A','0000','0001','T001','MANDT','T005','MANDT'",
-                              "'T001','ZFKBLANK','A','0000','0001','T001','MANDT','T005','MANDT'",
-                              "'T001','ZFKBLOB','A','0000','0001','T001','MANDT','T005','MANDT'",
-                              "'ZVIEWT','ZFKOFVIEW','A','0000','0001','T001','MANDT','T005','MANDT'",
-                              "'T001','ZFKNOHDR','A','0000','0001','T001','MANDT','T005','MANDT'",
-                              "'T001','ZFKKEPT','A','0000','0001','T001','MANDT','T005','MANDT'"})
-            items.push_back(i);
-        InsertRows(con, "DD05S", items);
-    }
-    const struct
-    {
-        const char* Name;
-        bool& (*Switch)();
-    } cases[] = {{"headers in a flat set", &TExtractorStepSAPBase::KnownHeadersInFlatSetEnabled},
-                 {"active tables in memory", &TExtractorStepSAP::ActiveTablesInMemoryEnabled}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        auto run = [&](bool AOn, const char* ARepo) {
-            dm->DBRepoClose();
-            NewRepository(dir.filePath(QStringLiteral("repo-%1-%2.sqlite")
-                                           .arg(QLatin1String(c.Name), QLatin1String(ARepo))
-                                           .replace(u' ', u'-')));
-            c.Switch() = AOn;
-            auto restore = qScopeGuard([&c] { c.Switch() = true; });
-            Extract<void, TExtractorSAPWithoutReorganisation>(source);
-            EXPECT_TRUE(LoadedBothWays(QStringLiteral("DD_RELATIONSHIPITEM")))
-                << lastLogTitles.join(u'\n').toStdString();
-            // Only the foreign key with its own header and an active check table has its item.
-            EXPECT_EQ(Column(QStringLiteral("SELECT group_concat(R.TEMP_EXTRACT_INFO1,' ') FROM DD_RELATIONSHIPITEM I "
-                                            "JOIN DD_RELATIONSHIP R ON R.DD_RELATIONSHIP_ID=I.DD_RELATIONSHIP_ID "
-                                            "WHERE R.TEMP_EXTRACT_INFO1 LIKE 'ZFK%'")),
-                      "ZFKKEPT");
-            EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME IN "
-                                            "('ZVIEWDE','ZBLOBTABDE')")),
-                      "0");
-            return talvex::test::RowidDump(dm->dbRepo());
-        };
-        const QStringList off = run(false, "off");
-        const QStringList on = run(true, "on");
-        EXPECT_EQ(on.size(), off.size());
-        EXPECT_TRUE(on == off) << DumpDifferences(on, off).mid(0, 20).join(u'\n').toStdString();
-    }
-}
-
-// The keys more than one row may claim, found by one read of the source rows (the grouping by raw keys
-// only when two rows may share one) or by the grouping alone: the repositories before the clean-up are the
-// same row for row with rowids. Cases: the odd rows (keys of two rows, in two versions: the grouping runs),
-// and rows that no two share once their case and trailing blanks are set aside (the one read alone finds
-// the odd keys): field names longer than their column whose cut is another field's name (the other one
-// needing a generic data element that must not be made before the rows of its key), names in small letters,
-// a data element and a text of one in small letters.
-TEST_F(SAPGolden, OddKeysFoundInOneReadGiveTheRepositoryOfTheGrouping)
-{
-    const std::string cut = "ZCUT" + std::string(124, 'C');
-    const std::string oneRead[] = {
-        // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
-        // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
-        "'T001','" + cut + "','A','0000','0040',' ',' ',' ',' ','P','000013','DEC','000007','000003',' '",
-        "'T001','" + cut + "XY','A','0000','0041',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
-        "'T001','" + cut + "LONGER','A','0000','0039',' ',' ',' ',' ','P','000015','DEC','000008','000004',' '",
-        "'T001','zlower','A','0000','0042',' ',' ','BUTXT',' ','C','000070','CHAR','000035','000000',' '",
-        "'T001','ZGENERIC','A','0000','0043',' ',' ',' ',' ','P','000011','DEC','000006','000005',' '",
-        "'T001','ZLOWERDE','A','0000','0044',' ',' ','zlowerde',' ','C','000004','CHAR','000004','000000',' '",
-    };
-    const struct
-    {
-        const char* Name;
-        bool OddRows;
-        // Whether the grouping by the fields' raw keys runs the way of one read.
-        bool Grouped;
-    } cases[] = {{"odd rows", true, true}, {"no key twice", false, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const QString source = NewRepositoryAndSourceForCase(c.Name);
-        if (c.OddRows) {
-            AddOddRows(source);
-        } else {
-            TADxConnectionKW con("GoldenSrc");
-            OpenSource(con, source);
-            std::vector<const char*> rows;
-            for (const std::string& r : oneRead)
-                rows.push_back(r.c_str());
-            InsertRows(con, "DD03L", rows);
-            // ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, MEMORYID, HEADLEN, SCRLEN1-3, DATATYPE, LENG, DECIMALS
-            InsertRows(con, "DD04L",
-                       {"'zlowerde','A','0000','BUKRS',' ','20','10','20','40','CHAR','000004','000000'"});
-            // ROLLNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT, REPTEXT, SCRTEXT_S, SCRTEXT_M, SCRTEXT_L
-            InsertRows(con, "DD04T", {"'zlowerde','E','A','0000','Lower',' ','Lower','Lower','Lower'"});
-        }
-        auto run = [&](bool AOneRead, const char* ARepo) {
-            TExtractorStepSAPBase::OddKeysInOneReadEnabled() = AOneRead;
-            auto restore = qScopeGuard([] { TExtractorStepSAPBase::OddKeysInOneReadEnabled() = true; });
-            const QStringList statements = ExtractFieldsTraced(source, c.Name, ARepo);
-            const bool grouped = std::any_of(statements.cbegin(), statements.cend(), [](const QString& s) {
-                return s.startsWith(QStringLiteral("INSERT INTO temp.talvex_odd")) &&
-                       s.contains(QStringLiteral("GROUP BY TABNAME, FIELDNAME HAVING"));
-            });
-            EXPECT_EQ(grouped, !AOneRead || c.Grouped);
-            // The field whose key the cut name claims goes the row way, with its generic data element.
-            EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD WHERE DD_FIELDNAME='") +
-                             QString::fromStdString(cut) + QStringLiteral("' AND DD_DATAELEMENTNAME LIKE '<%'")),
-                      c.OddRows ? "0" : "1");
-            return talvex::test::RowidDump(dm->dbRepo());
-        };
-        const QStringList grouping = run(false, "grouping");
-        const QStringList oneReadWay = run(true, "one-read");
-        EXPECT_EQ(oneReadWay.size(), grouping.size());
-        EXPECT_TRUE(oneReadWay == grouping)
-            << DumpDifferences(oneReadWay, grouping).mid(0, 20).join(u'\n').toStdString();
-    }
-}
-
-// The odd keys' one read of the fields by a scan (the active tables looked up in memory) or through the
-// search of the fields' key per active table: the repositories before the clean-up are the same row for row
-// with rowids. Both cases (the odd rows, where the grouping runs as well, and rows no two share) add fields
-// the scan meets but must leave out, each needing a generic data element of its own kind (a table of another
-// class, a table in another version only, a field in another version, a name starting with a dot), and
-// fields stored out of their tables' and positions' order, whose generic data elements must still be made
-// in that order.
-TEST_F(SAPGolden, OddKeysReadByAScanGiveTheRepositoryOfTheKeySearch)
-{
-    const struct
-    {
-        const char* Name;
-        bool OddRows;
-    } cases[] = {{"odd rows", true}, {"no key twice", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const QString source = NewRepositoryAndSourceForCase(c.Name);
-        if (c.OddRows)
-            AddOddRows(source);
-        {
-            TADxConnectionKW con("GoldenSrc");
-            OpenSource(con, source);
-            // TABNAME, AS4LOCAL, AS4VERS, TABCLASS, SQLTAB, CLIDEP, CONTFLAG, MAINFLAG, AS4USER, AS4DATE
-            InsertRows(con, "DD02L",
-                       {"'ZVIEWT','A','0000','VIEW','ZVIEWT',' ',' ',' ',' ',' '",
-                        "'ZNEWT','N','0000','TRANSP','ZNEWT',' ',' ',' ',' ',' '",
-                        "'A001','A','0000','TRANSP','A001',' ',' ',' ',' ',' '"});
-            // TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, MANDATORY, ROLLNAME, CHECKTABLE, INTTYPE,
-            // INTLEN, DATATYPE, LENG, DECIMALS, DOMNAME
-            InsertRows(
-                con, "DD03L",
-                {"'ZVIEWT','ZVIEWGEN','A','0000','0001',' ',' ',' ',' ','P','000171','DEC','000008','000009',' '",
-                 "'ZNEWT','ZNEWGEN','A','0000','0001',' ',' ',' ',' ','P','000172','DEC','000008','000009',' '",
-                 "'T001','ZINACTGEN','N','0000','0045',' ',' ',' ',' ','P','000173','DEC','000008','000009',' '",
-                 "'T001','.ZDOTGEN','A','0000','0046',' ',' ',' ',' ','P','000174','DEC','000008','000009',' '",
-                 "'T001','ZGENLATE','A','0000','0047',' ',' ',' ',' ','P','000161','DEC','000008','000002',' '",
-                 "'T001','ZGENEARLY','A','0000','0035',' ',' ',' ',' ','P','000162','DEC','000008','000002',' '",
-                 "'A001','ZGENFIRST','A','0000','0001','X','X',' ',' ','P','000163','DEC','000008','000002',' '"});
-        }
-        auto run = [&](bool AScan, const char* ARepo) {
-            TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled() = AScan;
-            auto restore = qScopeGuard([] { TExtractorStepSAP_DD03L::OddKeysReadByScanEnabled() = true; });
-            const QStringList statements = ExtractFieldsTraced(source, c.Name, ARepo);
-            const QStringList oneRead = statements.filter(QRegularExpression(
-                QStringLiteral("^SELECT COUNT\\(talvex_raw_key\\(.* FROM \\(SELECT TABNAME,FIELDNAME,.*DD03L ")));
-            EXPECT_EQ(oneRead.size(), 1);
-            EXPECT_EQ(oneRead.filter(QStringLiteral("talvex_sap_active_table(TABNAME)")).size(), AScan ? 1 : 0);
-            // No generic data element for the fields left out; those of the fields kept in the order of
-            // their tables and positions.
-            EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE "
-                                            "'<GENERIC_DATAELEMENT_DEC_17%'")),
-                      "0");
-            EXPECT_EQ(
-                Column(QStringLiteral("SELECT group_concat(DD_DATAELEMENTNAME,' ') FROM (SELECT DD_DATAELEMENTNAME "
-                                      "FROM DD_DATAELEMENT WHERE DD_DATAELEMENTNAME LIKE "
-                                      "'<GENERIC_DATAELEMENT_DEC_16%' ORDER BY rowid)")),
-                "<GENERIC_DATAELEMENT_DEC_163_2> <GENERIC_DATAELEMENT_DEC_162_2> <GENERIC_DATAELEMENT_DEC_161_2>");
-            return talvex::test::RowidDump(dm->dbRepo());
-        };
-        const QStringList keySearch = run(false, "key-search");
-        const QStringList scan = run(true, "scan");
-        EXPECT_EQ(scan.size(), keySearch.size());
-        EXPECT_TRUE(scan == keySearch) << DumpDifferences(scan, keySearch).mid(0, 20).join(u'\n').toStdString();
-    }
-}
-
-// The table descriptions of every kind the text step has to tell apart: the plain ones go in in one
-// statement, the others (a blank, overlong or non-text text, a text in two versions) by rows; the
-// repository before the clean-up is the one the row way alone gives, row by row.
-TEST_F(SAPGolden, TableTextsInOneStatementGiveTheRowWaysTexts)
-{
-    const QString source = SampleSourceCopy();
-    {
-        TADxConnectionKW con("GoldenSrc");
-        OpenSource(con, source);
-        const std::string overlong = "'" + std::string(300, 'x') + "'", umlauts = "'" + [] {
-            std::string u;
-            for (int i = 0; i < 200; ++i)
-                u += "\xC3\xA4";
-            return u;
-        }() + "'";
-        // Table, language and the text's SQL.
-        const std::vector<std::array<std::string, 3>> texts{
-            {"T000", "E", "NULL"},
-            {"T000", "D", "'   '"},
-            {"T001", "E", "'Company Codes   '"},
-            {"T001", "D", "'  Buchungskreise'"},
-            {"T002", "E", overlong},
-            {"T002", "D", umlauts},
-            {"T005", "E", "X'436F756E7472696573'"},
-            {"T005", "D", "4711"},
-            {"T005S", "E", "'Tab'||char(9)"},
-            {"T006", "E", "''"},
-        };
-        for (const auto& [table, lang, text] : texts) {
-            TADxQueryKW q;
-            q.SetConnection(&con);
-            q.SetSQLText(
-                QStringLiteral("UPDATE DD02T SET DDTEXT=%1 WHERE TABNAME='%2' AND DDLANGUAGE='%3'")
-                    .arg(QString::fromStdString(text), QString::fromStdString(table), QString::fromStdString(lang)));
-            ASSERT_EQ(q.ExecSQL(), 1) << table << lang;
-        }
-        // TABNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT
-        InsertRows(con, "DD02T",
-                   {// a text in a second version; a language not selected; an inactive text
-                    "'T134','E','A','0001','Material types again'", "'T134','F','A','0000','Types de materiel'",
-                    "'TVKO','E','N','0000','Inactive'"});
-    }
-    // The lengths of the texts written: null stays null, a blank text is none, leading blanks stay and
-    // trailing ones go, a text is cut to 255 characters or, in two-byte characters, to 255 bytes, and of two
-    // versions the first is kept.
-    const QString lengths = QStringLiteral(
-        "SELECT DD_TABLENAME || DD_LANGUAGE_ID || ':' || COALESCE(length(SHORT_DESC),'-') FROM DD_TABLE_DESC WHERE "
-        "DD_TABLENAME IN ('T000','T001','T002','T134') ORDER BY DD_TABLENAME, DD_LANGUAGE_ID");
-    const std::string expected = "T000D:- T000E:- T001D:16 T001E:13 T002D:127 T002E:255 T134D:13 T134E:14";
-    Extract<void, TExtractorSAPWithoutReorganisation>(source);
-    ASSERT_TRUE(LoadedBothWays(QStringLiteral("DD_TABLE_DESC"))) << lastLogTitles.join(u'\n').toStdString();
-    SyncFieldDomains();
-    const QStringList setBased = Dump();
-    EXPECT_EQ(Column(lengths), expected);
-
-    const auto restore = RowWayRepositoryForCase("table texts");
-    Extract<void, TExtractorSAPWithoutReorganisation>(source);
-    EXPECT_FALSE(LoadedBothWays(QStringLiteral("DD_TABLE_DESC")));
-    EXPECT_EQ(Column(lengths), expected);
-    SyncFieldDomains();
-    const QStringList rowWay = Dump();
-    EXPECT_EQ(setBased.size(), rowWay.size());
-    EXPECT_TRUE(setBased == rowWay) << DumpDifferences(setBased, rowWay).mid(0, 20).join(u'\n').toStdString();
 }
 
 // The data element step keeps the data elements the fields use for the step of their texts; a restart at

@@ -10,6 +10,8 @@
 #include "TalvexObj.h"
 #include "TestSupport.h"
 #include "dac/DacConnectionDef.h"
+#include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwLogTreeMsg.h"
@@ -18,11 +20,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QMap>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using talvex::test::ScriptedMessageBoxes;
 using R = TLogTreeMessageResultKW;
@@ -109,39 +111,37 @@ protected:
 QMap<QString, QStringList> RepositoryRows(const QString& AFile, const QString& ASkipColumn = {})
 {
     QMap<QString, QStringList> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(AFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    if (!QFileInfo(AFile).isFile()) {
         ADD_FAILURE() << "cannot open " << AFile.toStdString();
         return out;
     }
+    DacConnection db;
+    db.Open(DacConnectionDef::FromConnectionString(QStringLiteral("RFCRows"),
+                                                   QStringLiteral("Provider=SQLite;Data Source=") + AFile));
     QStringList tables;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
+    {
+        DacSQLiteCursor c(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                             "'sqlite_%'"));
+        while (c.Next())
+            tables << c.Str(0);
+    }
     for (const QString& t : tables) {
         if (t == QLatin1String("DD_SETTING"))
             continue;
-        const QByteArray sql = ("SELECT * FROM \"" + t + "\"").toUtf8();
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        DacSQLiteCursor c(db, QStringLiteral("SELECT * FROM \"") + t + u'"');
         QStringList rows;
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        while (c.Next()) {
             QStringList cols;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (QString::fromUtf8(sqlite3_column_name(st, c)) == ASkipColumn)
+            for (int i = 0; i < c.ColumnCount(); ++i) {
+                if (c.ColumnName(i) == ASkipColumn)
                     continue;
-                const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                cols << (v ? QString::fromUtf8(v) : QStringLiteral("<null>"));
+                cols << (c.IsNull(i) ? QStringLiteral("<null>") : c.Str(i));
             }
             rows << cols.join(u'|');
         }
-        sqlite3_finalize(st);
         rows.sort();
         out.insert(t, rows);
     }
-    sqlite3_close(db);
     return out;
 }
 
@@ -319,11 +319,12 @@ TEST_F(SAPRFCExtraction, TextsBeyondTheANSICodePageComeThroughWhole)
     const QString text = QString::fromUtf8("\xce\xa7\xcf\x8e\xcf\x81\xce\xb5\xcf\x82 \xd0\xa1\xd1\x82\xd1\x80\xd0\xb0"
                                            "\xd0\xbd\xd1\x8b \xe5\x9b\xbd\xe5\xae\xb6 \xf0\x9f\x8c\x8d L\xc3\xa4nder");
     {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(dir.filePath("src.sqlite").toUtf8().constData(), &db), SQLITE_OK);
-        const QByteArray sql = "UPDATE DD02T SET DDTEXT = '" + text.toUtf8() + "' WHERE TABNAME = 'T005'";
-        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        DacConnection db;
+        db.Open(DacConnectionDef::FromConnectionString(
+            QStringLiteral("RFCSource"), QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath("src.sqlite")));
+        EXPECT_NO_THROW(DacSQLiteExec(DacSQLiteCursor::Handle(db), QStringLiteral("UPDATE DD02T SET DDTEXT = '") +
+                                                                       text +
+                                                                       QStringLiteral("' WHERE TABNAME = 'T005'")));
     }
     const auto descs = [this] {
         TADxQueryKW q;

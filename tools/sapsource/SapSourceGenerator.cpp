@@ -306,7 +306,11 @@ void WriteTables(sqlite3* db, const Layout& layout, const SyntheticSize& size, R
     for (std::int64_t table = 0; table < size.Tables; ++table) {
         const std::string tabname = Layout::TableName(table);
         const std::int64_t fields = layout.FieldsOf(table), keys = layout.KeysOf(table);
-        dd02l.Row({tabname, "A", "0000", "TRANSP", " ", "X", "A", " ", "SAP", "20240101"});
+        const std::int64_t every = size.PoolClusterEvery;
+        const char* tabclass = every <= 0 || table % every != every - 1 ? "TRANSP"
+                               : (table / every) % 2 == 0               ? "POOL"
+                                                                        : "CLUSTER";
+        dd02l.Row({tabname, "A", "0000", tabclass, " ", "X", "A", " ", "SAP", "20240101"});
         dd02t.Row({tabname, "E", "A", "0000", "Table " + tabname});
         dd02t.Row({tabname, "D", "A", "0000", "Tabelle " + tabname});
         for (std::int64_t pos = 1; pos <= fields; ++pos, ++fieldIndex) {

@@ -19,6 +19,8 @@ struct SyntheticSize
     std::int64_t Fields = 2000000;
     // Share of all fields that are checked against a check table (one DD08L header each).
     double ForeignKeyShare = 0.2;
+    // Every Nth table (N > 0) a pool table, every Nth after it a cluster table; 0: all transparent.
+    std::int64_t PoolClusterEvery = 0;
 };
 
 // Rows written per SAP table.

@@ -1,0 +1,66 @@
+#include "dac/DacSQLiteKeptRows.h"
+
+#include "dac/DacSQLiteCursor.h"
+
+#include <QScopeGuard>
+
+#include <sqlite3.h>
+
+DacSQLiteKeptRows::~DacSQLiteKeptRows()
+{
+    for (auto& r : FRows)
+        for (sqlite3_value* v : r)
+            sqlite3_value_free(v);
+}
+
+bool DacSQLiteKeptRows::Keep(const DacSQLiteArgs& AArgs, int AFrom, int ACount)
+{
+    std::vector<sqlite3_value*> row;
+    row.reserve(static_cast<size_t>(ACount));
+    for (int i = AFrom; i < AFrom + ACount; ++i) {
+        sqlite3_value* v = sqlite3_value_dup(AArgs.Value(i));
+        if (!v) {
+            for (sqlite3_value* d : row)
+                sqlite3_value_free(d);
+            return false;
+        }
+        row.push_back(v);
+    }
+    FRows.push_back(std::move(row));
+    return true;
+}
+
+void DacSQLiteKeptRows::InsertInto(DacConnection& AConnection, const QString& AInsert) const
+{
+    InsertInto(DacSQLiteCursor::Handle(AConnection), AInsert);
+}
+
+void DacSQLiteKeptRows::InsertInto(sqlite3* db, const QString& AInsert) const
+{
+    if (!db)
+        throw DacError(QStringLiteral("No open SQLite connection for: ") + AInsert);
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = AInsert.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw DacError(DacSQLiteErrorText(db));
+    }
+    auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+    // Outside a transaction each row would be one.
+    DacSQLiteExec(db, QStringLiteral("SAVEPOINT dac_kept_rows"));
+    auto release = qScopeGuard([db, stmt] {
+        sqlite3_reset(stmt);
+        sqlite3_exec(db, "ROLLBACK TO dac_kept_rows", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE dac_kept_rows", nullptr, nullptr, nullptr);
+    });
+    for (const auto& r : FRows) {
+        for (size_t i = 0; i < r.size(); ++i)
+            sqlite3_bind_value(stmt, static_cast<int>(i) + 1, r[i]);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            throw DacError(DacSQLiteErrorText(db));
+        sqlite3_reset(stmt);
+    }
+    release.dismiss();
+    sqlite3_reset(stmt);
+    DacSQLiteExec(db, QStringLiteral("RELEASE dac_kept_rows"));
+}
