@@ -30,17 +30,26 @@ function(talvex_layer name)
 endfunction()
 
 # talvex_test(layer DEPS <targets...>): one GoogleTest executable per layer from tests/<layer>/*.cpp.
+# A test program over the tests of a folder of tests/ (its subfolders too, but those named in EXCLUDE, which
+# are programs of their own): talvex_test(<name> [FOLDER <folder>] [EXCLUDE <subfolder>...] [SOURCES <file>...]
+# DEPS ...). The program is test_<name>; the folder is <name> unless given.
 function(talvex_test layer)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp)
+  cmake_parse_arguments(T "" "FOLDER" "DEPS;EXCLUDE;SOURCES" ${ARGN})
+  if(NOT T_FOLDER)
+    set(T_FOLDER ${layer})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_FOLDER}/*.cpp)
+  foreach(sub ${T_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "/${T_FOLDER}/${sub}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()
-  add_executable(test_${layer} ${srcs})
+  add_executable(test_${layer} ${srcs} ${T_SOURCES})
   target_link_libraries(test_${layer} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock talvex_testsupport Qt6::Test)
   target_compile_definitions(test_${layer} PRIVATE TALVEX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   talvex_warnings(test_${layer})
-  # One ctest entry per layer: every test process pays for sanitizer and Qt start-up, so the layer's
+  # One ctest entry per program: every test process pays for sanitizer and Qt start-up, so a program's
   # tests share one process (GoogleTest still reports each failing test by name).
   add_test(NAME test_${layer} COMMAND test_${layer} --gtest_brief=1)
   set_tests_properties(test_${layer} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

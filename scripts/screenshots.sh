@@ -29,7 +29,7 @@ if compgen -G "$BUILD_DIR/bin/Demo/*.sqlite" >/dev/null; then
   mv "$BUILD_DIR"/bin/Demo/*.sqlite "$KEPT_DEMOS"/
 fi
 rm -f "$BUILD_DIR"/bin/Demo/*.sqlite.filling
-SHOOTING_TESTS=(test_foundation test_metamodel test_uikit test_browser test_extraction test_export test_erdiagram test_security)
+SHOOTING_TESTS=(test_foundation test_metamodel test_uikit test_browser test_extraction test_extraction_jde test_export test_erdiagram test_security)
 cmake --build "$BUILD_DIR" --target talvex_screenshots talvex_schema_data talvex_demoshots talvex_default_repository \
   talvex_psoft_demo_repository talvex_jde_demo_repository talvex_ebs_demo_repository talvex_siebel_demo_repository talvex_sapbw_demo_repository talvex_settings_workbook "${SHOOTING_TESTS[@]}" \
   -j "${TALVEX_JOBS:-$(nproc)}"

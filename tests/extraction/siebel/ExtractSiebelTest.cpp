@@ -5,7 +5,7 @@
 #include "siebel/ExtractSiebel.h"
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
-#include "ExtractionFixture.h"
+#include "../ExtractionFixture.h"
 #include "cleanup/RepoCleanUp.h"
 #include "windows/fExtractWizard.h"
 

@@ -5,7 +5,7 @@
 #include "psoft/ExtractPSoft.h"
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
-#include "ExtractionFixture.h"
+#include "../ExtractionFixture.h"
 #include "cleanup/RepoCleanUp.h"
 #include "PsoftSourceGenerator.h"
 #include "windows/fExtractWizard.h"

@@ -7,7 +7,7 @@
 // After an intended change of what the extraction writes, rewrite the dumps with
 //   TALVEX_WRITE_GOLDEN=1 test_extraction --gtest_filter='SAPGolden*'
 // and review the difference in version control.
-#include "ExtractionFixture.h"
+#include "../ExtractionFixture.h"
 #include "sap/ExtractSAP.h"
 
 #include "SAPWithoutReorganisation.h"

@@ -4,7 +4,7 @@
 #include "jde/ExtractJDED.h"
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
-#include "ExtractionFixture.h"
+#include "../ExtractionFixture.h"
 #include "cleanup/RepoCleanUp.h"
 #include "jde/ExtractJDEDXML.h"
 #include "jde/RtfPlainText.h"

@@ -7,7 +7,7 @@
 #include "DemoRepository.h"
 #include "EbsSourceGenerator.h"
 #include "ExtractBaseGenericSteps.h"
-#include "ExtractionFixture.h"
+#include "../ExtractionFixture.h"
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"

@@ -5,7 +5,7 @@
 #include "sap/ExtractSAPRFC.h"
 #include "DemoRepository.h"
 #include "TalvexViewObj.h"
-#include "ExtractionFixture.h"
+#include "../ExtractionFixture.h"
 #include "SapBwSourceGenerator.h"
 #include "windows/fExtractWizard.h"
 

@@ -4,7 +4,7 @@
 #include "ExtractStepRegistry.h"
 #include "ExtractBaseGenericSteps.h"
 #include "relations/ExtractGenRelats.h"
-#include "ExtractionFixture.h"
+#include "../ExtractionFixture.h"
 #include "SAPWithoutReorganisation.h"
 
 #include "ScriptedDialogs.h"

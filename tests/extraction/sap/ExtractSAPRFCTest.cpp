@@ -4,7 +4,7 @@
 // as the RFC layer's texts.
 #include "sap/ExtractSAP.h"
 #include "sap/ExtractSAPRFC.h"
-#include "ExtractionFixture.h"
+#include "../ExtractionFixture.h"
 
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
