@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "TalvexObj.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "dac/DacSQLitePageHandOver.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
@@ -23,8 +24,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScopeGuard>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -273,14 +272,14 @@ bool IsAscii(std::string_view ABytes)
 }
 
 // The columns of a cursor's row as the unique-name pass tests them: null, a blob, and the bytes (a text's UTF-8,
-// a blob's bytes). Where AOnce, each column is asked of SQLite once a row (its type, then its bytes) when Load
-// is called after the step, instead of once for every test: the pass reads millions of rows and tests the
-// texts several times each. Else every test asks the cursor, as the pass did.
+// a blob's bytes). Each column is asked of SQLite once a row (its type, then its bytes) when Load is called
+// after the step, instead of once for every test: the pass reads millions of rows and tests the texts several
+// times each.
 class TRowCells
 {
 public:
-    TRowCells(const DacSQLiteCursor& ACursor, int AFrom, int ATo, bool AOnce)
-        : FCursor(ACursor), FFrom(AFrom), FOnce(AOnce), FCells(AOnce ? static_cast<size_t>(ATo - AFrom) : 0)
+    TRowCells(const DacSQLiteCursor& ACursor, int AFrom, int ATo)
+        : FCursor(ACursor), FFrom(AFrom), FCells(static_cast<size_t>(ATo - AFrom))
     {
     }
     void Load()
@@ -289,15 +288,15 @@ public:
             const int c = FFrom + static_cast<int>(i);
             TCell& cell = FCells[i];
             const int type = FCursor.StorageClass(c);
-            cell.Null = type == SQLITE_NULL;
-            cell.Blob = type == SQLITE_BLOB;
+            cell.Null = type == static_cast<int>(DacSQLiteType::Null);
+            cell.Blob = type == static_cast<int>(DacSQLiteType::Blob);
             cell.Bytes = cell.Null ? std::string_view() : BytesOf(FCursor.Utf8(c));
         }
     }
-    bool IsNull(int AColumn) const { return FOnce ? Cell(AColumn).Null : FCursor.IsNull(AColumn); }
-    bool IsBlob(int AColumn) const { return FOnce ? Cell(AColumn).Blob : FCursor.IsBlob(AColumn); }
+    bool IsNull(int AColumn) const { return Cell(AColumn).Null; }
+    bool IsBlob(int AColumn) const { return Cell(AColumn).Blob; }
     // The bytes as the cursor's Utf8 gives them (empty for null).
-    std::string_view Utf8(int AColumn) const { return FOnce ? Cell(AColumn).Bytes : BytesOf(FCursor.Utf8(AColumn)); }
+    std::string_view Utf8(int AColumn) const { return Cell(AColumn).Bytes; }
 
 private:
     struct TCell
@@ -310,34 +309,19 @@ private:
 
     const DacSQLiteCursor& FCursor;
     int FFrom;
-    bool FOnce;
     std::vector<TCell> FCells;
 };
 
 // The names of the unique-name pass's distinct descriptions, by number: each name's UTF-8 as stored (null for an
-// empty name) and, for a name not of ASCII, its text (a name of ASCII is its bytes as Latin-1). Where APacked, the
-// bytes lie in blocks that are never moved and the texts are kept for the names that have one only: most
-// descriptions differ, and a buffer of their own and an empty text for each cost more fresh memory than the read
-// of the table. Else each name is a QByteArray and a QString of its own, as the pass kept them.
+// empty name) and, for a name not of ASCII, its text (a name of ASCII is its bytes as Latin-1). The bytes lie in
+// blocks that are never moved and the texts are kept for the names that have one only: most descriptions differ,
+// and a buffer of their own and an empty text for each cost more fresh memory than the read of the table.
 class TNameStore
 {
 public:
-    explicit TNameStore(bool APacked) : FPacked(APacked) {}
-    void Reserve(size_t ANames)
-    {
-        FBytes.reserve(ANames);
-        if (!FPacked) {
-            FUtf8.reserve(ANames);
-            FTexts.reserve(ANames);
-        }
-    }
+    void Reserve(size_t ANames) { FBytes.reserve(ANames); }
     void Add(QString&& AText, QByteArray&& AUtf8)
     {
-        if (!FPacked) {
-            FTexts.push_back(std::move(AText));
-            FUtf8.push_back(std::move(AUtf8));
-            return;
-        }
         if (!AText.isNull())
             FOwnTexts.emplace_back(static_cast<qint32>(FBytes.size()), std::move(AText));
         FBytes.emplace_back(AUtf8.isNull() ? nullptr : Keep(AUtf8), static_cast<qint32>(AUtf8.size()));
@@ -346,17 +330,11 @@ public:
     QByteArrayView Utf8(qint32 ANumber) const
     {
         const size_t n = static_cast<size_t>(ANumber);
-        if (!FPacked)
-            return FUtf8[n].isNull() ? QByteArrayView() : QByteArrayView(FUtf8[n].constData(), FUtf8[n].size());
         return FBytes[n].first ? QByteArrayView(FBytes[n].first, FBytes[n].second) : QByteArrayView();
     }
     QString Text(qint32 ANumber) const
     {
         const QByteArrayView bytes = Utf8(ANumber);
-        if (!FPacked) {
-            const QString& text = FTexts[static_cast<size_t>(ANumber)];
-            return text.isNull() && !bytes.isNull() ? QString::fromLatin1(bytes) : text;
-        }
         const auto own = std::lower_bound(FOwnTexts.begin(), FOwnTexts.end(), ANumber,
                                           [](const std::pair<qint32, QString>& A, qint32 B) { return A.first < B; });
         if (own != FOwnTexts.end() && own->first == ANumber)
@@ -385,14 +363,11 @@ private:
         return at;
     }
 
-    bool FPacked;
     std::vector<std::pair<const char*, qint32>> FBytes; // null: an empty name
     std::vector<std::pair<qint32, QString>> FOwnTexts;  // by number, ascending
     std::vector<std::unique_ptr<char[]>> FBlocks;
     char* FCurrent = nullptr;
     size_t FFree = 0;
-    std::vector<QByteArray> FUtf8;
-    std::vector<QString> FTexts;
 };
 
 // A view of the bytes of AValue that is null where AValue is.
@@ -916,18 +891,6 @@ QString TRepoCleanUp::WorkTable(const QString& AName, const QString& ADefinition
     return QStringLiteral("temp.") + AName;
 }
 
-bool& TRepoCleanUp::PassesShareTransactionEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::HandsOverPagesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 int& TRepoCleanUp::PagesHandedOver()
 {
     static int count = 0;
@@ -939,11 +902,9 @@ int& TRepoCleanUp::PagesHandedOver()
 // Only inside the run's transaction on a SQLite file: without one every pass has committed its pages already.
 void TRepoCleanUp::HandOverPages()
 {
-    if (!HandsOverPagesEnabled())
-        return;
     if (!FPageHandOver) {
         sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
-        if (!db || sqlite3_get_autocommit(db))
+        if (!db || !DacSQLiteInTransaction(db))
             return;
         FPageHandOver = std::make_unique<DacSQLitePageHandOver>(db);
     }
@@ -957,96 +918,6 @@ bool& TRepoCleanUp::SetBasedEnabled()
     return enabled;
 }
 
-bool& TRepoCleanUp::NameRunScreenEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::NameReadsLeanEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::PackedCopyTextsEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::TouchedFieldsProofEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::ProofRoomBySearchesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::FilledTextsProofEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::KeysBehindScreenEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::PKItemsInRowOrderEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::MandatoryKeysWithSortEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::KeyFlagsWithSortEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::FillNamesInFullModeEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::FillProvesNamesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::FieldsReadOnceEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 bool& TRepoCleanUp::NoReferencesProofEnabled()
 {
     static bool enabled = true;
@@ -1055,7 +926,7 @@ bool& TRepoCleanUp::NoReferencesProofEnabled()
 
 bool TRepoCleanUp::SetBased() const
 {
-    return SetBasedEnabled() && RepoWriteWay(TalvexRepoSetting, FRowWay) == TRepoWriteWay::SetBased;
+    return RepoWriteWay(TalvexRepoSetting, FRowWay) == TRepoWriteWay::SetBased;
 }
 
 qint64 TRepoCleanUp::ScalarCount(const QString& ASQL)
@@ -1079,7 +950,7 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
 {
     TWaitCursor cursor;
     TSQLiteCleanUpSettings settings(Repo());
-    TRepoCleanUpSharedTransaction shared(Repo(), PassesShareTransactionEnabled());
+    TRepoCleanUpSharedTransaction shared(Repo(), true);
     // Made at the run's first hand-over; ended with the run (after its commit), its flush joined.
     const auto endHandOver = qScopeGuard([this] { FPageHandOver.reset(); });
     FFieldDescsComplete = false;
@@ -1089,11 +960,11 @@ void TRepoCleanUp::Execute(TRepoCleanUpMode AStep)
     FParentRefsMatchItems = false;
     FRelatsHaveChildFields = false;
     FRelatCounts.reset();
-    FFieldDescNamesFollowInMode = AStep == M::repoCleanUpMode_All && FillNamesInFullModeEnabled();
+    FFieldDescNamesFollowInMode = AStep == M::repoCleanUpMode_All;
     FFieldDescNamesFinal.reset();
     // Not in the extraction's own fills: there SAP BW's text steps update the rows right after, and with the
     // straight insert their updates took three times as long on the bench source (1.0 s against 3.0 s).
-    FTextsStraightInMode = AStep == M::repoCleanUpMode_All && TextsStraightInEnabled();
+    FTextsStraightInMode = AStep == M::repoCleanUpMode_All;
     FNewPKTables.clear();
     FOnlyNewPKs = false;
     FNotMandatoryKnown = false;
@@ -1341,7 +1212,7 @@ bool TRepoCleanUp::Descriptions(const QString& ATable, bool AUniqueNames)
     // of empty texts runs only then, before the names are worked out, instead of a pass through the table of its
     // own. The texts the inserts for all languages write in between are their rows' name values, which the
     // update would write again unchanged.
-    const bool emptyByNames = names && SetBased() && EmptyTextsByNamesEnabled();
+    const bool emptyByNames = names && SetBased();
     // The copy before proved that no field description holds an empty text: the update would change nothing.
     const bool filled = c.Table == QLatin1String("DD_FIELD_DESC") && std::exchange(FFieldDescTextsFilled, false) &&
                         SetBased();
@@ -1382,12 +1253,6 @@ QString TRepoCleanUp::EmptyDescTextsSQL(const TRepoCleanUpDescClass& AClass)
 {
     return QStringLiteral("UPDATE ") + AClass.Table + QStringLiteral(" SET SHORT_DESC= ") + AClass.NameExpression +
            QStringLiteral(" WHERE SHORT_DESC IS NULL OR SHORT_DESC = '' OR SHORT_DESC = ' '");
-}
-
-bool& TRepoCleanUp::EmptyTextsByNamesEnabled()
-{
-    static bool enabled = true;
-    return enabled;
 }
 
 bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, const QString& ASelect,
@@ -1436,7 +1301,7 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
             // commit has just written, each saved to the rollback journal first and synced once more. A
             // failure still keeps the languages written before it, as the row way's commit per language does.
             std::unique_ptr<TRepoCleanUpTransaction> tx;
-            if (missing && ASelect.isEmpty() && TextsInOneTransactionEnabled())
+            if (missing && ASelect.isEmpty())
                 tx = std::make_unique<TRepoCleanUpTransaction>(Repo());
             try {
                 for (const auto& lang : TalvexRepoSetting->RepoLanguages()) {
@@ -1452,9 +1317,7 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
                     // the text's test from choosing another order of the rows than the select's.
                     // A given select comes with its straight form (every row of the base table, without the
                     // test for a description there), which is taken in the same way.
-                    const bool straight = ASelect.isEmpty() ? FTextsStraightInMode
-                                                            : !AStraightSelect.isEmpty() && FTextsStraightInMode &&
-                                                                  ViewFieldTextsStraightInEnabled();
+                    const bool straight = FTextsStraightInMode && (ASelect.isEmpty() || !AStraightSelect.isEmpty());
                     if (straight && !DescsInLanguage(AClass, id)) {
                         Status(QStringLiteral("open select and fetch rows"));
                         Info(QStringLiteral("source opened and rows fetched"));
@@ -1537,24 +1400,6 @@ bool TRepoCleanUp::TextsForAllLanguages(const TRepoCleanUpDescClass& AClass, con
         Status({});
     });
     return complete;
-}
-
-bool& TRepoCleanUp::TextsInOneTransactionEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::TextsStraightInEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
-bool& TRepoCleanUp::ViewFieldTextsStraightInEnabled()
-{
-    static bool enabled = true;
-    return enabled;
 }
 
 // Whether the description table holds a row in the language (the quoted AId), compared as the selects that fill
@@ -1695,7 +1540,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         // numbered as the key order meets them), so that the names written can be shown to be final; cleared
         // where a table name is not a text of ASCII (other bytes may decode to equal texts) or the read does not
         // come in the binary order.
-        const bool mayProveNames = withNames && FFieldDescNamesFollowInMode && FillProvesNamesEnabled();
+        const bool mayProveNames = withNames && FFieldDescNamesFollowInMode;
         std::vector<std::pair<qint64, qint32>> tableOf;
         bool tablesNumbered = mayProveNames;
         // Each field's data element by the field's place in rowid order (-1: none, or no text in any
@@ -1708,8 +1553,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         // fields in rowid order gives each one's rowid, table and data element, instead of a read of their key
         // index and one of their data elements' index (the table numbered by its bytes: only equal numbers
         // count).
-        const bool readOnce = FieldsReadOnceEnabled() &&
-                              ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD_DESC)")) == 0;
+        const bool readOnce = ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD_DESC)")) == 0;
         TElementNumbers elements;
         if (readOnce) {
             DacSQLiteCursor f(Repo().Dac(), QStringLiteral("SELECT rowid,DD_TABLENAME,DD_DATAELEMENTNAME FROM "
@@ -1787,7 +1631,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
         // The read once, in rowid order, gives both in order already (the read in key order does not): a check in
         // one pass instead of a sort.
         const auto sortUnlessSorted = [](auto& AVector) {
-            if (!FillSortsOnlyOutOfOrderEnabled() || !std::is_sorted(AVector.begin(), AVector.end()))
+            if (!std::is_sorted(AVector.begin(), AVector.end()))
                 std::sort(AVector.begin(), AVector.end());
         };
         sortUnlessSorted(has);
@@ -1813,12 +1657,10 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                                   toWrite > 0 && toWrite >= descRows);
         std::unique_ptr<TLogicalNameMaker> maker = withNames ? std::make_unique<TLogicalNameMaker>() : nullptr;
         std::unique_ptr<TCopyTexts> packed;
-        if (anyMissing && PackedCopyTextsEnabled()) {
+        if (anyMissing) {
             packed = std::make_unique<TCopyTexts>(has, elementOf, texts, langs, maker.get());
             std::vector<QByteArray>().swap(texts);
         }
-        std::vector<QByteArray> textNames(withNames && !packed ? texts.size() : 0);
-        std::vector<char> nameKnown(textNames.size(), 0);
         for (int l = 0; l < ids.size(); ++l) {
             const size_t li = static_cast<size_t>(l);
             Info(QStringLiteral("source opened and rows fetched"));
@@ -1843,15 +1685,14 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                     if (has[hint].second & bit || elementOf[hint] < 0)
                         return -1;
                     const size_t t = static_cast<size_t>(elementOf[hint]) * langs + li;
-                    return (packed ? !packed->Has(t) : texts[t].isEmpty()) ? -1 : static_cast<qint64>(t);
+                    return packed->Has(t) ? static_cast<qint64>(t) : -1;
                 };
                 DacSQLiteTextFunction text(Repo().Dac(), QStringLiteral("TALVEX_CLEANUP_DE_TEXT"),
                                            [&](qint64 ARowId) -> QByteArrayView {
                                                const qint64 t = textOf(ARowId);
                                                if (t < 0)
                                                    return {};
-                                               return packed ? packed->Text(static_cast<size_t>(t))
-                                                             : QByteArrayView(texts[static_cast<size_t>(t)]);
+                                               return packed->Text(static_cast<size_t>(t));
                                            });
                 // When the unique names follow in this run, each row gets its description's name at once,
                 // as the names pass gives it before it looks for duplicates: the pass then writes only the
@@ -1861,20 +1702,11 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                                                const qint64 t = textOf(ARowId);
                                                if (t < 0)
                                                    return {};
-                                               const size_t ti = static_cast<size_t>(t);
-                                               if (packed)
-                                                   return packed->Name(ti);
-                                               if (!nameKnown[ti]) {
-                                                   QString unused;
-                                                   maker->Make(BytesOf(texts[ti]), unused, textNames[ti]);
-                                                   nameKnown[ti] = 1;
-                                               }
-                                               return textNames[ti].isNull() ? QByteArrayView()
-                                                                             : QByteArrayView(textNames[ti]);
+                                               return packed->Name(static_cast<size_t>(t));
                                            });
                 // Where every field gets a text, the select's test for one would pass every row: left out, the
                 // text is asked once a row instead of twice.
-                bool everyFieldTexted = FillAsksOnlyWhereTextsLackEnabled();
+                bool everyFieldTexted = true;
                 for (size_t i = 0; everyFieldTexted && i < has.size(); ++i)
                     everyFieldTexted = textOf(has[i].first) >= 0;
                 hint = 0;
@@ -1903,7 +1735,7 @@ bool TRepoCleanUp::FieldDescsFromDataElementsByMerge()
                 TFinalNames{toWrite, ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM DD_FIELD_DESC"))};
         }
         tx.Commit();
-        textsFilled = complete && readOnce && descRows == 0 && noBlankText && FilledTextsProofEnabled();
+        textsFilled = complete && readOnce && descRows == 0 && noBlankText;
         Status({});
     });
     FFieldDescsComplete = complete;
@@ -1923,40 +1755,37 @@ namespace {
 
 // What keeps the proof on the connection: a temporary table of one row and the triggers that empty it.
 const QLatin1String FieldDescsProofTable("TALVEX_FIELD_DESCS_PROOF");
-// The fields a change may have left without a description, as the triggers of the way that lets the proof
-// survive such changes note them (a field may come more than once).
+// The fields a change may have left without a description, as the triggers note them (a field may come more
+// than once).
 const QLatin1String FieldDescsTouchedTable("TALVEX_FIELD_DESCS_TOUCHED");
 // The trigger that voids the proof's word that no description holds an empty text once a text changes.
 const QLatin1String FieldDescsTextTrigger("TALVEX_FDP_DESC_TEXT");
 // Each trigger's name and the change it watches: every change after which a field may lack a description.
 // A description inserted is watched too, as an INSERT OR REPLACE may delete another row on its way. Keys: the
-// field (table and field name) such a change may have left without a description, as the way that notes the
-// fields selects it; a description inserted is looked at before the insert, for the row its rowid would
-// replace (a row replaced on the key leaves the new one in its place).
+// field (table and field name) such a change may have left without a description; a description inserted is
+// looked at before the insert, for the row its rowid would replace (a row replaced on the key leaves the new one
+// in its place).
 struct TFieldDescsProofTrigger
 {
     const char* Name;
     const char* Event;
-    const char* KeysEvent;
     const char* Keys;
-    const char* Also; // a further statement of the way that notes the fields
+    const char* Also; // a further statement after the field is noted
 };
 // Where each trigger notes one field, the proof goes once the fields noted outgrow its room (the insert's rowid
 // counts them); a description inserted notes one only where it replaces a row by rowid, and marks the proof.
 constexpr const char* FieldDescsRoomCheck = "DELETE FROM TALVEX_FIELD_DESCS_PROOF WHERE ROOM < last_insert_rowid();";
 const TFieldDescsProofTrigger FieldDescsProofTriggers[] = {
-    {"TALVEX_FDP_FIELD_INS", "AFTER INSERT ON DD_FIELD", "AFTER INSERT ON DD_FIELD",
-     "SELECT NEW.DD_TABLENAME, NEW.DD_FIELDNAME", FieldDescsRoomCheck},
-    {"TALVEX_FDP_FIELD_KEY", "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME ON DD_FIELD",
-     "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME ON DD_FIELD", "SELECT NEW.DD_TABLENAME, NEW.DD_FIELDNAME",
+    {"TALVEX_FDP_FIELD_INS", "AFTER INSERT ON DD_FIELD", "SELECT NEW.DD_TABLENAME, NEW.DD_FIELDNAME",
      FieldDescsRoomCheck},
-    {"TALVEX_FDP_DESC_INS", "AFTER INSERT ON DD_FIELD_DESC", "BEFORE INSERT ON DD_FIELD_DESC",
+    {"TALVEX_FDP_FIELD_KEY", "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME ON DD_FIELD",
+     "SELECT NEW.DD_TABLENAME, NEW.DD_FIELDNAME", FieldDescsRoomCheck},
+    {"TALVEX_FDP_DESC_INS", "BEFORE INSERT ON DD_FIELD_DESC",
      "SELECT DD_TABLENAME, DD_FIELDNAME FROM DD_FIELD_DESC WHERE rowid = NEW.rowid",
      "UPDATE TALVEX_FIELD_DESCS_PROOF SET INSERTED = 1 WHERE INSERTED = 0;"},
-    {"TALVEX_FDP_DESC_DEL", "AFTER DELETE ON DD_FIELD_DESC", "AFTER DELETE ON DD_FIELD_DESC",
-     "SELECT OLD.DD_TABLENAME, OLD.DD_FIELDNAME", FieldDescsRoomCheck},
+    {"TALVEX_FDP_DESC_DEL", "AFTER DELETE ON DD_FIELD_DESC", "SELECT OLD.DD_TABLENAME, OLD.DD_FIELDNAME",
+     FieldDescsRoomCheck},
     {"TALVEX_FDP_DESC_KEY", "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID ON DD_FIELD_DESC",
-     "AFTER UPDATE OF DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID ON DD_FIELD_DESC",
      "SELECT OLD.DD_TABLENAME, OLD.DD_FIELDNAME", FieldDescsRoomCheck}};
 
 qint64 DataVersion(DacConnection& AConnection)
@@ -1983,33 +1812,25 @@ qint64 DataVersion(DacConnection& AConnection)
 // note the fields such a change touches, and the proof then stands where each of them that still exists has a
 // description in every language: a search of the two keys per field. Where more fields are touched than a
 // quarter of the fields' rowid span (and than TouchedFieldsRoom), those searches would cost more than the read
-// of all, and the proof goes (its row is deleted as the old triggers delete it at once). Where descriptions were inserted, the proof
-// also needs the schema as it was and no unique index of the descriptions but ones over field and language,
-// as an INSERT OR REPLACE could otherwise take the row of another field unnoted (no delete trigger fires for
-// it). TouchedFieldsProofEnabled() off, any such change voids the proof.
+// of all, and the proof goes (its row is deleted). Where descriptions were inserted, the proof also needs the
+// schema as it was and no unique index of the descriptions but ones over field and language, as an INSERT OR
+// REPLACE could otherwise take the row of another field unnoted (no delete trigger fires for it).
 void TRepoCleanUp::KeepFieldDescsProof()
 {
     if (!SetBased() || !DacSQLiteCursor::Handle(Repo().Dac()))
         return;
     const QString table = QStringLiteral("temp.") + FieldDescsProofTable;
-    const bool touched = TouchedFieldsProofEnabled();
     WorkTable(FieldDescsProofTable, QStringLiteral("(LANGS TEXT, DATA_VERSION INTEGER, ROOM INTEGER, SCHEMA_VERSION "
                                                    "INTEGER, INSERTED INTEGER, FILLED INTEGER)"));
-    if (touched)
-        WorkTable(FieldDescsTouchedTable, QStringLiteral("(T, F)"));
-    else
-        ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + FieldDescsTouchedTable);
+    WorkTable(FieldDescsTouchedTable, QStringLiteral("(T, F)"));
     {
         // The room: a quarter of the fields' rowid span, TouchedFieldsRoom at least. A MAX and a MIN in one
         // aggregate are no search of the rowids' ends for SQLite: it reads every entry of the smallest index of
         // the fields for them (0.05 s at 420,000 fields, twice an extraction). Each end by a search of its own.
         const QString room =
-            ProofRoomBySearchesEnabled()
-                ? QStringLiteral("(SELECT MAX(COALESCE((SELECT MAX(rowid) FROM main.DD_FIELD)-(SELECT MIN(rowid) FROM "
-                                 "main.DD_FIELD)+1,0)/4,") +
-                      N(TouchedFieldsRoom) + QStringLiteral("))")
-                : QStringLiteral("(SELECT MAX(COALESCE(MAX(rowid)-MIN(rowid)+1,0)/4,") + N(TouchedFieldsRoom) +
-                      QStringLiteral(") FROM main.DD_FIELD)");
+            QStringLiteral("(SELECT MAX(COALESCE((SELECT MAX(rowid) FROM main.DD_FIELD)-(SELECT MIN(rowid) FROM "
+                           "main.DD_FIELD)+1,0)/4,") +
+            N(TouchedFieldsRoom) + QStringLiteral("))");
         DacSQLiteCursor c(Repo().Dac(),
                           QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?1, ?2, ") + room +
                               QStringLiteral(", ?3, 0, ?4)"));
@@ -2019,20 +1840,16 @@ void TRepoCleanUp::KeepFieldDescsProof()
         c.BindInt64(4, FFieldDescTextsFilled ? 1 : 0);
         c.Next();
     }
-    // No empty text, as long as no description's text changes (a description inserted marks INSERTED, or
-    // takes the proof where the fields are not noted).
+    // No empty text, as long as no description's text changes (a description inserted marks INSERTED).
     if (FFieldDescTextsFilled)
         ExecSQL(QStringLiteral("CREATE TEMP TRIGGER ") + FieldDescsTextTrigger +
                 QStringLiteral(" AFTER UPDATE OF SHORT_DESC ON DD_FIELD_DESC BEGIN UPDATE ") + FieldDescsProofTable +
                 QStringLiteral(" SET FILLED = 0 WHERE FILLED <> 0; END"));
     for (const TFieldDescsProofTrigger& t : FieldDescsProofTriggers)
-        ExecSQL(QStringLiteral("CREATE TEMP TRIGGER ") + QLatin1String(t.Name) + u' ' +
-                (touched ? QLatin1String(t.KeysEvent) + QStringLiteral(" WHEN EXISTS (SELECT 1 FROM ") +
-                               FieldDescsProofTable + QStringLiteral(") BEGIN INSERT INTO ") + FieldDescsTouchedTable +
-                               QStringLiteral(" (T, F) ") + QLatin1String(t.Keys) + QStringLiteral("; ") +
-                               QLatin1String(t.Also) + QStringLiteral(" END")
-                         : QLatin1String(t.Event) + QStringLiteral(" BEGIN DELETE FROM ") + FieldDescsProofTable +
-                               QStringLiteral("; END")));
+        ExecSQL(QStringLiteral("CREATE TEMP TRIGGER ") + QLatin1String(t.Name) + u' ' + QLatin1String(t.Event) +
+                QStringLiteral(" WHEN EXISTS (SELECT 1 FROM ") + FieldDescsProofTable +
+                QStringLiteral(") BEGIN INSERT INTO ") + FieldDescsTouchedTable + QStringLiteral(" (T, F) ") +
+                QLatin1String(t.Keys) + QStringLiteral("; ") + QLatin1String(t.Also) + QStringLiteral(" END"));
 }
 
 namespace {
@@ -2043,12 +1860,6 @@ const QLatin1String NoReferencesProofTable("TALVEX_NO_REFERENCES_PROOF");
 const char* const NoReferencesProofTriggers[][2] = {
     {"TALVEX_NRP_FIELD_INS", "AFTER INSERT ON DD_FIELD"},
     {"TALVEX_NRP_FIELD_REF", "AFTER UPDATE OF DD_PARENT_TABLENAME,DD_PARENT_FIELDNAME ON DD_FIELD"}};
-
-bool TriggersEnabled(sqlite3* ADb)
-{
-    int on = 0;
-    return sqlite3_db_config(ADb, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &on) == SQLITE_OK && on != 0;
-}
 
 } // namespace
 
@@ -2065,7 +1876,7 @@ bool TriggersEnabled(sqlite3* ADb)
 void TRepoCleanUp::KeepNoReferencesProof()
 {
     sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
-    if (!SetBased() || !db || !TriggersEnabled(db))
+    if (!SetBased() || !db || !DacSQLiteTriggersEnabled(db))
         return;
     for (const auto& t : NoReferencesProofTriggers)
         ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t[0]));
@@ -2099,7 +1910,7 @@ bool TRepoCleanUp::TakeNoReferencesProof()
                     triggers.join(u',') + u')') == static_cast<qint64>(std::size(NoReferencesProofTriggers)) &&
         ScalarCount(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='table' AND name='") +
                     NoReferencesProofTable + u'\'') == 1 &&
-        TriggersEnabled(db);
+        DacSQLiteTriggersEnabled(db);
     if (stands) {
         DacSQLiteCursor c(Repo().Dac(), QStringLiteral("SELECT DATA_VERSION FROM temp.") + NoReferencesProofTable);
         stands = c.Next() && !c.IsNull(0) && c.Int64(0) == DataVersion(Repo().Dac());
@@ -2107,7 +1918,7 @@ bool TRepoCleanUp::TakeNoReferencesProof()
     for (const auto& t : NoReferencesProofTriggers)
         ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t[0]));
     ExecSQL(QStringLiteral("DROP TABLE IF EXISTS temp.") + NoReferencesProofTable);
-    return stands && NoReferencesProofEnabled();
+    return stands;
 }
 
 // Whether every unique index of the field descriptions holds table, field and language, so that a row an
@@ -2166,8 +1977,9 @@ QStringList TRepoCleanUp::TakeFieldDescsProof(bool& ATextsFilled)
     }
     // The fields the changes since touched, within the room: each that still exists has a description in
     // every language.
-    if (stands && exists(FieldDescsTouchedTable)) {
-        stands = ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM temp.") + FieldDescsTouchedTable) <=
+    if (stands) {
+        stands = exists(FieldDescsTouchedTable) &&
+                 ScalarCount(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM temp.") + FieldDescsTouchedTable) <=
                  room;
         QStringList ids;
         for (const QString& l : langs)
@@ -2207,13 +2019,7 @@ void TRepoCleanUp::ViewFieldDescsFromFieldDescs()
                              "DSC.DD_VIEWTYPE = A.DD_VIEWTYPE AND DSC.DD_VIEWNAME = A.DD_VIEWNAME AND "
                              "DSC.DD_VIEWFIELDNAME = A.DD_VIEWFIELDNAME AND DSC.DD_LANGUAGE_ID=%LANG%)"),
         QStringLiteral("DD_VIEWFIELD_DESC: fill empty descriptions with DD_FIELD descriptions"), all);
-    FViewFieldDescsComplete = complete && ViewFieldDescsCompleteKeptEnabled();
-}
-
-bool& TRepoCleanUp::ViewFieldDescsCompleteKeptEnabled()
-{
-    static bool enabled = true;
-    return enabled;
+    FViewFieldDescsComplete = complete;
 }
 
 // ---- Unique logical names -------------------------------------------------------------------------------
@@ -2510,8 +2316,6 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     const int nameCol = static_cast<int>(AKey.size());
     const int runCol = ARules.KPositions.front();
     TRepoCleanUpTransaction tx(Repo());
-    // Each column of a row asked of SQLite once, the rows' arrays sized before the read and the names packed.
-    const bool lean = NameReadsLeanEnabled();
     // Set where AEmptyTexts asks and a text is one the update of empty texts would replace (null, or a text
     // that compares equal to '' or ' ': a blob never does).
     bool emptyText = false;
@@ -2519,7 +2323,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     // The rows in rowid order and the number of each one's name; -1 for a row without description.
     std::vector<qint64> rowids;
     std::vector<qint32> nameOf;
-    TNameStore names(lean);           // number -> the name and its UTF-8 as stored
+    TNameStore names;           // number -> the name and its UTF-8 as stored
     std::vector<qint32> nameCanon;    // number -> the number of its text among the names
     // What each row holds as its name now, against its description's name: -1 the same, -2 null where that
     // is not, -3 a value no name equals (a blob), else its number in storedTexts. Only the rows whose final
@@ -2537,7 +2341,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
     // with a K value beyond ASCII counts as one that may have twins. The read in key order then takes only those
     // runs, each by its value in the order the full read would meet them; the others, nearly all, would find
     // no twin and leave every name as it is.
-    const bool screen = runCol == 0 && NameRunScreenEnabled();
+    const bool screen = runCol == 0;
     struct TRunValue
     {
         std::string Value; // a mark of its type (null, text, blob, as SQLite orders them) and its bytes
@@ -2643,8 +2447,8 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         DacSQLiteCursor cursor(Repo().Dac(), QStringLiteral("SELECT rowid,SHORT_DESC,LOGICAL_UNIQUENAME") +
                                                  (screen ? u',' + kColumns.join(u',') : QString()) +
                                                  QStringLiteral(" FROM ") + ATable + QStringLiteral(" ORDER BY rowid"));
-        TRowCells read(cursor, 1, 3 + (screen ? static_cast<int>(kColumns.size()) : 0), lean);
-        if (lean) {
+        TRowCells read(cursor, 1, 3 + (screen ? static_cast<int>(kColumns.size()) : 0));
+        {
             // Room for every row the rowids span (up to a limit), instead of arrays grown step by step.
             DacSQLiteCursor span(Repo().Dac(), QStringLiteral("SELECT (SELECT MAX(rowid) FROM ") + ATable +
                                                    QStringLiteral(")-(SELECT MIN(rowid) FROM ") + ATable +
@@ -2963,7 +2767,7 @@ bool TRepoCleanUp::UniqueNamesSetBased(const QString& ATable, const QStringList&
         // Columns: rowid, the key.
         const QString select = QStringLiteral("SELECT rowid,") + AKey.join(u',') + QStringLiteral(" FROM ") + ATable;
         const auto feed = [&](DacSQLiteCursor& cursor) {
-            TRowCells read(cursor, 1, nameCol + 1, lean);
+            TRowCells read(cursor, 1, nameCol + 1);
             while (cursor.Next()) {
                 read.Load();
                 // A new run where the first column of K changes (as texts: other bytes may decode alike).
@@ -3245,29 +3049,27 @@ struct TPKItemNumbers
     std::unordered_set<std::string> Done;
 };
 
-std::string_view TextOf(sqlite3_value* AValue)
+std::string_view TextOf(const DacSQLiteArgs& AArgs, int AIndex)
 {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(AValue));
-    return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(AValue)));
+    return BytesOf(AArgs.Utf8(AIndex));
 }
 
 // talvex_cleanup_pk_number(table, position, field), called for the key fields in row order: the field's number
 // within its table where each table's fields come together, each after the one before in the order of position
 // and field name (texts by their bytes, as the columns' binary collation, and whole-number positions); any other
 // field stops the statement with an error and leaves OutOfOrder set. The tables may come in any order.
-void CallPKNumber(sqlite3_context* AContext, int, sqlite3_value** AValues)
+void CallPKNumber(TPKItemNumbers* s, const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
 {
-    auto* s = static_cast<TPKItemNumbers*>(sqlite3_user_data(AContext));
     const auto outOfOrder = [&] {
         s->OutOfOrder = true;
-        sqlite3_result_error(AContext, "key fields out of order", -1);
+        AResult.SetError(QStringLiteral("key fields out of order"));
     };
-    if (sqlite3_value_type(AValues[0]) != SQLITE_TEXT || sqlite3_value_type(AValues[1]) != SQLITE_INTEGER ||
-        sqlite3_value_type(AValues[2]) != SQLITE_TEXT)
+    if (AArgs.Type(0) != DacSQLiteType::Text || AArgs.Type(1) != DacSQLiteType::Integer ||
+        AArgs.Type(2) != DacSQLiteType::Text)
         return outOfOrder();
-    const std::string_view table = TextOf(AValues[0]);
-    const std::string_view field = TextOf(AValues[2]);
-    const qint64 posit = sqlite3_value_int64(AValues[1]);
+    const std::string_view table = TextOf(AArgs, 0);
+    const std::string_view field = TextOf(AArgs, 2);
+    const qint64 posit = AArgs.Int64(1);
     if (s->First || table != s->Table) {
         if (!s->First)
             s->Done.insert(std::move(s->Table));
@@ -3281,7 +3083,7 @@ void CallPKNumber(sqlite3_context* AContext, int, sqlite3_value** AValues)
     s->First = false;
     s->Posit = posit;
     s->Field.assign(field);
-    sqlite3_result_int64(AContext, ++s->Number);
+    AResult.SetInt64(++s->Number);
 }
 
 } // namespace
@@ -3297,25 +3099,20 @@ QString TRepoCleanUp::NewPKItems()
     // read, the window's sort of every key field is left out. The work table keyed by table and number gives
     // its rows in the order of the window's (the tables by their bytes, as the numbers follow the positions and
     // names), whatever order the tables come in.
-    sqlite3* db = PKItemsInRowOrderEnabled() ? DacSQLiteCursor::Handle(Repo().Dac()) : nullptr;
-    if (db) {
+    if (DacSQLiteCursor::Handle(Repo().Dac())) {
         static constexpr const char* function = "talvex_cleanup_pk_number";
         TPKItemNumbers state;
-        if (sqlite3_create_function_v2(db, function, 3, SQLITE_UTF8, &state, CallPKNumber, nullptr, nullptr,
-                                       nullptr) != SQLITE_OK)
-            throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
-        const auto drop = [db] {
-            sqlite3_create_function_v2(db, function, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-        };
         try {
+            const DacSQLiteFunction number(
+                Repo().Dac(), QLatin1String(function), 3,
+                [&state](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) { CallPKNumber(&state, AArgs, AResult); },
+                false);
             const QString work = WorkTable(
                 name, QStringLiteral("(DD_TABLENAME,DD_FIELDNAME,POSIT,PRIMARY KEY (DD_TABLENAME,POSIT)) WITHOUT ROWID"));
             ExecSQL(QStringLiteral("INSERT INTO ") + work + QStringLiteral(" SELECT DD_TABLENAME,DD_FIELDNAME,") +
                     QLatin1String(function) + QStringLiteral("(DD_TABLENAME,POSIT,DD_FIELDNAME)") + from);
-            drop();
             return work;
         } catch (...) {
-            drop();
             if (!state.OutOfOrder)
                 throw;
         }
@@ -3334,7 +3131,7 @@ void TRepoCleanUp::SortPKColumnsToFront()
             // SQLite checks no uniqueness of positions, so the two waves of the row way are not needed.
             // An extraction leaves the key fields first nearly always: one read of the fields in row order
             // tells that, without the grouping of every field in key order and the work table.
-            if (KeysBehindScreenEnabled() && !KeyFieldsMayStandBehind()) {
+            if (!KeyFieldsMayStandBehind()) {
                 Info(QStringLiteral("Total No of Tables sorted: 0"));
                 return;
             }
@@ -3418,80 +3215,74 @@ struct TKeysBehind
     // whether a value came of a kind that check may compare otherwise.
     std::optional<qint64> NotMandatory;
     bool MandatoryUnknown = false;
-    // What the further arguments are asked for: the mandatory check's field, and the rowids (rising, as the
-    // fields are read in row order) of the fields whose key flag is not the text 'N'.
-    bool NoteMandatory = false;
-    bool NoteKeyFlags = false;
+    // The rowids (rising, as the fields are read in row order) of the fields whose key flag is not the text 'N'.
     std::vector<qint64> KeyFlagOthers;
     bool RowidsRising = true;
 };
 
 // For the relationship types' `KEY_FLAG='N'`: notes the rowid of a field whose key flag is anything else (a
 // null, a blob, another text).
-void NoteKeyFlag(TKeysBehind& AState, sqlite3_value* AKeyFlag, sqlite3_value* ARowid)
+void NoteKeyFlag(TKeysBehind& AState, const DacSQLiteArgs& AArgs, int AKeyFlag, int ARowid)
 {
-    if (sqlite3_value_type(AKeyFlag) == SQLITE_TEXT && TextOf(AKeyFlag) == "N")
+    if (AArgs.Type(AKeyFlag) == DacSQLiteType::Text && TextOf(AArgs, AKeyFlag) == "N")
         return;
-    const qint64 rowid = sqlite3_value_int64(ARowid);
+    const qint64 rowid = AArgs.Int64(ARowid);
     if (!AState.KeyFlagOthers.empty() && rowid <= AState.KeyFlagOthers.back())
         AState.RowidsRising = false;
     AState.KeyFlagOthers.push_back(rowid);
 }
 
 // For the check `KEY_FLAG='Y' AND MANDATORY<>'Y'`: notes the field's rowid where it is the first to pass.
-void NoteNotMandatory(TKeysBehind& AState, sqlite3_value* AKeyFlag, sqlite3_value* AMandatory, sqlite3_value* ARowid)
+void NoteNotMandatory(TKeysBehind& AState, const DacSQLiteArgs& AArgs, int AKeyFlag, int AMandatory, int ARowid)
 {
-    if (AState.NotMandatory || sqlite3_value_type(AKeyFlag) != SQLITE_TEXT || TextOf(AKeyFlag) != "Y")
+    if (AState.NotMandatory || AArgs.Type(AKeyFlag) != DacSQLiteType::Text || TextOf(AArgs, AKeyFlag) != "Y")
         return;
-    switch (sqlite3_value_type(AMandatory)) {
-    case SQLITE_NULL:
+    switch (AArgs.Type(AMandatory)) {
+    case DacSQLiteType::Null:
         return;
-    case SQLITE_TEXT:
-        if (TextOf(AMandatory) == "Y")
+    case DacSQLiteType::Text:
+        if (TextOf(AArgs, AMandatory) == "Y")
             return;
         break;
-    case SQLITE_BLOB:
+    case DacSQLiteType::Blob:
         break;
     default:
         AState.MandatoryUnknown = true;
         return;
     }
-    AState.NotMandatory = sqlite3_value_int64(ARowid);
+    AState.NotMandatory = AArgs.Int64(ARowid);
 }
 
-// talvex_cleanup_key_behind(table, key flag, position[, mandatory flag, rowid]), called for the fields in row
+// talvex_cleanup_key_behind(table, key flag, position, mandatory flag, rowid), called for the fields in row
 // order: 1 where the field makes its table's greatest key position pass its least other position, or is of a
 // kind not compared here.
-void CallKeyBehind(sqlite3_context* AContext, int ACount, sqlite3_value** AValues)
+void CallKeyBehind(TKeysBehind* s, const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult)
 {
-    auto* s = static_cast<TKeysBehind*>(sqlite3_user_data(AContext));
-    if (ACount == 5 && s->NoteMandatory)
-        NoteNotMandatory(*s, AValues[1], AValues[3], AValues[4]);
-    if (ACount == 5 && s->NoteKeyFlags)
-        NoteKeyFlag(*s, AValues[1], AValues[4]);
-    if (sqlite3_value_type(AValues[1]) != SQLITE_TEXT) {
-        sqlite3_result_int(AContext, 0);
+    NoteNotMandatory(*s, AArgs, 1, 3, 4);
+    NoteKeyFlag(*s, AArgs, 1, 4);
+    if (AArgs.Type(1) != DacSQLiteType::Text) {
+        AResult.SetInt64(0);
         return;
     }
-    const std::string_view flag = TextOf(AValues[1]);
+    const std::string_view flag = TextOf(AArgs, 1);
     const bool key = flag == "Y";
-    const int posit = sqlite3_value_type(AValues[2]);
-    if ((!key && flag != "N") || posit == SQLITE_NULL) {
-        sqlite3_result_int(AContext, 0);
+    const DacSQLiteType posit = AArgs.Type(2);
+    if ((!key && flag != "N") || posit == DacSQLiteType::Null) {
+        AResult.SetInt64(0);
         return;
     }
-    if (posit != SQLITE_INTEGER || sqlite3_value_type(AValues[0]) != SQLITE_TEXT) {
-        sqlite3_result_int(AContext, 1);
+    if (posit != DacSQLiteType::Integer || AArgs.Type(0) != DacSQLiteType::Text) {
+        AResult.SetInt64(1);
         return;
     }
     // The fields of a table mostly follow one another in row order: the last table's bounds serve again.
-    const std::string_view name = TextOf(AValues[0]);
+    const std::string_view name = TextOf(AArgs, 0);
     if (!s->Last || s->LastName != name) {
         s->LastName.assign(name);
         s->Last = &s->Tables[s->LastName];
     }
     TKeyBounds& b = *s->Last;
-    const qint64 value = sqlite3_value_int64(AValues[2]);
+    const qint64 value = AArgs.Int64(2);
     if (key) {
         b.MaxKey = b.Key ? std::max(b.MaxKey, value) : value;
         b.Key = true;
@@ -3499,7 +3290,7 @@ void CallKeyBehind(sqlite3_context* AContext, int ACount, sqlite3_value** AValue
         b.MinOther = b.Other ? std::min(b.MinOther, value) : value;
         b.Other = true;
     }
-    sqlite3_result_int(AContext, b.Key && b.Other && b.MaxKey > b.MinOther ? 1 : 0);
+    AResult.SetInt64(b.Key && b.Other && b.MaxKey > b.MinOther ? 1 : 0);
 }
 
 } // namespace
@@ -3515,39 +3306,27 @@ void CallKeyBehind(sqlite3_context* AContext, int ACount, sqlite3_value** AValue
 bool TRepoCleanUp::KeyFieldsMayStandBehind()
 {
     static constexpr const char* name = "talvex_cleanup_key_behind";
-    sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
-    if (!db)
+    if (!DacSQLiteCursor::Handle(Repo().Dac()))
         return true;
     TKeysBehind state;
-    state.NoteMandatory = MandatoryKeysWithSortEnabled();
-    state.NoteKeyFlags = KeyFlagsWithSortEnabled();
-    const bool more = state.NoteMandatory || state.NoteKeyFlags;
-    const int arguments = more ? 5 : 3;
-    if (sqlite3_create_function_v2(db, name, arguments, SQLITE_UTF8, &state, CallKeyBehind, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK)
-        throw DacError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const auto drop = [db, arguments] {
-        sqlite3_create_function_v2(db, name, arguments, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-    };
-    try {
-        const bool behind =
-            ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD NOT INDEXED WHERE ") + QLatin1String(name) +
-                        (more ? QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT,MANDATORY,rowid))")
-                              : QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT))"))) != 0;
-        drop();
-        if (state.NoteMandatory && !behind && !state.MandatoryUnknown) {
-            FNotMandatoryKnown = true;
-            FNotMandatoryKey = state.NotMandatory;
-        }
-        if (state.NoteKeyFlags && !behind && state.RowidsRising) {
-            FKeyFlagsKnown = true;
-            FKeyFlagOthers = std::move(state.KeyFlagOthers);
-        }
-        return behind;
-    } catch (...) {
-        drop();
-        throw;
+    bool behind = false;
+    {
+        const DacSQLiteFunction keyBehind(
+            Repo().Dac(), QLatin1String(name), 5,
+            [&state](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) { CallKeyBehind(&state, AArgs, AResult); },
+            false);
+        behind = ScalarCount(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_FIELD NOT INDEXED WHERE ") +
+                             QLatin1String(name) + QStringLiteral("(DD_TABLENAME,KEY_FLAG,POSIT,MANDATORY,rowid))")) != 0;
     }
+    if (!behind && !state.MandatoryUnknown) {
+        FNotMandatoryKnown = true;
+        FNotMandatoryKey = state.NotMandatory;
+    }
+    if (!behind && state.RowidsRising) {
+        FKeyFlagsKnown = true;
+        FKeyFlagOthers = std::move(state.KeyFlagOthers);
+    }
+    return behind;
 }
 
 // ---- View fields ---------------------------------------------------------------------------------------------
@@ -3577,7 +3356,7 @@ void TRepoCleanUp::ViewFieldDataElements()
             Status(QStringLiteral("open select and fetch rows Pass: ") + N(pass) + QStringLiteral(" / ") + passName);
             qint64 rows = 0, updated = 0;
             if (SetBased() &&
-                ((pass == 0 && ViewFieldDataElementsInPlaceEnabled() && ViewFieldDataElementsInPlace(rows, updated)) ||
+                ((pass == 0 && ViewFieldDataElementsInPlace(rows, updated)) ||
                  ViewFieldDataElementsSetBased(pass == 0 ? toTables : toViews, rows, updated))) {
                 Info(QStringLiteral("source opened and rows fetched"));
             } else {
@@ -3650,12 +3429,6 @@ bool TRepoCleanUp::ViewFieldDataElementsInPlace(qint64& ARows, qint64& AUpdated)
                        empty + QStringLiteral(" AND F.DD_DATAELEMENTNAME <> '') X WHERE X.R = DD_VIEWFIELD.rowid"));
     tx.Commit();
     return true;
-}
-
-bool& TRepoCleanUp::ViewFieldDataElementsInPlaceEnabled()
-{
-    static bool enabled = true;
-    return enabled;
 }
 
 // One pass of the view fields' data elements on SQLite: the select's rows kept in a temporary table (so that,
