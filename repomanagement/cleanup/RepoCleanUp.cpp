@@ -21,7 +21,6 @@
 #include "kwMetObjEntity.h"
 #include "kwMetObjRelat.h"
 #include "kwStrUtils.h"
-#include "settings/TalvexLogicalNames.h"
 #include "settings/TalvexRepoSettings.h"
 
 #include <QCursor>
@@ -29,15 +28,10 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 using M = TRepoCleanUpMode;

@@ -6,8 +6,6 @@
 #include "Exception.h"
 #include "TalvexObj.h"
 #include "dac/DacSQLiteCursor.h"
-#include "dac/DacSQLiteFunction.h"
-#include "dac/DacSQLitePageHandOver.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
@@ -20,20 +18,12 @@
 #include "settings/TalvexLogicalNames.h"
 #include "settings/TalvexRepoSettings.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScopeGuard>
-
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 using M = TRepoCleanUpMode;

@@ -7,7 +7,6 @@
 #include "TalvexObj.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
-#include "dac/DacSQLitePageHandOver.h"
 #include "dmTalvex.h"
 #include "kwADx.h"
 #include "kwDBCachedStmt.h"
@@ -16,19 +15,10 @@
 #include "kwDBObjSQLHelperRoutines.h"
 #include "kwMetObjEntity.h"
 #include "kwMetObjRelat.h"
-#include "kwStrUtils.h"
-#include "settings/TalvexLogicalNames.h"
 #include "settings/TalvexRepoSettings.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScopeGuard>
-
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
