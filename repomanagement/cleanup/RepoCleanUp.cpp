@@ -301,12 +301,6 @@ void TRepoCleanUp::HandOverPages()
     ++PagesHandedOver();
 }
 
-bool& TRepoCleanUp::SetBasedEnabled()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 bool& TRepoCleanUp::NoReferencesProofEnabled()
 {
     static bool enabled = true;

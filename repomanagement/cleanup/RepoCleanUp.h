@@ -104,9 +104,6 @@ public:
 
     // How many times the clean-ups since the count was set handed their pages over.
     static int& PagesHandedOver();
-    // No longer read: the way comes from the repository's kind and the run's ask (SetBased). Kept only until the
-    // last callers outside the clean-up are gone.
-    static bool& SetBasedEnabled();
     // Whether the rewrite of the fields' parent references asks once per field whether its stored reference
     // differs (on by default); off, the UPDATE compares each of the two columns with its own call, as tests
     // compare.
