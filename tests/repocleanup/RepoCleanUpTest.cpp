@@ -91,16 +91,24 @@ protected:
         s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
         s.RepoSQLiteDBFileName = AFile;
+        // The scripts make the suite's first repository; the others are copies of it as it was then, as the
+        // scripts take most of a small test's time.
+        const QString empty = suiteDir->filePath(QStringLiteral("empty.sqlite"));
+        const bool copied = QFile::exists(empty) && QFile::copy(empty, AFile);
         {
             TTalvexRepoSettingMgr mgr;
             mgr.ReadRepoSettings();
             mgr.SaveAsNewRepoSetting(s);
             mgr.ReadRepoSettings();
-            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
-                ->OpenRepoDB(dm->dbRepo(), true);
+            if (!copied)
+                mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
+                    ->OpenRepoDB(dm->dbRepo(), true);
         }
-        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
-        dm->DBRepoClose();
+        if (!copied) {
+            dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+            dm->DBRepoClose();
+            ASSERT_TRUE(QFile::copy(AFile, empty));
+        }
         QString err;
         ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) << err.toStdString();
         // No test looks at what a crash would leave: the commits need not wait for the disk.
