@@ -1298,6 +1298,19 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
                   "UPDATE DD_DATAELEMENT_DESC SET SHORT_DESC = substr(SHORT_DESC, 1, 60) WHERE DD_DATAELEMENTNAME "
                   "= 'DF'"});
          }},
+        // The copy into an empty table writes names with no twin among them: the names pass takes them as final.
+        {"field descriptions copied into an empty table without twins",
+         [this] {
+             Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+             PlainFields(40);
+             Table("T1", "Table");
+             AddDataElementWithTexts("DX", "Amount", "Betrag");
+             AddDataElementWithTexts("DY", "amount (net)", QString::fromUtf8("Betr\u00e4ge"));
+             Field("T1", "A", 1, false);
+             Field("T1", "B", 2, false);
+             Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME = CASE DD_FIELDNAME WHEN 'A' THEN 'DX' ELSE 'DY' END WHERE "
+                  "DD_TABLENAME = 'T1'");
+         }},
         {"key fields behind others, out of order and flagged oddly",
          [&] {
              Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
