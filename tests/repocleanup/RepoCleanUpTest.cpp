@@ -98,6 +98,10 @@ protected:
         {
             TTalvexRepoSettingMgr mgr;
             mgr.ReadRepoSettings();
+            // The repositories made before are closed: their definitions go, so that the file of definitions
+            // read for each new repository does not grow with the suite.
+            while (mgr.ReposCount() > 0)
+                mgr.DeleteRepoSettingByIniFileSectionName(mgr.RepoSettings(0)->IniFileSectionName);
             mgr.SaveAsNewRepoSetting(s);
             mgr.ReadRepoSettings();
             if (!copied)
