@@ -4,17 +4,15 @@
 // repository is created from the scripts, filled directly with SQL (by default 100,000 tables of 20 fields: 2,000,000
 // fields with descriptions, keys, indexes, relationships and a tree), then reorganised once with the full mode; the
 // time of each clean-up step (from its log entry to the next) and the total are printed, with the time of a plain
-// full-table UPDATE of DD_FIELD_DESC as the limit of one pass over the largest table. "keys-grouped" after "detail"
-// sorts key columns to the front without first reading whether any table needs it (the old way); "own-reads"
-// there numbers new primary-key items by their sort and lets the check of mandatory key fields read the fields
-// itself (the old way); "flags-read" there lets the relationship types read each child field's key flag (the old
-// way); "names-asked" there lets the unique names ask each column of a row they read again for every test and grow
-// their arrays of rows as they read (the old way).
+// full-table UPDATE of DD_FIELD_DESC as the limit of one pass over the largest table.
 #include "HugePageHeap.h"
 #include "BenchSettings.h"
 #include "cleanup/RepoCleanUp.h"
+#include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 
 #include "dmTalvex.h"
+#include "kwADx.h"
 #include "kwAppl.h"
 #include "kwLogTreeMsg.h"
 #include "settings/Registry.h"
@@ -26,7 +24,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -36,39 +33,25 @@
 
 namespace {
 
-void Check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
+// One prepared statement of the generator, run once per row.
 struct TStmt
 {
-    sqlite3* Db;
-    sqlite3_stmt* St = nullptr;
-    TStmt(sqlite3* ADb, const char* ASQL) : Db(ADb) { Check(sqlite3_prepare_v2(ADb, ASQL, -1, &St, nullptr), ADb); }
-    ~TStmt() { sqlite3_finalize(St); }
+    DacSQLiteCursor Cursor;
+    TStmt(DacConnection& ADb, const char* ASQL) : Cursor(ADb, QString::fromLatin1(ASQL)) {}
     TStmt& Text(int i, const QByteArray& v)
     {
-        sqlite3_bind_text(St, i, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        Cursor.BindUtf8(i, v);
         return *this;
     }
     TStmt& Int(int i, qint64 v)
     {
-        sqlite3_bind_int64(St, i, v);
-        return *this;
-    }
-    TStmt& Null(int i)
-    {
-        sqlite3_bind_null(St, i);
+        Cursor.BindInt64(i, v);
         return *this;
     }
     void Run()
     {
-        Check(sqlite3_step(St), Db);
-        sqlite3_reset(St);
+        Cursor.Next();
+        Cursor.Reset();
     }
 };
 
@@ -76,11 +59,11 @@ struct TStmt
 // each with two key fields (every tenth table has them at positions 3 and 5), data elements with
 // descriptions in both languages, a primary-key index for nine tables in ten, a relationship from each
 // table to the next (every hundredth doubled), and a tree with one empty branch per thousand tables.
-void Generate(const QString& AFile, int ATables, int AFields)
+void Generate(DacConnection& ADb, int ATables, int AFields)
 {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(AFile.toUtf8().constData(), &db), db);
-    Check(sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; BEGIN", nullptr, nullptr, nullptr), db);
+    DacConnection& db = ADb;
+    sqlite3* handle = DacSQLiteCursor::Handle(db);
+    DacSQLiteExec(handle, QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; BEGIN"));
     {
         TStmt lang(db, "INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES (?)");
         lang.Text(1, "E").Run();
@@ -144,16 +127,15 @@ void Generate(const QString& AFile, int ATables, int AFields)
             }
         }
         // The tree: a root and, per thousand tables, a node with the tables and an empty branch of two levels.
-        Check(sqlite3_exec(db,
-                           "INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (1, 1);"
-                           "INSERT INTO DD_TREENODECLASS (DD_TREE_ID, DD_TREENODECLASS_ID, DELETEIFHASNOCHILDS) VALUES "
-                           "(1, 1, 'N');"
-                           "INSERT INTO DD_TREENODECLASS (DD_TREE_ID, DD_TREENODECLASS_ID, DELETEIFHASNOCHILDS) VALUES "
-                           "(1, 2, 'Y');"
-                           "INSERT INTO DD_TREENODE (DD_TREE_ID, DD_TREENODE_ID, DD_TREENODECLASS_ID, HAS_CHILDNODES, "
-                           "HAS_TREENODE_TABLES, HAS_TREENODE_VIEWS) VALUES (1, 1, 1, 'N', 'N', 'N')",
-                           nullptr, nullptr, nullptr),
-              db);
+        DacSQLiteExec(handle,
+                      QStringLiteral(
+                          "INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (1, 1);"
+                          "INSERT INTO DD_TREENODECLASS (DD_TREE_ID, DD_TREENODECLASS_ID, DELETEIFHASNOCHILDS) VALUES "
+                          "(1, 1, 'N');"
+                          "INSERT INTO DD_TREENODECLASS (DD_TREE_ID, DD_TREENODECLASS_ID, DELETEIFHASNOCHILDS) VALUES "
+                          "(1, 2, 'Y');"
+                          "INSERT INTO DD_TREENODE (DD_TREE_ID, DD_TREENODE_ID, DD_TREENODECLASS_ID, HAS_CHILDNODES, "
+                          "HAS_TREENODE_TABLES, HAS_TREENODE_VIEWS) VALUES (1, 1, 1, 'N', 'N', 'N')"));
         TStmt node(db, "INSERT INTO DD_TREENODE (DD_TREE_ID, DD_TREENODE_ID, DD_TREENODECLASS_ID, HAS_CHILDNODES, "
                        "HAS_TREENODE_TABLES, HAS_TREENODE_VIEWS) VALUES (1, ?, 2, 'N', 'N', 'N')");
         TStmt edge(db, "INSERT INTO DD_TREESTRUCT (DD_TREE_ID, DD_PARENTNODE_ID, DD_CHILDNODE_ID) VALUES (1, ?, ?)");
@@ -171,22 +153,16 @@ void Generate(const QString& AFile, int ATables, int AFields)
                 member.Int(1, full).Text(2, tname(t)).Run();
         }
     }
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-    sqlite3_close(db);
+    DacSQLiteExec(handle, QStringLiteral("COMMIT"));
 }
 
-double PlainUpdateSeconds(const QString& AFile)
+double PlainUpdateSeconds(DacConnection& ADb)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(AFile.toUtf8().constData(), &db);
     QElapsedTimer t;
     t.start();
-    Check(sqlite3_exec(db,
-                       "BEGIN; UPDATE DD_FIELD_DESC SET LONG_DESC = SHORT_DESC; UPDATE DD_FIELD_DESC SET LONG_DESC = "
-                       "NULL; COMMIT",
-                       nullptr, nullptr, nullptr),
-          db);
-    sqlite3_close(db);
+    DacSQLiteExec(DacSQLiteCursor::Handle(ADb),
+                  QStringLiteral("BEGIN; UPDATE DD_FIELD_DESC SET LONG_DESC = SHORT_DESC; UPDATE DD_FIELD_DESC SET "
+                                 "LONG_DESC = NULL; COMMIT"));
     return t.elapsed() / 2000.0;
 }
 
@@ -198,16 +174,6 @@ int main(int argc, char** argv)
     KeepBenchSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 5 && QByteArray(argv[5]) == "keys-grouped")
-        TRepoCleanUp::KeysBehindScreenEnabled() = false;
-    if (argc > 5 && QByteArray(argv[5]) == "flags-read")
-        TRepoCleanUp::KeyFlagsWithSortEnabled() = false;
-    if (argc > 5 && QByteArray(argv[5]) == "names-asked")
-        TRepoCleanUp::NameReadsLeanEnabled() = false;
-    if (argc > 5 && QByteArray(argv[5]) == "own-reads") {
-        TRepoCleanUp::PKItemsInRowOrderEnabled() = false;
-        TRepoCleanUp::MandatoryKeysWithSortEnabled() = false;
-    }
     // "--repo FILE" in place of the sizes: a copy of that repository is reorganised instead of a generated one.
     const QString given = argc > 2 && QByteArray(argv[1]) == "--repo" ? QString::fromLocal8Bit(argv[2]) : QString();
     const int tables = given.isEmpty() && argc > 1 ? std::atoi(argv[1]) : 100000;
@@ -250,24 +216,41 @@ int main(int argc, char** argv)
         dm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
     dm.DBRepoClose();
 
-    if (given.isEmpty()) {
-        QElapsedTimer gen;
-        gen.start();
-        Generate(file, tables, fields);
-        std::printf("generated             %d tables, %d fields in %.1f s\n", tables, tables * fields,
-                    gen.elapsed() / 1000.0);
-        if (argc > 4 && QByteArray(argv[4]) == "generate") {
-            std::printf("kept                  %s\n", qPrintable(file));
-            return 0;
-        }
-    }
-    const double plain = PlainUpdateSeconds(file);
-
+    // The generator and the plain update each on a connection of their own, closed before the clean-up's.
     QString err;
-    if (!dm.DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) {
+    const auto open = [&] {
+        if (dm.DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err))
+            return true;
         std::fprintf(stderr, "open: %s\n", qPrintable(err));
+        return false;
+    };
+    double plain = 0;
+    try {
+        if (given.isEmpty()) {
+            if (!open())
+                return 1;
+            QElapsedTimer gen;
+            gen.start();
+            Generate(dm.dbRepo().Dac(), tables, fields);
+            dm.DBRepoClose();
+            std::printf("generated             %d tables, %d fields in %.1f s\n", tables, tables * fields,
+                        gen.elapsed() / 1000.0);
+            if (argc > 4 && QByteArray(argv[4]) == "generate") {
+                std::printf("kept                  %s\n", qPrintable(file));
+                return 0;
+            }
+        }
+        if (!open())
+            return 1;
+        plain = PlainUpdateSeconds(dm.dbRepo().Dac());
+        dm.DBRepoClose();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sqlite: %s\n", e.what());
         return 1;
     }
+
+    if (!open())
+        return 1;
     TLogTreeMessageListKW logs;
     QElapsedTimer clock;
     std::map<const TLogTreeMessageKW*, qint64> at, cpuAt;

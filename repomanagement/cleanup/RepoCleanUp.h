@@ -102,106 +102,8 @@ public:
     // stand, at least (more where a quarter of the fields is more).
     static constexpr int TouchedFieldsRoom = 1000;
 
-    // Whether the passes of a run on a SQLite repository share one transaction, committed at the run's end or
-    // before a failure is reported, a pass that takes its work back doing so behind a savepoint (on by
-    // default); off, every pass commits by itself, as tests compare.
-    static bool& PassesShareTransactionEnabled();
-    // Whether, inside a run's transaction on a SQLite repository file, the pages of the passes that write the
-    // most go to the file as the run goes on, the disk's flush of them started on a thread of its own, so that
-    // the commit finds most of them written (on by default); off, every page waits for the commit.
-    static bool& HandsOverPagesEnabled();
     // How many times the clean-ups since the count was set handed their pages over.
     static int& PagesHandedOver();
-    // Whether a SQLite repository takes the set-based ways (on by default); off, it is cleaned up row by
-    // row as other servers are, which tests compare the set-based ways with.
-    static bool& SetBasedEnabled();
-    // Whether the unique names of a SQLite repository read in key order only the runs of rows that may hold
-    // twins (on by default); off, every run is read, as tests compare.
-    static bool& NameRunScreenEnabled();
-    // Whether the unique names of a SQLite repository ask SQLite for each column of a row they read once (its
-    // type and bytes), size their arrays of rows by the table's rowids before the read and keep the names' bytes
-    // packed in blocks (on by default); off, each test of a column asks again, the arrays grow as the rows come
-    // and each name has a buffer and a text of its own, as tests compare.
-    static bool& NameReadsLeanEnabled();
-    // Whether a SQLite repository writes the descriptions it fills for all languages in one transaction (on by
-    // default); off, each language's insert commits by itself, as tests compare.
-    static bool& TextsInOneTransactionEnabled();
-    // Whether a SQLite repository inserts the descriptions of a language that has none yet straight from the
-    // base table (on by default); off, they go through the work table as the other languages do, as tests compare.
-    static bool& TextsStraightInEnabled();
-    // Whether the full reorganisation of a SQLite repository inserts the view fields' descriptions taken from
-    // their fields' in a language that has none yet straight from the view fields (on by default); off, they go
-    // through the work table, as tests compare.
-    static bool& ViewFieldTextsStraightInEnabled();
-    // Whether a SQLite repository gives the view fields of tables' fields their fields' data elements by one
-    // UPDATE in place (on by default); off, through a work table as the view fields of other views, as tests
-    // compare.
-    static bool& ViewFieldDataElementsInPlaceEnabled();
-    // Whether the inserts of view-field descriptions for all languages take the word of the copy of the fields'
-    // texts right before them that no view field lacks one (on by default); off, they look again, as tests
-    // compare.
-    static bool& ViewFieldDescsCompleteKeptEnabled();
-    // Whether a SQLite repository leaves the update of empty description texts to the unique-name pass that
-    // follows, which reads every text anyway and runs the update only where it meets one (on by default); off,
-    // the update runs as a pass through the table of its own, as tests compare.
-    static bool& EmptyTextsByNamesEnabled();
-    // Whether the copy of data-element texts into empty field descriptions packs the texts it writes, and
-    // their names, in one buffer before its inserts (on by default); off, each insert looks them up among the
-    // texts as read, as tests compare.
-    static bool& PackedCopyTextsEnabled();
-    // Whether the proof that no field lacks a description, kept from one mode to the next, survives changes
-    // that leave every field they touch described (on by default): the triggers note the fields and the next
-    // mode looks at those alone; off, any change after which a field may lack a description voids the proof,
-    // as tests compare.
-    static bool& TouchedFieldsProofEnabled();
-    // Whether the room of that proof (a quarter of the fields' rowid span) comes from two searches, one for
-    // each end of the rowids (on by default); off, from one aggregate of both ends, which SQLite answers by
-    // reading every entry of an index of the fields, as tests compare.
-    static bool& ProofRoomBySearchesEnabled();
-    // Whether the copy of data-element texts into an empty DD_FIELD_DESC that wrote no empty text (none null,
-    // '' or ' ') hands that on with its proof, so that the fill of field descriptions for all languages in the
-    // mode after leaves out its update of empty texts while no description was inserted or had its text changed
-    // since (on by default); off, the update reads every description, as tests compare.
-    static bool& FilledTextsProofEnabled();
-    // Whether the sort of key columns to the front first reads the fields' key flags and positions once in
-    // row order, and leaves out its statements where no table has a key field behind another field (on by
-    // default); off, the statements find that out themselves, as tests compare.
-    static bool& KeysBehindScreenEnabled();
-    // Whether the primary keys made from key flags number their items while reading the key fields in row
-    // order, where each table's key fields come together in the numbering's order (on by default; a field out
-    // of that order makes the numbering sort them, as always off), as tests compare.
-    static bool& PKItemsInRowOrderEnabled();
-    // Whether the read of the sort of key columns to the front also notes the first key field not flagged
-    // as mandatory, which the final check of mandatory key fields then names without a read of its own (on
-    // by default); off, the check reads the fields itself, as tests compare.
-    static bool& MandatoryKeysWithSortEnabled();
-    // Whether the read of the sort of key columns to the front also notes the fields whose key flag is not the
-    // text 'N', so that the relationship types then ask only the key index of the fields whether an item's
-    // child field is a field of no key, without reading its row for the flag (on by default); off, the
-    // relationship types read each child field's key flag, as tests compare.
-    static bool& KeyFlagsWithSortEnabled();
-
-    // Whether the full reorganisation's fill of empty field descriptions from the data elements writes each
-    // row's logical name at once, as the unique-name pass later in the same mode gives it before it looks for
-    // duplicates (on by default), so that the pass writes only the names it changes; off, the fill writes no
-    // names there and the pass names every row, as tests compare.
-    static bool& FillNamesInFullModeEnabled();
-    // Whether that fill, where it wrote every field's description into an empty table and no two of the names
-    // are twins (equal within a table and language) nor any text one the update of empty texts would replace,
-    // spares the unique-name pass of the field descriptions its read of every row, which would change nothing
-    // (on by default); off, the pass reads every row, as tests compare.
-    static bool& FillProvesNamesEnabled();
-    // Whether the copy of the data elements' texts into a DD_FIELD_DESC without any row reads the fields once,
-    // in rowid order, for their tables and data elements (on by default); off, it reads them in key order and
-    // again in the order of their data elements, as where descriptions are there, as tests compare.
-    static bool& FieldsReadOnceEnabled();
-    // Whether that copy sorts the fields it read (rowids, with their languages and tables) only where they did
-    // not come in rowid order (on by default); off, it sorts them in any case, as tests compare.
-    static bool& FillSortsOnlyOutOfOrderEnabled();
-    // Whether that copy, for a language in which every field gets a text, writes the rows without asking in
-    // the select whether each field has one (on by default); off, the select asks for every field, as tests
-    // compare.
-    static bool& FillAsksOnlyWhereTextsLackEnabled();
 
     // The longest prefix of AText whose stored length is at most AMaxLength in the open repository's
     // encoding; a negative length counts as 0.
@@ -316,16 +218,19 @@ private:
     // next update of empty field-description texts, which then has nothing to change.
     bool FFieldDescTextsFilled = false;
     bool FSampledStatistics = false;
-    // The run's hand-over of pages to the file, from its first hand-over to the run's end (see
-    // HandsOverPagesEnabled).
+    // The run's hand-over of pages to the file, from its first hand-over to the run's end: inside a run's
+    // transaction on a SQLite repository file, the pages of the passes that write the most go to the file as the
+    // run goes on, the disk's flush of them started on a thread of its own, so that the commit finds most of them
+    // written.
     std::unique_ptr<DacSQLitePageHandOver> FPageHandOver;
     void HandOverPages();
     bool FUniqueNamesFollow = false;
     // Set for a mode whose unique-name pass of the field descriptions follows the fill from the data elements
     // (the full reorganisation), so that the fill writes the names as SetUniqueNamesFollow asks a mode before.
     bool FFieldDescNamesFollowInMode = false;
-    // Set by that fill where the names it wrote are final (FillProvesNamesEnabled): the rows of DD_FIELD_DESC
-    // and its last rowid then; the unique-name pass takes it (where the last rowid is still that) and clears it.
+    // Set by that fill where the names it wrote are final (it wrote every field's description into an empty table
+    // and no two names are twins nor any text one the update of empty texts would replace): the rows of
+    // DD_FIELD_DESC and its last rowid then; the unique-name pass takes it (where the last rowid is still that) and clears it.
     struct TFinalNames
     {
         qint64 Rows;

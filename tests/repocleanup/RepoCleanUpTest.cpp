@@ -3,6 +3,7 @@
 // relationship passes and references, counters, checks and failures.
 #include "cleanup/RepoCleanUp.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 
 #include "dmTalvex.h"
 #include "kwADx.h"
@@ -20,12 +21,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 using M = TRepoCleanUpMode;
 using R = TLogTreeMessageResultKW;
@@ -90,18 +92,32 @@ protected:
         s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
         s.RepoSQLiteDBFileName = AFile;
+        // The scripts make the suite's first repository; the others are copies of it as it was then, as the
+        // scripts take most of a small test's time.
+        const QString empty = suiteDir->filePath(QStringLiteral("empty.sqlite"));
+        const bool copied = QFile::exists(empty) && QFile::copy(empty, AFile);
         {
             TTalvexRepoSettingMgr mgr;
             mgr.ReadRepoSettings();
+            // The repositories made before are closed: their definitions go, so that the file of definitions
+            // read for each new repository does not grow with the suite.
+            while (mgr.ReposCount() > 0)
+                mgr.DeleteRepoSettingByIniFileSectionName(mgr.RepoSettings(0)->IniFileSectionName);
             mgr.SaveAsNewRepoSetting(s);
             mgr.ReadRepoSettings();
-            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
-                ->OpenRepoDB(dm->dbRepo(), true);
+            if (!copied)
+                mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
+                    ->OpenRepoDB(dm->dbRepo(), true);
         }
-        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
-        dm->DBRepoClose();
+        if (!copied) {
+            dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+            dm->DBRepoClose();
+            ASSERT_TRUE(QFile::copy(AFile, empty));
+        }
         QString err;
         ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) << err.toStdString();
+        // No test looks at what a crash would leave: the commits need not wait for the disk.
+        Exec("PRAGMA synchronous = OFF");
         Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('E')");
         Exec("INSERT INTO DD_LANGUAGE (DD_LANGUAGE_ID) VALUES ('D')");
     }
@@ -213,7 +229,7 @@ protected:
     }
     void Run(M AMode)
     {
-        TRepoCleanUp c(root);
+        TRepoCleanUp c(root, byRows);
         c.Execute(AMode);
     }
     // The statements of a full reorganisation; AFailed tells whether it stopped with an error.
@@ -229,17 +245,29 @@ protected:
         }
         return statements;
     }
-    // Every title below the root, depth first, with "W:"/"E:" before warnings and errors.
-    QStringList Titles(TLogTreeMessageKW* AParent = nullptr)
+    // Every title below the root, depth first, with "W:"/"E:" before warnings and errors. (The children of
+    // every message are gathered in one pass: the tests' logs grow to many thousand messages.)
+    QStringList Titles()
     {
-        QStringList out;
-        for (TLogTreeMessageKW* m : logs.GetChildLogMessages(AParent ? AParent : root)) {
-            const QString mark = m->LogResult() == R::ltrWarning ? QStringLiteral("W:")
-                                 : m->LogResult() == R::ltrError ? QStringLiteral("E:")
-                                                                 : QString();
-            out << mark + m->LogTitle();
-            out << Titles(m);
+        std::unordered_map<const TLogTreeMessageKW*, std::vector<TLogTreeMessageKW*>> children;
+        for (int i = 0; i < logs.LogTreeMessagesCount(); ++i) {
+            TLogTreeMessageKW* m = logs.LogTreeMessages(i);
+            children[m->Parent()].push_back(m);
         }
+        QStringList out;
+        const std::function<void(const TLogTreeMessageKW*)> below = [&](const TLogTreeMessageKW* AParent) {
+            const auto at = children.find(AParent);
+            if (at == children.end())
+                return;
+            for (TLogTreeMessageKW* m : at->second) {
+                const QString mark = m->LogResult() == R::ltrWarning ? QStringLiteral("W:")
+                                     : m->LogResult() == R::ltrError ? QStringLiteral("E:")
+                                                                     : QString();
+                out << mark + m->LogTitle();
+                below(m);
+            }
+        };
+        below(root);
         return out;
     }
     void Table(const QString& AName, const QString& ADesc)
@@ -403,16 +431,94 @@ protected:
     // repository (every DD_ table, every row with its rowid, the schema) and the log are the same both ways.
     void ExpectRelatWaysAlike(const std::vector<TRelatWaysCase>& ACases);
 
+    // Many tables without twins among a few with them: twins of equal texts, of texts the naming rules make
+    // equal, of other letters, in one language of a table only, and names renamed in a later pass after a
+    // table between them that has none.
+    void TwinsAmongManyTables()
+    {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        // Tables without twins: their fields' texts differ, or are equal in different languages only.
+        for (int t = 0; t < 60; ++t) {
+            const QString table = QStringLiteral("X1_%1").arg(t, 3, 10, QChar(u'0'));
+            Table(table, "Plain");
+            Field(table, "A", 1, false, QStringLiteral("Text %1").arg(t));
+            Field(table, "B", 2, false, QStringLiteral("Other %1").arg(t));
+            Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) "
+                                "VALUES ('%1', 'B', 'D', 'Text %2')")
+                     .arg(table)
+                     .arg(t));
+        }
+        const std::pair<const char*, QStringList> twins[] = {
+            // Equal texts; the second pass numbers X1's "Amount|2" twins, after which X2's first twin follows a
+            // name equal to its own without regard to case (the tables X1_... lie between them).
+            {"X1", {"AMOUNT1=E:Amount", "AMOUNT2=E:Amount", "Z=E:Amount|2"}},
+            {"X2", {"AMOUNT1=E:amount", "AMOUNT3=E:amount", "Y=E:amount|3"}},
+            // Texts that only the naming rules make equal.
+            {"X3", {"TOTAL1=E:Total", "TOTAL2=E:Total ", "PLANT1=E:  Plant / Site ", "PLANT2=E:Plant/Site"}},
+            // Twins in the second language only.
+            {"X4", {"A=E:First", "B=E:Second", "A=D:Gleich", "B=D:Gleich"}},
+            // Other letters, in the table's name and in the texts, with twins and without.
+            {"T\u00c4B", {"S1=E:Gr\u00f6\u00dfe", "S2=E:Gr\u00f6\u00dfe", "S3=E:Other"}},
+            {"T\u00d6B", {"S1=E:Eins", "S2=E:Zwei"}},
+            {"X5", {"S1=E:Gr\u00f6\u00dfe (alt)", "S2=E:Gr\u00f6\u00dfe {alt}"}},
+        };
+        for (const auto& [table, fields] : twins) {
+            const QString t = QString::fromUtf8(table);
+            Table(t, "x");
+            int posit = 0;
+            for (const QString& f : fields) {
+                const QString field = f.section(u'=', 0, 0), lang = f.section(u'=', 1).section(u':', 0, 0);
+                if (lang == "E")
+                    Field(t, field, ++posit, false);
+                Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
+                                    "SHORT_DESC) VALUES ('%1', '%2', '%3', '%4')")
+                         .arg(t, field, lang, f.section(u':', 1)));
+            }
+        }
+    }
+    // Four tables of eight fields, their texts twins two by two and the tables' texts twins in one language,
+    // descriptions of a domain and a data element besides; then the statements AChanges.
+    void TwinsTwoByTwo(const QStringList& AChanges)
+    {
+        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+        Exec("INSERT INTO DD_DOMAIN_DESC (DD_DOMAINNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DOM', 'E', 'Amount')");
+        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME) VALUES ('DE', 'DOM')");
+        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DE', 'D', "
+             "'Betrag')");
+        // Four tables of eight fields, the texts twins two by two and the tables' texts twins in one language.
+        for (int t = 1; t <= 4; ++t) {
+            const QString table = QStringLiteral("T%1").arg(t);
+            Table(table, t <= 3 ? QStringLiteral("Table") : QStringLiteral("Table %1").arg(t));
+            for (int f = 1; f <= 8; ++f) {
+                const QString field = QStringLiteral("F%1").arg(f);
+                Field(table, field, f, f == 1, QStringLiteral("Amount %1").arg((f + 1) / 2));
+                Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
+                                    "SHORT_DESC) VALUES ('%1', '%2', 'D', 'Betrag')")
+                         .arg(table, field));
+            }
+        }
+        for (const QString& c : AChanges)
+            Exec(c);
+    }
     // Every DD_ table, each row (its rowid first) as its columns' SQL literals, sorted.
+    // (Read straight through the connection's handle: the tests dump whole repositories many times.)
     QStringList DumpAll()
     {
+        DacConnection& db = dm->dbRepo().Dac();
+        const auto column = [&db](const QString& ASQL) {
+            DacSQLiteCursor c(db, ASQL);
+            QStringList out;
+            while (c.Next())
+                out << c.Str(0);
+            return out;
+        };
         QStringList out;
-        for (const QString& t : Column("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
+        for (const QString& t : column("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'DD\\_%' "
                                        "ESCAPE '\\' ORDER BY name")) {
             QStringList quoted{"rowid"};
-            for (const QString& c : Column("SELECT name FROM pragma_table_info('" + t + "') ORDER BY cid"))
+            for (const QString& c : column("SELECT name FROM pragma_table_info('" + t + "') ORDER BY cid"))
                 quoted << "quote(" + c + ")";
-            QStringList rows = Column("SELECT " + quoted.join("||'|'||") + " FROM " + t);
+            QStringList rows = column("SELECT " + quoted.join("||'|'||") + " FROM " + t);
             rows.sort();
             for (const QString& r : rows)
                 out << t + ": " + r;
@@ -435,15 +541,10 @@ protected:
         out.SetTitles = Titles();
         dm->DBRepoClose();
         NewRepository(dir.filePath(QStringLiteral("repo-both-ways-%1.sqlite").arg(repos)));
-        TRepoCleanUp::SetBasedEnabled() = false;
-        try {
-            AFill();
-            Run(AMode);
-        } catch (...) {
-            TRepoCleanUp::SetBasedEnabled() = true;
-            throw;
-        }
-        TRepoCleanUp::SetBasedEnabled() = true;
+        byRows = true;
+        const auto back = qScopeGuard([this] { byRows = false; });
+        AFill();
+        Run(AMode);
         out.RowWay = Column(ADump);
         out.RowTitles = Titles().mid(out.SetTitles.size());
         return out;
@@ -454,6 +555,8 @@ protected:
     static inline int repos = 0;
     QTemporaryDir dir;
     TdmFrmTalvex* dm = nullptr;
+    // Whether Run cleans the SQLite repository up row by row, as a server's.
+    bool byRows = false;
     TLogTreeMessageListKW logs;
     TLogTreeMessageKW* root = nullptr;
 };
@@ -502,7 +605,7 @@ TEST_F(RepoCleanUp, StatisticsAfterAReorganisationComeFromASampleAndAskedForCoun
     EXPECT_TRUE(Scalar("SELECT stat FROM sqlite_stat1 WHERE idx = 'XPKDD_FIELD'").startsWith("5000 "));
     // Asked for by a step that only refreshes them after its own writes: from a sample again.
     {
-        TRepoCleanUp c(root);
+        TRepoCleanUp c(root, byRows);
         c.SetSampledStatistics(true);
         c.Execute(M::repoCleanUpMode_CreateDBMSStatistics);
     }
@@ -804,8 +907,8 @@ TEST_F(RepoCleanUp, ImportReorganisationDropsStaleSubjectAreaMembersAndSyncsDoma
 
 } // namespace
 
-// The names, texts, keys and positions the set-based ways give on a SQLite repository are the ones the row
-// way gives, row for row, on a repository full of what the rules treat specially: descriptions shared
+// The set-based ways of a SQLite repository give the row way's repository, row for row with rowids, on a table of
+// fixtures that hold the cases the rules treat specially. The first, run twice, holds: descriptions shared
 // within a table and across tables, differing in case only, empty or blank, missing in one language, long
 // enough to be cut, equal to names the passes make (so that later passes number them, with the number
 // carried from one table's last candidate to the next table's first), field names with common prefixes,
@@ -1138,22 +1241,15 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
 
     dm->DBRepoClose();
     NewRepository(dir.filePath("repo-rows.sqlite"));
-    TRepoCleanUp::SetBasedEnabled() = false;
+    byRows = true;
     filled();
-    QStringList rowWay, rowWayAgain;
-    qsizetype rowTitles = 0;
-    try {
-        Run(M::repoCleanUpMode_All);
-        rowWay = dump();
-        rowTitles = Titles().size();
-        dropped();
-        Run(M::repoCleanUpMode_All);
-        rowWayAgain = dump();
-    } catch (...) {
-        TRepoCleanUp::SetBasedEnabled() = true;
-        throw;
-    }
-    TRepoCleanUp::SetBasedEnabled() = true;
+    Run(M::repoCleanUpMode_All);
+    const QStringList rowWay = dump();
+    const qsizetype rowTitles = Titles().size();
+    dropped();
+    Run(M::repoCleanUpMode_All);
+    const QStringList rowWayAgain = dump();
+    byRows = false;
 
     const auto compare = [](const QStringList& ASetBased, const QStringList& ARowWay) {
         QStringList differences;
@@ -1184,6 +1280,124 @@ TEST_F(RepoCleanUp, TheSetBasedWaysGiveTheRowWaysRepository)
     EXPECT_EQ(passCounts(setTitles), passCounts(titles.mid(setRunsTitles, rowTitles - setRunsTitles)));
     EXPECT_EQ(passCounts(titles.mid(setTitles.size(), setRunsTitles - setTitles.size())),
               passCounts(titles.mid(rowTitles)));
+
+    // The table of further fixtures, each holding the cases one sub-step treats specially, cleaned up both ways
+    // (each way in a repository of its own) and compared row for row with rowids.
+    const QString keyField = QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, "
+                                            "MANDATORY, DD_DOMAINNAME) VALUES (%1, %2, %3, %4, %5, 'DOM')");
+    const QString table = QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE) VALUES (%1, 'T')");
+    const std::pair<const char*, std::function<void()>> fixtures[] = {
+        {"twins among many tables", [this] { TwinsAmongManyTables(); }},
+        {"stored texts and names of every kind",
+         [this] {
+             TwinsTwoByTwo(
+                 {"UPDATE DD_FIELD_DESC SET SHORT_DESC=NULL WHERE DD_FIELDNAME='F1' AND DD_LANGUAGE_ID='D'",
+                  "UPDATE DD_FIELD_DESC SET SHORT_DESC='' WHERE DD_FIELDNAME='F2' AND DD_LANGUAGE_ID='E'",
+                  "UPDATE DD_FIELD_DESC SET SHORT_DESC=' ' WHERE DD_FIELDNAME='F3' AND DD_LANGUAGE_ID='D'",
+                  "UPDATE DD_TABLE_DESC SET SHORT_DESC='' WHERE DD_TABLENAME='T2'",
+                  "UPDATE DD_FIELD_DESC SET SHORT_DESC=CAST(SHORT_DESC AS BLOB) WHERE DD_FIELDNAME='F1'",
+                  "UPDATE DD_FIELD_DESC SET SHORT_DESC=42 WHERE DD_FIELDNAME IN ('F2','F3') AND DD_LANGUAGE_ID='D'",
+                  "UPDATE DD_FIELD_DESC SET SHORT_DESC=4.5 WHERE DD_FIELDNAME='F4'",
+                  "UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME=CAST('Amount' AS BLOB) WHERE DD_FIELDNAME='F5'",
+                  "UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME=7 WHERE DD_FIELDNAME='F6'",
+                  "UPDATE DD_FIELD_DESC SET LOGICAL_UNIQUENAME='Amount' WHERE DD_FIELDNAME='F7'",
+                  "UPDATE DD_TABLE_DESC SET SHORT_DESC=12 WHERE DD_TABLENAME='T4'"});
+         }},
+        {"texts beyond ASCII and rowids apart",
+         [this] {
+             TwinsTwoByTwo(
+                 {QString::fromUtf8("UPDATE DD_FIELD_DESC SET SHORT_DESC='Gr\u00f6\u00dfe' WHERE DD_FIELDNAME IN "
+                                    "('F1','F2')"),
+                  QString::fromUtf8("UPDATE DD_FIELD_DESC SET DD_TABLENAME='T\u00c4' WHERE DD_TABLENAME='T2'"),
+                  QString::fromUtf8("UPDATE DD_TABLE_DESC SET SHORT_DESC='M\u00e4rz' WHERE DD_TABLENAME IN "
+                                    "('T1','T3')"),
+                  "UPDATE DD_FIELD_DESC SET rowid=-rowid WHERE DD_FIELDNAME='F1'",
+                  "UPDATE DD_FIELD_DESC SET rowid=rowid+100000000 WHERE DD_FIELDNAME='F8'",
+                  "DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME='F4' AND DD_LANGUAGE_ID='D'",
+                  "UPDATE DD_TABLE_DESC SET rowid=rowid+50000000 WHERE DD_TABLENAME='T1'"});
+         }},
+        {"fields out of key order copied from data elements of every kind",
+         [this] {
+             AddCopyFieldsOutOfKeyOrder(
+                 {"DELETE FROM DD_FIELD WHERE DD_TABLENAME = 'T2' AND rowid % 3 = 0",
+                  "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY, DD_DOMAINNAME, "
+                  "DD_DATAELEMENTNAME) VALUES ('T1', 'Z1', 9, 'N', 'N', 'DOM', 'DA'), ('T1', 'C1', 10, 'N', 'N', "
+                  "'DOM', 'DC'), ('T1', 'D1', 11, 'N', 'N', 'DOM', 'DD'), ('T1', 'N1', 12, 'N', 'N', 'DOM', NULL), "
+                  "('T1', 'X1', 13, 'N', 'N', 'DOM', 'DX'), ('T1', 'BL', 14, 'N', 'N', 'DOM', CAST('DA' AS BLOB))",
+                  QString::fromUtf8("UPDATE DD_FIELD SET DD_TABLENAME = 'T\u00c4' WHERE DD_TABLENAME = 'T3'"),
+                  // The row way stores no text longer than the column.
+                  "UPDATE DD_DATAELEMENT_DESC SET SHORT_DESC = substr(SHORT_DESC, 1, 60) WHERE DD_DATAELEMENTNAME "
+                  "= 'DF'"});
+         }},
+        // The copy into an empty table writes names with no twin among them: the names pass takes them as final.
+        {"field descriptions copied into an empty table without twins",
+         [this] {
+             Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+             PlainFields(40);
+             Table("T1", "Table");
+             AddDataElementWithTexts("DX", "Amount", "Betrag");
+             AddDataElementWithTexts("DY", "amount (net)", QString::fromUtf8("Betr\u00e4ge"));
+             Field("T1", "A", 1, false);
+             Field("T1", "B", 2, false);
+             Exec("UPDATE DD_FIELD SET DD_DATAELEMENTNAME = CASE DD_FIELDNAME WHEN 'A' THEN 'DX' ELSE 'DY' END WHERE "
+                  "DD_TABLENAME = 'T1'");
+         }},
+        {"key fields behind others, out of order and flagged oddly",
+         [&] {
+             Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
+             for (const char* t : {"A", "B", "C", "D", "E"})
+                 Exec(table.arg(u'\'' + QLatin1String(t) + u'\''));
+             const std::tuple<const char*, const char*, const char*, const char*, const char*> fields[] = {
+                 {"'A'", "'K1'", "1", "'Y'", "'Y'"},  {"'A'", "'X'", "2", "'N'", "'N'"},
+                 {"'B'", "'X'", "1", "'N'", "'N'"},   {"'B'", "'K'", "2", "'Y'", "'N'"},
+                 {"'A'", "'K2'", "3", "'Y'", "'Y'"},  {"'C'", "'K2'", "2", "'Y'", "'Y'"},
+                 {"'C'", "'K1'", "1", "'Y'", "NULL"}, {"'C'", "'L'", "1", "'Y'", "CAST('Y' AS BLOB)"},
+                 {"'D'", "'M'", "3", "'y'", "'N'"},   {"'D'", "'B'", "4", "CAST('Y' AS BLOB)", "'N'"},
+                 {"'D'", "'N'", "NULL", "'Y'", "'Y'"}, {"'E'", "'K'", "1", "'Y'", "'N'"},
+                 {"'E'", "'X'", "NULL", "'N'", "'N'"}};
+             for (const auto& [t, f, posit, key, mandatory] : fields)
+                 Exec(keyField.arg(QLatin1String(t), QLatin1String(f), QLatin1String(posit), QLatin1String(key),
+                                   QLatin1String(mandatory)));
+             Exec("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('C', 'PRIM', 'P')");
+             Exec("INSERT INTO DD_INDEXITEM (DD_TABLENAME, DD_INDEXNAME, DD_FIELDNAME, POSIT, DESCENDING) VALUES "
+                  "('C', 'PRIM', 'K1', 1, 'N'), ('C', 'PRIM', 'K2', 2, 'N')");
+             Relat(1, "A", "B", {"K1>K", "K2>X"});
+             Relat(2, "C", "E", {"K1>K", "K2>X"});
+             Exec("UPDATE DD_RELATIONSHIP SET DD_RELATTYPE=NULL WHERE DD_RELATIONSHIP_ID=2");
+         }},
+        {"descriptions of names differing in case and blanks, long, empty and beyond ASCII",
+         [&] {
+             Exec("WITH RECURSIVE N(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM N WHERE value < 200) INSERT "
+                  "INTO DD_RELATIONSHIP (DD_RELATIONSHIP_ID, DD_PARENT_TABLENAME, DD_CHILD_TABLENAME, DD_RELATTYPE, "
+                  "DD_ORIGIN) SELECT (value * 7) % 200 + 1, 'P' || (value % 40), 'C' || value, 'I', 'E' FROM N");
+             Exec("INSERT INTO DD_RELATIONSHIP_DESC (DD_RELATIONSHIP_ID, DD_LANGUAGE_ID, SHORT_DESC) SELECT "
+                  "DD_RELATIONSHIP_ID, 'E', 'Own ' || DD_RELATIONSHIP_ID FROM DD_RELATIONSHIP WHERE "
+                  "DD_RELATIONSHIP_ID % 3 = 0");
+             Exec("INSERT INTO DD_INDEX (DD_TABLENAME, DD_INDEXNAME, DD_INDEXTYPE) VALUES ('T1', '', 'S'), ('T2', "
+                  "' ', 'S'), ('T2', 'I1', 'S')");
+             for (const QString& t : {QStringLiteral("''"), QStringLiteral("' '"), QStringLiteral("'Abc'"),
+                                      QStringLiteral("'ABC'"), QStringLiteral("'Abc '"), QStringLiteral("' Abc'"),
+                                      "'" + QString(128, u'L') + "'", "'" + QString(127, u'L') + "M'",
+                                      QString::fromUtf8("'Stra\u00dfe'"), QStringLiteral("'STRASSE'")})
+                 Exec(table.arg(t));
+             Exec("INSERT INTO DD_TABLE_DESC (DD_TABLENAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('Abc', 'e', 'x')");
+         }},
+    };
+    for (const auto& [name, fixture] : fixtures) {
+        SCOPED_TRACE(name);
+        QStringList ways[2];
+        for (const bool rows : {false, true}) {
+            dm->DBRepoClose();
+            NewRepository(dir.filePath(QStringLiteral("repo-fixture-%1.sqlite").arg(repos)));
+            fixture();
+            byRows = rows;
+            const auto back = qScopeGuard([this] { byRows = false; });
+            Run(M::repoCleanUpMode_All);
+            ways[rows] = dump();
+        }
+        EXPECT_FALSE(ways[false].isEmpty());
+        compare(ways[false], ways[true]);
+    }
 }
 
 // When the full reorganisation follows in the same run, the copy from the data elements writes each new
@@ -1237,7 +1451,7 @@ TEST_F(RepoCleanUp, NamesWrittenByTheCopyGiveTheRepositoryOfTheCopyWithout)
         fill(plain);
         const qsizetype before = Titles().size();
         {
-            TRepoCleanUp c(root);
+            TRepoCleanUp c(root, byRows);
             c.SetUniqueNamesFollow(true);
             c.Execute(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
         }
@@ -1277,8 +1491,8 @@ TEST_F(RepoCleanUp, NamesWrittenByTheCopyGiveTheRepositoryOfTheCopyWithout)
 // its unique-name pass gives it before it looks for duplicates, and the pass then writes only the names it
 // changes: twins (one text twice in a table and language, texts equal but for case or blanks, long texts whose
 // names meet the column's length, of ASCII and beyond), a blank text the pass renames, a field's own
-// description and a field without any text. The repository is the one of the fill without names, every table
-// row by row with rowids, and of the row way; the logs are the same but for the count of names the pass wrote.
+// description and a field without any text. The repository is the one of the row way, every table row by row
+// with rowids.
 TEST_F(RepoCleanUp, TheFullReorganisationsFillWritesTheNamesItsPassGives)
 {
     const QString longE = QString(56, u'L') + QStringLiteral(" end");
@@ -1307,24 +1521,20 @@ TEST_F(RepoCleanUp, TheFullReorganisationsFillWritesTheNamesItsPassGives)
             PlainFields(APlain);
         }
     };
-    // The repository and the log of a full reorganisation of a new repository (the fill's names on or off,
-    // or the row way), and the statements run.
+    // The repository and the log of a full reorganisation of a new repository (or the row way), and the
+    // statements run.
     struct TRun
     {
         QStringList Rows, Titles, Statements;
     };
-    const auto run = [&](int APlain, bool ANames, bool ASetBased) {
+    const auto run = [&](int APlain, bool ARowWay) {
         dm->DBRepoClose();
         NewRepository(dir.filePath(QStringLiteral("repo-fill-names-%1.sqlite").arg(repos)));
         fill(APlain);
         TRun out;
         const qsizetype before = Titles().size();
-        TRepoCleanUp::FillNamesInFullModeEnabled() = ANames;
-        TRepoCleanUp::SetBasedEnabled() = ASetBased;
-        auto restore = qScopeGuard([] {
-            TRepoCleanUp::FillNamesInFullModeEnabled() = true;
-            TRepoCleanUp::SetBasedEnabled() = true;
-        });
+        byRows = ARowWay;
+        const auto back = qScopeGuard([this] { byRows = false; });
         {
             const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), out.Statements);
             Run(M::repoCleanUpMode_All);
@@ -1333,23 +1543,15 @@ TEST_F(RepoCleanUp, TheFullReorganisationsFillWritesTheNamesItsPassGives)
         out.Titles = Titles().mid(before);
         return out;
     };
-    const auto namesChanged = [](const QStringList& ATitles) {
-        return ATitles.filter(QRegularExpression(QStringLiteral("^names changed: ")));
-    };
     const auto fieldDescNamesWritten = [](const QStringList& ATitles) {
         const qsizetype at = ATitles.indexOf(QStringLiteral("DD_FIELD_DESC: Fill Unique Logical Name"));
         const QStringList l = ATitles.mid(at).filter(QRegularExpression(QStringLiteral("^names changed: ")));
         return at < 0 || l.isEmpty() ? -1 : l.first().mid(15).toLongLong();
     };
-    const auto withoutNamesChanged = [](QStringList ATitles) {
-        ATitles.removeIf([](const QString& A) { return A.startsWith(QStringLiteral("names changed: ")); });
-        return ATitles;
-    };
     for (const int plain : {0, 300}) {
         SCOPED_TRACE(plain);
-        const TRun named = run(plain, true, true);
-        const TRun unnamed = run(plain, false, true);
-        const TRun rowWay = run(plain, true, false);
+        const TRun named = run(plain, false);
+        const TRun rowWay = run(plain, true);
         const auto fillInsert = [](const TRun& ARun) {
             return ARun.Statements
                 .filter(QRegularExpression(
@@ -1357,20 +1559,14 @@ TEST_F(RepoCleanUp, TheFullReorganisationsFillWritesTheNamesItsPassGives)
                 .size();
         };
         EXPECT_EQ(fillInsert(named), 2);
-        EXPECT_EQ(fillInsert(unnamed), 0);
-        EXPECT_EQ(named.Rows, unnamed.Rows);
         EXPECT_EQ(named.Rows, rowWay.Rows);
-        EXPECT_EQ(withoutNamesChanged(named.Titles), withoutNamesChanged(unnamed.Titles));
-        EXPECT_EQ(namesChanged(named.Titles).size(), namesChanged(unnamed.Titles).size());
-        // Without names every named row is written; with them, the renamed twins (17: T1's AMOUNT1/2 and Z,
+        // The pass writes the renamed twins (17: T1's AMOUNT1/2 and Z,
         // whose "Amount|2" meets AMOUNT2's, in E and AMOUNT1/2 in D, not AMOUNT3's "amount" of other case;
         // T2's PLANT1/2 and LONG_FIELD_A/B, names at the column's length, in E and D; T3's S1/S2 in E and D),
         // OWN's own description (no name), N's two (no text, its field name after the fill) and Z's blank in D;
         // not SITE's and V's, whose names differ from their texts but have no twin.
         const qint64 rows = Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC").toLongLong();
         EXPECT_EQ(rows, 28 + 2 * plain);
-        EXPECT_EQ(fieldDescNamesWritten(unnamed.Titles),
-                  Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME IS NOT NULL").toLongLong());
         EXPECT_EQ(fieldDescNamesWritten(named.Titles), 21)
             << named.Rows.filter("DD_FIELD_DESC: ").join(QLatin1Char('\n')).toStdString();
         const QString longName = QString(56, u'L') + QStringLiteral(" e|A'|");
@@ -1386,9 +1582,8 @@ TEST_F(RepoCleanUp, TheFullReorganisationsFillWritesTheNamesItsPassGives)
 
 // Where the full reorganisation's fill writes every field's description into an empty table, names without
 // twins and no blank text, the unique-name pass of the field descriptions takes the names as final and reads
-// nothing; wherever a twin, a text to replace or a row the fill did not write may stand, it reads every row. Each
-// case gives, row for row with rowids and in the log, the repository of the pass's read (the switch off).
-TEST_F(RepoCleanUp, NamesTheFillShowsFinalGiveTheRepositoryOfThePassesRead)
+// nothing; wherever a twin, a text to replace or a row the fill did not write may stand, it reads every row.
+TEST_F(RepoCleanUp, NamesTheFillShowsFinalSpareThePassItsRead)
 {
     struct TField
     {
@@ -1463,17 +1658,9 @@ TEST_F(RepoCleanUp, NamesTheFillShowsFinalGiveTheRepositoryOfThePassesRead)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const qsizetype before = Titles().size();
         bool read = false;
         const QStringList proven = run(c, QStringLiteral("repo-names-proven-%1.sqlite"), read);
-        const QStringList titles = Titles().mid(before);
         EXPECT_EQ(read, !c.Proven);
-        const QStringList passRead = WithSwitchOff(TRepoCleanUp::FillProvesNamesEnabled(), [&] {
-            return run(c, QStringLiteral("repo-names-read-%1.sqlite"), read);
-        });
-        EXPECT_TRUE(read);
-        EXPECT_EQ(proven.join('\n').toStdString(), passRead.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
         // Every field has its two descriptions; the twins of a case are renamed.
         EXPECT_EQ(proven.filter(QRegularExpression("^DD_FIELD_DESC: ")).size(), 2 * (300 + qsizetype(c.Fields.size())));
         EXPECT_EQ(proven.filter(QRegularExpression("^DD_FIELD_DESC: .*'[^'|]+\\|[^']+'")).isEmpty(), !c.Twins)
@@ -1481,12 +1668,11 @@ TEST_F(RepoCleanUp, NamesTheFillShowsFinalGiveTheRepositoryOfThePassesRead)
     }
 }
 
-// The copy from the data elements packs the texts it writes, and their names where the unique names follow,
-// before its inserts: the repository is row for row, rowid for rowid, the one of the texts as read, with
+// The copy from the data elements writes the texts as read, and their names where the unique names follow, with
 // texts of every kind (blank, empty, null, beyond ASCII, long, in one language only, unused, in a language the
 // repository lacks), fields with a description of their own in one language, without data element or with one
 // stored as a blob, and fields whose rowids run without gaps or with them.
-TEST_F(RepoCleanUp, TheCopyWritesTheRowsOfTheTextsAsReadWithItsTextsPacked)
+TEST_F(RepoCleanUp, TheCopyWritesTheTextsAsRead)
 {
     const auto fill = [this](bool AGaps) {
         AddCopyDataElements();
@@ -1514,26 +1700,18 @@ TEST_F(RepoCleanUp, TheCopyWritesTheRowsOfTheTextsAsReadWithItsTextsPacked)
         if (AGaps)
             Exec("DELETE FROM DD_FIELD WHERE DD_TABLENAME = 'T2' AND rowid % 3 = 0");
     };
-    const auto copied = [&](bool APacked, bool ANames, bool AGaps) {
+    const auto copied = [&](bool ANames, bool AGaps) {
         dm->DBRepoClose();
         NewRepository(dir.filePath(QStringLiteral("repo-packed-%1.sqlite").arg(repos)));
         fill(AGaps);
-        TRepoCleanUp::PackedCopyTextsEnabled() = APacked;
-        try {
-            TRepoCleanUp c(root);
-            c.SetUniqueNamesFollow(ANames);
-            c.Execute(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
-        } catch (...) {
-            TRepoCleanUp::PackedCopyTextsEnabled() = true;
-            throw;
-        }
-        TRepoCleanUp::PackedCopyTextsEnabled() = true;
-        return DumpAll();
+        TRepoCleanUp c(root, byRows);
+        c.SetUniqueNamesFollow(ANames);
+        c.Execute(M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
     };
     for (const bool names : {false, true})
         for (const bool gaps : {false, true}) {
             SCOPED_TRACE(QStringLiteral("names %1, gaps %2").arg(names).arg(gaps).toStdString());
-            const QStringList packed = copied(true, names, gaps);
+            copied(names, gaps);
             EXPECT_EQ(Column("SELECT DD_FIELDNAME || ':' || DD_LANGUAGE_ID || '=' || quote(SHORT_DESC) || '/' || "
                              "quote(LOGICAL_UNIQUENAME) FROM DD_FIELD_DESC WHERE DD_TABLENAME = 'T1' AND DD_FIELDNAME "
                              "IN ('B1', 'C1', 'D1', 'D2', 'A2') ORDER BY 1"),
@@ -1544,18 +1722,16 @@ TEST_F(RepoCleanUp, TheCopyWritesTheRowsOfTheTextsAsReadWithItsTextsPacked)
                                    "C1:E=' '/NULL", "D1:D='Own'/NULL", "D2:D='Nur D'/" + QString(names ? "'Nur D'" : "NULL")}));
             EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DD_FIELD_DESC WHERE DD_TABLENAME = 'T2'").toInt(),
                       2 * Scalar("SELECT COUNT(*) FROM DD_FIELD WHERE DD_TABLENAME = 'T2'").toInt());
-            EXPECT_EQ(packed, copied(false, names, gaps));
         }
 }
 
 // Where DD_FIELD_DESC holds no row, the copy from the data elements reads the fields once, in rowid order, for
-// their tables and data elements: the repository (every row with its rowid) and the log are those of the reads
-// in key order and in the data elements' order, in the copy with and without names and in the full
-// reorganisation (whose fill may show the names final, which needs the fields' tables told apart), with fields
-// out of key order, texts of every kind, fields without a data element, of one missing or stored as a blob,
-// rowids with gaps, twins in a table and table names beyond ASCII or stored as a blob. With a description there
-// before, the fields are read in key order.
-TEST_F(RepoCleanUp, FieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
+// their tables and data elements, in the copy with and without names and in the full reorganisation (whose fill
+// may show the names final, which needs the fields' tables told apart), with fields out of key order, texts of
+// every kind, fields without a data element, of one missing or stored as a blob, rowids with gaps, twins in a
+// table and table names beyond ASCII or stored as a blob. With a description there before, the fields are read
+// in key order. (The row way's repository of these cases: TheSetBasedWaysGiveTheRowWaysRepository.)
+TEST_F(RepoCleanUp, FieldsAreReadOnceWhereNoDescriptionIsThere)
 {
     struct TCase
     {
@@ -1603,7 +1779,7 @@ TEST_F(RepoCleanUp, FieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
         QStringList statements;
         {
             const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-            TRepoCleanUp c(root);
+            TRepoCleanUp c(root, byRows);
             if (AMode == 2) {
                 c.Execute(M::repoCleanUpMode_All);
             } else {
@@ -1620,33 +1796,21 @@ TEST_F(RepoCleanUp, FieldsReadOnceGiveTheRepositoryOfTheirReadsInKeyOrder)
     for (const TCase& c : cases)
         for (int mode = 0; mode < 3; ++mode) {
             SCOPED_TRACE(QStringLiteral("%1, mode %2").arg(QLatin1String(c.Name)).arg(mode).toStdString());
-            const qsizetype before = Titles().size();
             bool once = false, namesRead = false;
             const QStringList readOnce = run(c, mode, once, namesRead);
-            const QStringList titles = Titles().mid(before);
             EXPECT_EQ(once, c.ReadOnce);
             if (mode == 2) {
                 EXPECT_EQ(namesRead, !c.NamesProven);
             }
-            bool onceOff = true, namesReadOff = false;
-            const QStringList keyOrder = WithSwitchOff(TRepoCleanUp::FieldsReadOnceEnabled(), [&] {
-                return run(c, mode, onceOff, namesReadOff);
-            });
-            EXPECT_FALSE(onceOff);
-            EXPECT_EQ(namesRead, namesReadOff);
-            EXPECT_EQ(readOnce.join('\n').toStdString(), keyOrder.join('\n').toStdString());
-            EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
             EXPECT_GT(readOnce.filter(QRegularExpression("^DD_FIELD_DESC: ")).size(), 80);
         }
 }
 
-// The copy of the data elements' texts into empty field descriptions sorts the fields it read only where they
-// are out of rowid order, and leaves out its select's test for a text in a language in which every field gets
-// one: the repository (every row with its rowid) and the log are those of the copy that sorts and tests in any
-// case, in the copy alone and in the full reorganisation (with names), with every field texted, rowids with
-// gaps, twins, fields without a data element or a text, a description there before (the fields read in key
-// order) and a third language in which most fields have no text.
-TEST_F(RepoCleanUp, TheCopysShortcutsGiveTheRepositoryOfItsSortAndTestForEveryField)
+// The copy of the data elements' texts into empty field descriptions leaves out its select's test for a text in
+// a language in which every field gets one, in the copy alone and in the full reorganisation (with names), with
+// every field texted, rowids with gaps, twins, fields without a data element or a text, a description there
+// before (the fields read in key order) and a third language in which most fields have no text.
+TEST_F(RepoCleanUp, TheCopyTestsForATextOnlyInALanguageWhereAFieldLacksOne)
 {
     const struct
     {
@@ -1692,7 +1856,7 @@ TEST_F(RepoCleanUp, TheCopysShortcutsGiveTheRepositoryOfItsSortAndTestForEveryFi
         QStringList statements;
         {
             const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
-            TRepoCleanUp c(root);
+            TRepoCleanUp c(root, byRows);
             c.Execute(AMode == 1 ? M::repoCleanUpMode_All
                                  : M::repoCleanUpMode_Copy_DD_DataElementDescs_To_DD_FieldDescs);
         }
@@ -1709,13 +1873,6 @@ TEST_F(RepoCleanUp, TheCopysShortcutsGiveTheRepositoryOfItsSortAndTestForEveryFi
             EXPECT_EQ(both.Untested, c.Untested);
             EXPECT_EQ(both.Inserts, c.Languages);
             EXPECT_GT(both.Dump.filter(QRegularExpression("^DD_FIELD_DESC: ")).size(), 80);
-            const TRun old = WithSwitchOff(TRepoCleanUp::FillSortsOnlyOutOfOrderEnabled(), [&] {
-                return WithSwitchOff(TRepoCleanUp::FillAsksOnlyWhereTextsLackEnabled(),
-                                     [&] { return run(c.After, mode); });
-            });
-            EXPECT_EQ(old.Untested, 0);
-            EXPECT_EQ(both.Dump.join('\n').toStdString(), old.Dump.join('\n').toStdString());
-            EXPECT_EQ(both.Titles.join('\n').toStdString(), old.Titles.join('\n').toStdString());
         }
 }
 
@@ -1766,8 +1923,7 @@ TEST_F(RepoCleanUp, TheFewTablesWithTwinsAmongManyGetTheRowWaysNames)
 // whatever changes between the two, the reorganisation must end with every field described in every
 // language, with the texts and the log of the row way. Changes that leave every field they touch described
 // (fields written with their descriptions, fields deleted, a description written again) keep the copy's word
-// unless they touch more fields than the room allows; with the fields' notes switched off any change of
-// fields or descriptions voids it, and both give the same repository, row for row.
+// unless they touch more fields than the room allows.
 TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMissing)
 {
     const QString copy = QStringLiteral("DD_FIELD_DESC: fill empty descriptions with DD_DATAELEMENT descriptions");
@@ -1856,13 +2012,15 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
         // Another connection to the repository's file, as another program would write.
         {"a description deleted by another connection",
          [&file] {
-             sqlite3* db = nullptr;
-             ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-             const int rc =
-                 sqlite3_exec(db, "DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F1' AND DD_LANGUAGE_ID = 'E'",
-                              nullptr, nullptr, nullptr);
-             sqlite3_close(db);
-             ASSERT_EQ(rc, SQLITE_OK);
+             const QString name = QStringLiteral("another-writer");
+             {
+                 QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                 other.setDatabaseName(file);
+                 ASSERT_TRUE(other.open());
+                 QSqlQuery q(other);
+                 EXPECT_TRUE(q.exec("DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME = 'F1' AND DD_LANGUAGE_ID = 'E'"));
+             }
+             QSqlDatabase::removeDatabase(name);
          },
          false},
         {"the description table made anew without one row",
@@ -1897,7 +2055,7 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
     };
     struct TRun
     {
-        QStringList Dump, Logs, All;
+        QStringList Dump, Logs;
         bool Searched = false; // the reorganisation read the fields for missing descriptions
     };
     // The copy, the change, the reorganisation, in a repository of its own.
@@ -1911,55 +2069,46 @@ TEST_F(RepoCleanUp, ACompleteCopyIsTakenAtItsWordOnlyUntilADescriptionCouldGoMis
             const TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
             Run(M::repoCleanUpMode_All);
         }
-        TRun r{Column(dump), copyLogs(Titles().mid(before)), DumpAll()};
+        TRun r{Column(dump), copyLogs(Titles().mid(before))};
         r.Searched =
             !statements.filter(QRegularExpression("FROM DD_FIELD ORDER BY DD_TABLENAME,DD_FIELDNAME")).isEmpty();
         return r;
     };
-    // Each way in a repository of its own, with one switch set for it (and set back to what it was: the way with
-    // the fields' notes sets its switch to its default).
-    const auto runWith = [&](bool& ASwitch, bool AValue, const std::function<void()>& AMake) {
+    // Each way in a repository of its own.
+    const auto runWith = [&](bool ARowWay, const std::function<void()>& AMake) {
         dm->DBRepoClose();
         file = dir.filePath(QStringLiteral("repo-%1.sqlite").arg(repos));
         NewRepository(file);
-        const bool before = ASwitch;
-        ASwitch = AValue;
-        auto back = qScopeGuard([&ASwitch, before] { ASwitch = before; });
+        byRows = ARowWay;
+        auto back = qScopeGuard([this] { byRows = false; });
         return run(AMake);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Change);
-        const TRun setBased = runWith(TRepoCleanUp::TouchedFieldsProofEnabled(), true, c.Make);
+        const TRun setBased = runWith(false, c.Make);
         // The copy's word goes with the reorganisation.
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM sqlite_temp_master"), "0");
         EXPECT_EQ(setBased.Searched, !c.Proven);
         EXPECT_FALSE(setBased.Dump.join(u' ').contains(u'-')) << setBased.Dump.join(u' ').toStdString();
         // Two copies were logged, each with its languages.
         EXPECT_GE(setBased.Logs.filter("total No of records").size(), 4);
-        // Where only the fields' notes keep the word, the way without them (which searches, as the row way
-        // does) gives the whole repository; elsewhere the row way gives the texts and the log.
+        // Where the word does not stand, or nothing could void it, the row way gives the texts and the log.
         const bool onlyByNotes = c.Proven && QLatin1String(c.Change) != QLatin1String("nothing") &&
                                  QLatin1String(c.Change) != QLatin1String("a domain and a text");
-        if (onlyByNotes) {
-            const TRun withoutNotes = runWith(TRepoCleanUp::TouchedFieldsProofEnabled(), false, c.Make);
-            EXPECT_TRUE(withoutNotes.Searched);
-            EXPECT_EQ(setBased.All, withoutNotes.All);
-            EXPECT_EQ(setBased.Logs, withoutNotes.Logs);
-        } else {
-            const TRun rowWay = runWith(TRepoCleanUp::SetBasedEnabled(), false, c.Make);
+        if (!onlyByNotes) {
+            const TRun rowWay = runWith(true, c.Make);
             EXPECT_EQ(setBased.Dump, rowWay.Dump);
             EXPECT_EQ(setBased.Logs, rowWay.Logs);
         }
     }
 }
 
-// The room of the copy's proof (a quarter of the fields' rowid span, TouchedFieldsRoom at least) is the same
-// from a search of each end of the rowids as from one aggregate of both: fields whose rowids start past 1 and
-// span more than four rooms, and fields within one room. Between the copy and the reorganisation more fields
-// come with their descriptions than TouchedFieldsRoom but fewer than the wide span's room, so the proof stands
-// there only by that room; each way gives the same repository row by row with rowids, the same log and the same
-// answer to whether the reorganisation searched for fields without a description.
-TEST_F(RepoCleanUp, TheProofsRoomFromTheRowidsEndsIsTheAggregatesRoom)
+// The room of the copy's proof is a quarter of the fields' rowid span, TouchedFieldsRoom at least: fields whose
+// rowids start past 1 and span more than four rooms, and fields within one room. Between the copy and the
+// reorganisation more fields come with their descriptions than TouchedFieldsRoom but fewer than the wide span's
+// room, so the proof stands there only by that room and the reorganisation searches for fields without a
+// description only where it does not.
+TEST_F(RepoCleanUp, TheProofsRoomIsAQuarterOfTheFieldsRowidSpan)
 {
     const struct
     {
@@ -1980,11 +2129,9 @@ TEST_F(RepoCleanUp, TheProofsRoomFromTheRowidsEndsIsTheAggregatesRoom)
             QStringList All, Titles;
             bool Searched = false;
         };
-        const auto run = [&](bool ABySearches) {
+        const auto run = [&] {
             dm->DBRepoClose();
             NewRepository(dir.filePath(QStringLiteral("room-%1.sqlite").arg(++repoNo)));
-            TRepoCleanUp::ProofRoomBySearchesEnabled() = ABySearches;
-            auto back = qScopeGuard([] { TRepoCleanUp::ProofRoomBySearchesEnabled() = true; });
             const qsizetype before = Titles().size();
             Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
             Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME, DD_ORIGIN) VALUES ('DE1', 'DOM', "
@@ -2023,14 +2170,9 @@ TEST_F(RepoCleanUp, TheProofsRoomFromTheRowidsEndsIsTheAggregatesRoom)
             r.Titles = Titles().mid(before);
             return r;
         };
-        const TRun bySearches = run(true);
-        const TRun byAggregate = run(false);
+        const TRun bySearches = run();
         EXPECT_EQ(bySearches.Room, QLatin1String(c.Room));
-        EXPECT_EQ(bySearches.Room, byAggregate.Room);
         EXPECT_EQ(bySearches.Searched, c.Searched);
-        EXPECT_EQ(bySearches.Searched, byAggregate.Searched);
-        EXPECT_EQ(bySearches.All, byAggregate.All);
-        EXPECT_EQ(bySearches.Titles, byAggregate.Titles);
         EXPECT_GT(bySearches.All.filter(QRegularExpression("^DD_FIELD_DESC: ")).size(),
                   2 * TRepoCleanUp::TouchedFieldsRoom);
     }
@@ -2038,8 +2180,8 @@ TEST_F(RepoCleanUp, TheProofsRoomFromTheRowidsEndsIsTheAggregatesRoom)
 
 // A copy from the data elements into an empty DD_FIELD_DESC that wrote no empty text spares the fill of field
 // descriptions for all languages in the mode after it its update of empty texts, but only while no text could
-// have become empty: each case gives, after the fill, the same repository row by row with rowids and the same log
-// as the update run every time, and the update is left out only where nothing could have changed.
+// have become empty: the update is left out only where nothing could have changed, and no text it replaces is
+// left.
 TEST_F(RepoCleanUp, TheUpdateOfEmptyTextsIsLeftOutOnlyAfterACopyThatWroteNone)
 {
     const struct
@@ -2083,11 +2225,9 @@ TEST_F(RepoCleanUp, TheUpdateOfEmptyTextsIsLeftOutOnlyAfterACopyThatWroteNone)
             QStringList All, Titles;
             bool Updated = false;
         };
-        const auto run = [&](bool AProofOn) {
+        const auto run = [&] {
             dm->DBRepoClose();
             NewRepository(dir.filePath(QStringLiteral("filled-%1.sqlite").arg(++repoNo)));
-            TRepoCleanUp::FilledTextsProofEnabled() = AProofOn;
-            auto back = qScopeGuard([] { TRepoCleanUp::FilledTextsProofEnabled() = true; });
             const qsizetype before = Titles().size();
             FieldsOfOneDataElement();
             c.Before();
@@ -2104,12 +2244,8 @@ TEST_F(RepoCleanUp, TheUpdateOfEmptyTextsIsLeftOutOnlyAfterACopyThatWroteNone)
             r.Titles = Titles().mid(before);
             return r;
         };
-        const TRun proven = run(true);
-        const TRun updated = run(false);
+        const TRun proven = run();
         EXPECT_EQ(proven.Updated, c.Updated);
-        EXPECT_TRUE(updated.Updated);
-        EXPECT_EQ(proven.All, updated.All);
-        EXPECT_EQ(proven.Titles, updated.Titles);
         EXPECT_TRUE(proven.Titles.contains("DD_FIELD_DESC: update empty description texts"))
             << proven.Titles.join('\n').toStdString();
         // No text the update replaces is left.
@@ -2239,15 +2375,10 @@ TEST_F(RepoCleanUp, NamesOfManyDifferentTextsAreTheRowWaysInTheWholeRepository)
                            "T29991='Twin{A}|T29991'", QString::fromUtf8("T29992='Gr\u00f6\u00dfe|T29992'")}));
     dm->DBRepoClose();
     NewRepository(dir.filePath(QStringLiteral("repo-row-way-%1.sqlite").arg(repos)));
-    TRepoCleanUp::SetBasedEnabled() = false;
-    try {
-        fill();
-        Run(M::repoCleanUpMode_All);
-    } catch (...) {
-        TRepoCleanUp::SetBasedEnabled() = true;
-        throw;
-    }
-    TRepoCleanUp::SetBasedEnabled() = true;
+    byRows = true;
+    fill();
+    Run(M::repoCleanUpMode_All);
+    byRows = false;
     const QStringList rowWay = DumpAll();
     ASSERT_EQ(setBased.size(), rowWay.size());
     for (qsizetype i = 0; i < setBased.size(); ++i)
@@ -2472,56 +2603,12 @@ TEST_F(RepoCleanUp, FirstNamesOfNewDescriptionsAreTheRowWaysAndCountOnlyNamedRow
 }
 
 // Where the tables are many and few of them have twins, the unique names read in key order only the tables that
-// may have some (found while the descriptions are read): twins of equal texts, of texts the naming rules make
-// equal, of other letters, in one language of a table only, and names renamed in a later pass after a table
-// between them that has none. The whole repository (every row with its rowid) and the whole log are the ones of
-// the read of every table.
-TEST_F(RepoCleanUp, NamesReadOnlyForTablesThatMayHaveTwinsAreTheFullReadsNames)
+// may have some (found while the descriptions are read): each kind of twin is found and numbered, in the order
+// the passes give. (The row way's repository of this fixture: TheSetBasedWaysGiveTheRowWaysRepository.)
+TEST_F(RepoCleanUp, NamesReadOnlyForTablesThatMayHaveTwinsFindEveryTwin)
 {
-    const auto fill = [this] {
-        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
-        // Tables without twins: their fields' texts differ, or are equal in different languages only.
-        for (int t = 0; t < 60; ++t) {
-            const QString table = QStringLiteral("X1_%1").arg(t, 3, 10, QChar(u'0'));
-            Table(table, "Plain");
-            Field(table, "A", 1, false, QStringLiteral("Text %1").arg(t));
-            Field(table, "B", 2, false, QStringLiteral("Other %1").arg(t));
-            Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, SHORT_DESC) "
-                                "VALUES ('%1', 'B', 'D', 'Text %2')")
-                     .arg(table)
-                     .arg(t));
-        }
-        const std::pair<const char*, QStringList> twins[] = {
-            // Equal texts; the second pass numbers X1's "Amount|2" twins, after which X2's first twin follows a
-            // name equal to its own without regard to case (the tables X1_... lie between them).
-            {"X1", {"AMOUNT1=E:Amount", "AMOUNT2=E:Amount", "Z=E:Amount|2"}},
-            {"X2", {"AMOUNT1=E:amount", "AMOUNT3=E:amount", "Y=E:amount|3"}},
-            // Texts that only the naming rules make equal.
-            {"X3", {"TOTAL1=E:Total", "TOTAL2=E:Total ", "PLANT1=E:  Plant / Site ", "PLANT2=E:Plant/Site"}},
-            // Twins in the second language only.
-            {"X4", {"A=E:First", "B=E:Second", "A=D:Gleich", "B=D:Gleich"}},
-            // Other letters, in the table's name and in the texts, with twins and without.
-            {"T\u00c4B", {"S1=E:Gr\u00f6\u00dfe", "S2=E:Gr\u00f6\u00dfe", "S3=E:Other"}},
-            {"T\u00d6B", {"S1=E:Eins", "S2=E:Zwei"}},
-            {"X5", {"S1=E:Gr\u00f6\u00dfe (alt)", "S2=E:Gr\u00f6\u00dfe {alt}"}},
-        };
-        for (const auto& [table, fields] : twins) {
-            const QString t = QString::fromUtf8(table);
-            Table(t, "x");
-            int posit = 0;
-            for (const QString& f : fields) {
-                const QString field = f.section(u'=', 0, 0), lang = f.section(u'=', 1).section(u':', 0, 0);
-                if (lang == "E")
-                    Field(t, field, ++posit, false);
-                Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
-                                    "SHORT_DESC) VALUES ('%1', '%2', '%3', '%4')")
-                         .arg(t, field, lang, f.section(u':', 1)));
-            }
-        }
-    };
-    fill();
+    TwinsAmongManyTables();
     Run(M::repoCleanUpMode_All);
-    const QStringList screened = DumpAll(), screenedTitles = Titles();
     EXPECT_EQ(Column("SELECT DD_TABLENAME || '.' || DD_FIELDNAME || ':' || DD_LANGUAGE_ID || '=' || "
                      "LOGICAL_UNIQUENAME FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%' ORDER BY 1")
                   .join('\n')
@@ -2535,29 +2622,12 @@ TEST_F(RepoCleanUp, NamesReadOnlyForTablesThatMayHaveTwinsAreTheFullReadsNames)
                            QString::fromUtf8("X5.S2:E=Gr\u00f6\u00dfe{alt}|2")}
                   .join('\n')
                   .toStdString()));
-    dm->DBRepoClose();
-    NewRepository(dir.filePath(QStringLiteral("repo-every-run.sqlite")));
-    TRepoCleanUp::NameRunScreenEnabled() = false;
-    try {
-        fill();
-        Run(M::repoCleanUpMode_All);
-    } catch (...) {
-        TRepoCleanUp::NameRunScreenEnabled() = true;
-        throw;
-    }
-    TRepoCleanUp::NameRunScreenEnabled() = true;
-    EXPECT_EQ(screened.join('\n').toStdString(), DumpAll().join('\n').toStdString());
-    EXPECT_EQ(screenedTitles.join('\n').toStdString(),
-              Titles().mid(screenedTitles.size()).join('\n').toStdString());
 }
 
-// The unique names asking SQLite once a row for each column they read, their arrays of rows sized by the rowids'
-// span and their names packed (a name beyond ASCII keeping its own text), give the repository (every row with its
-// rowid) and the log of the names asking again for every test and keeping a text and a buffer per name: texts
-// and stored names null, empty, blank, blobs, numbers and beyond ASCII, a table name as a blob, rowids below one,
-// far apart and with gaps, in tables with twins in both languages (each column's bytes are what the twins are
-// found by) and descriptions of tables, data elements and domains besides.
-TEST_F(RepoCleanUp, NameReadsAskingEachColumnOnceGiveTheNamesOfTheTestsAskingAgain)
+// The unique names find the twins in both tables of descriptions whatever the texts and stored names hold: null,
+// empty, blank, blobs, numbers and beyond ASCII, a table name as a blob, rowids below one, far apart and with
+// gaps. (The row way's repository of these cases: TheSetBasedWaysGiveTheRowWaysRepository.)
+TEST_F(RepoCleanUp, NamesFindTheTwinsOfStoredValuesOfEveryKind)
 {
     const struct
     {
@@ -2590,50 +2660,13 @@ TEST_F(RepoCleanUp, NameReadsAskingEachColumnOnceGiveTheNamesOfTheTestsAskingAga
           "DELETE FROM DD_FIELD_DESC WHERE DD_FIELDNAME='F4' AND DD_LANGUAGE_ID='D'",
           "UPDATE DD_TABLE_DESC SET rowid=rowid+50000000 WHERE DD_TABLENAME='T1'"}},
     };
-    const auto fill = [this](const QStringList& AChanges) {
-        Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
-        Exec("INSERT INTO DD_DOMAIN_DESC (DD_DOMAINNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DOM', 'E', 'Amount')");
-        Exec("INSERT INTO DD_DATAELEMENT (DD_DATAELEMENTNAME, DD_DOMAINNAME) VALUES ('DE', 'DOM')");
-        Exec("INSERT INTO DD_DATAELEMENT_DESC (DD_DATAELEMENTNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES ('DE', 'D', "
-             "'Betrag')");
-        // Four tables of eight fields, the texts twins two by two and the tables' texts twins in one language.
-        for (int t = 1; t <= 4; ++t) {
-            const QString table = QStringLiteral("T%1").arg(t);
-            Table(table, t <= 3 ? QStringLiteral("Table") : QStringLiteral("Table %1").arg(t));
-            for (int f = 1; f <= 8; ++f) {
-                const QString field = QStringLiteral("F%1").arg(f);
-                Field(table, field, f, f == 1, QStringLiteral("Amount %1").arg((f + 1) / 2));
-                Exec(QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME, DD_FIELDNAME, DD_LANGUAGE_ID, "
-                                    "SHORT_DESC) VALUES ('%1', '%2', 'D', 'Betrag')")
-                         .arg(table, field));
-            }
-        }
-        for (const QString& c : AChanges)
-            Exec(c);
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         const QString name = QString::fromLatin1(c.Case).left(5).replace(u' ', u'-');
         dm->DBRepoClose();
         NewRepository(dir.filePath(QStringLiteral("repo-lean-%1.sqlite").arg(name)));
-        fill(c.Changes);
-        qsizetype before = Titles().size();
+        TwinsTwoByTwo(c.Changes);
         Run(M::repoCleanUpMode_All);
-        const QStringList lean = DumpAll(), leanTitles = Titles().mid(before);
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-asked-%1.sqlite").arg(name)));
-        TRepoCleanUp::NameReadsLeanEnabled() = false;
-        before = Titles().size();
-        try {
-            fill(c.Changes);
-            Run(M::repoCleanUpMode_All);
-        } catch (...) {
-            TRepoCleanUp::NameReadsLeanEnabled() = true;
-            throw;
-        }
-        TRepoCleanUp::NameReadsLeanEnabled() = true;
-        EXPECT_EQ(lean.join('\n').toStdString(), DumpAll().join('\n').toStdString());
-        EXPECT_EQ(leanTitles.join('\n').toStdString(), Titles().mid(before).join('\n').toStdString());
         // The twins were renamed in both tables of descriptions.
         EXPECT_FALSE(Column("SELECT 1 FROM DD_FIELD_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%'").isEmpty());
         EXPECT_FALSE(Column("SELECT 1 FROM DD_TABLE_DESC WHERE LOGICAL_UNIQUENAME LIKE '%|%'").isEmpty());
@@ -2724,15 +2757,9 @@ TEST_F(RepoCleanUp, DescriptionsForAllLanguagesInOneTransactionAreTheRowWays)
         EXPECT_EQ(statements.mid(first, last - first + 1).filter(insert).size(), c.Inserts);
         EXPECT_FALSE(statements.mid(first, last - first + 1).contains(QStringLiteral("<commit>")))
             << statements.mid(first, last - first + 1).join('\n').toStdString();
-        TRepoCleanUp::SetBasedEnabled() = false;
-        bool rowFailed = false;
-        try {
-            rowFailed = run(QStringLiteral("repo-texts-row-way-%1.sqlite"));
-        } catch (...) {
-            TRepoCleanUp::SetBasedEnabled() = true;
-            throw;
-        }
-        TRepoCleanUp::SetBasedEnabled() = true;
+        byRows = true;
+        const bool rowFailed = run(QStringLiteral("repo-texts-row-way-%1.sqlite"));
+        byRows = false;
         EXPECT_EQ(rowFailed, c.Fails);
         const QStringList rowWay = DumpAll();
         ASSERT_EQ(setBased.size(), rowWay.size());
@@ -2753,10 +2780,9 @@ TEST_F(RepoCleanUp, DescriptionsForAllLanguagesInOneTransactionAreTheRowWays)
 }
 
 // The sort of key columns to the front reads first, in one pass over the fields in row order, whether any table
-// has a key field behind a field of no key, and leaves its grouping out where none has. A table of cases, each
-// run with that read and without it (each in a repository of its own): whether the grouping ran, the count
-// logged, and the whole repository (every table, every row with its rowid) and the log, equal both ways.
-TEST_F(RepoCleanUp, KeysBehindReadFirstGiveTheRepositoryOfTheGrouping)
+// has a key field behind a field of no key, and leaves its grouping out where none has. A table of cases: whether
+// the grouping ran, and the count logged.
+TEST_F(RepoCleanUp, KeysBehindAreReadFirstAndGroupedOnlyWhereThere)
 {
     struct TCase
     {
@@ -2810,42 +2836,26 @@ TEST_F(RepoCleanUp, KeysBehindReadFirstGiveTheRepositoryOfTheGrouping)
             Run(M::repoCleanUpMode_All);
         }
         AGrouped = !statements.filter("TALVEX_CLEANUP_POSITS").isEmpty();
-        return DumpAll();
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         dm->DBRepoClose();
         NewRepository(dir.filePath(QStringLiteral("repo-keys-behind-%1.sqlite").arg(repos)));
         const qsizetype before = Titles().size();
-        bool grouped = false, groupedWithout = false;
-        const QStringList read = run(c, grouped);
+        bool grouped = false;
+        run(c, grouped);
         const QStringList titles = Titles().mid(before);
         EXPECT_EQ(grouped, c.Groups);
         EXPECT_TRUE(titles.contains(QStringLiteral("Total No of Tables sorted: %1").arg(c.Sorted)))
             << titles.join('\n').toStdString();
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-keys-grouped-%1.sqlite").arg(repos)));
-        TRepoCleanUp::KeysBehindScreenEnabled() = false;
-        QStringList grouping;
-        try {
-            grouping = run(c, groupedWithout);
-        } catch (...) {
-            TRepoCleanUp::KeysBehindScreenEnabled() = true;
-            throw;
-        }
-        TRepoCleanUp::KeysBehindScreenEnabled() = true;
-        EXPECT_TRUE(groupedWithout);
-        EXPECT_EQ(read.join('\n').toStdString(), grouping.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
 
 // The primary keys made from key flags number their items while the key fields are read in row order, where
-// each table's come together in the numbering's order, and the read of the sort of key columns finds the field the check of mandatory
-// key fields names. A table of cases, each run that way and with both switched off (each in a repository of its
-// own): whether the numbering's sort and the check's own read ran, the field the check names, and the whole
-// repository (every table, every row with its rowid) and the log, equal both ways.
-TEST_F(RepoCleanUp, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositoryOfTheirOwnReads)
+// each table's come together in the numbering's order, and the read of the sort of key columns finds the field
+// the check of mandatory key fields names. A table of cases: whether the numbering's sort and the check's own read
+// ran, and the field the check names.
+TEST_F(RepoCleanUp, KeysAreNumberedAndMandatoryFlagsFoundInRowOrder)
 {
     struct TCase
     {
@@ -2921,11 +2931,6 @@ TEST_F(RepoCleanUp, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositor
         }
         ASorted = !statements.filter("PARTITION BY DD_TABLENAME ORDER BY POSIT,DD_FIELDNAME").isEmpty();
         AChecked = !statements.filter("MANDATORY<>").isEmpty();
-        return DumpAll();
-    };
-    const auto switches = [](bool AOn) {
-        TRepoCleanUp::PKItemsInRowOrderEnabled() = AOn;
-        TRepoCleanUp::MandatoryKeysWithSortEnabled() = AOn;
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -2933,34 +2938,21 @@ TEST_F(RepoCleanUp, KeysNumberedAndMandatoryFlagsFoundInRowOrderGiveTheRepositor
         NewRepository(dir.filePath(QStringLiteral("repo-row-order-%1.sqlite").arg(repos)));
         const qsizetype before = Titles().size();
         bool sorted = false, checked = false;
-        const QStringList read = run(c, sorted, checked);
+        run(c, sorted, checked);
         const QStringList titles = Titles().mid(before);
         EXPECT_EQ(sorted, c.Sorted);
         EXPECT_EQ(checked, c.Checked);
         const QStringList named = titles.filter(warning);
         EXPECT_EQ(named, c.Named ? QStringList{warning + QLatin1String(c.Named)} : QStringList{})
             << titles.join('\n').toStdString();
-        EXPECT_TRUE(std::any_of(read.begin(), read.end(), [](const QString& ARow) {
-            return ARow.startsWith(QLatin1String("DD_INDEXITEM: ")) && ARow.contains(QLatin1String("'PK$'"));
-        }));
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-own-reads-%1.sqlite").arg(repos)));
-        switches(false);
-        const QStringList own = [&] {
-            auto restore = qScopeGuard([&] { switches(true); });
-            return run(c, sorted, checked);
-        }();
-        EXPECT_TRUE(sorted && checked);
-        EXPECT_EQ(read.join('\n').toStdString(), own.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
+        EXPECT_NE(Scalar("SELECT COUNT(*) FROM DD_INDEXITEM WHERE DD_INDEXNAME = 'PK$'"), "0");
     }
 }
 
 // The relationship types take the child fields' key flags from the sort's read of every field, and probe only the
-// key index of the fields for each item. A table of cases, each run that way and with the switch off (each in a
-// repository of its own): whether the probe took the flags from the read, the relationships' types, and the whole
-// repository (every table, every row with its rowid) and the log, equal both ways.
-TEST_F(RepoCleanUp, RelationshipTypesFromTheSortsKeyFlagsGiveTheRepositoryOfTheFlagsRead)
+// key index of the fields for each item. A table of cases: whether the probe took the flags from the read, and the
+// relationships' types.
+TEST_F(RepoCleanUp, RelationshipTypesTakeTheKeyFlagsFromTheSortsRead)
 {
     struct TCase
     {
@@ -3038,32 +3030,19 @@ TEST_F(RepoCleanUp, RelationshipTypesFromTheSortsKeyFlagsGiveTheRepositoryOfTheF
             Run(M::repoCleanUpMode_All);
         }
         AFromSort = !statements.filter("talvex_cleanup_no_key_flag(F.rowid)").isEmpty();
-        return DumpAll();
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         dm->DBRepoClose();
         NewRepository(dir.filePath(QStringLiteral("repo-flags-from-sort-%1.sqlite").arg(repos)));
-        const qsizetype before = Titles().size();
         bool fromSort = false;
-        const QStringList withSort = run(c, fromSort);
-        const QStringList titles = Titles().mid(before);
+        run(c, fromSort);
         EXPECT_EQ(fromSort, c.FromSort);
         EXPECT_EQ(Column("SELECT DD_RELATIONSHIP_ID || ':' || COALESCE(DD_RELATTYPE, '') FROM DD_RELATIONSHIP ORDER BY "
                          "DD_RELATIONSHIP_ID")
                       .join(' ')
                       .toStdString(),
                   std::string(c.Types));
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-flags-read-%1.sqlite").arg(repos)));
-        const QStringList flagsRead = WithSwitchOff(TRepoCleanUp::KeyFlagsWithSortEnabled(), [&] {
-            bool fromSortWithout = true;
-            const QStringList out = run(c, fromSortWithout);
-            EXPECT_FALSE(fromSortWithout);
-            return out;
-        });
-        EXPECT_EQ(withSort.join('\n').toStdString(), flagsRead.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
 
@@ -3680,26 +3659,15 @@ TEST_F(RepoCleanUp, DescriptionsOfALanguageWithoutAnyGoInStraightAsThroughTheWor
         ATableWork = static_cast<int>(
             statements.filter(QRegularExpression("^CREATE TEMP TABLE TALVEX_CLEANUP_TEXTS AS SELECT DD_TABLENAME,'"))
                 .size());
-        return DumpAll();
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const qsizetype before = Titles().size();
         int relWork = 0, tableWork = 0;
         bool failed = false;
-        const QStringList straight = run(c, QStringLiteral("repo-texts-straight-%1.sqlite"), relWork, tableWork, failed);
-        const QStringList titles = Titles().mid(before);
+        run(c, QStringLiteral("repo-texts-straight-%1.sqlite"), relWork, tableWork, failed);
         EXPECT_EQ(relWork, c.RelationshipWorkTables);
         EXPECT_EQ(tableWork, c.TableWorkTables);
         EXPECT_EQ(failed, c.Fails);
-        const QStringList through = WithSwitchOff(TRepoCleanUp::TextsStraightInEnabled(), [&] {
-            return run(c, QStringLiteral("repo-texts-through-%1.sqlite"), relWork, tableWork, failed);
-        });
-        EXPECT_EQ(relWork, 2);
-        EXPECT_EQ(tableWork, 2);
-        EXPECT_EQ(failed, c.Fails);
-        EXPECT_EQ(straight.join('\n').toStdString(), through.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
 
@@ -3782,22 +3750,13 @@ TEST_F(RepoCleanUp, EmptyTextsUpdatedByTheNamesPassGiveTheRepositoryOfTheUpdateB
         }
         AFieldUpdate = !statements.filter(QRegularExpression("^UPDATE DD_FIELD_DESC SET SHORT_DESC=")).isEmpty();
         ATableUpdate = !statements.filter(QRegularExpression("^UPDATE DD_TABLE_DESC SET SHORT_DESC=")).isEmpty();
-        return DumpAll();
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const qsizetype before = Titles().size();
         bool fieldUpdate = false, tableUpdate = false;
-        const QStringList byNames = run(c, QStringLiteral("repo-empty-by-names-%1.sqlite"), fieldUpdate, tableUpdate);
-        const QStringList titles = Titles().mid(before);
+        run(c, QStringLiteral("repo-empty-by-names-%1.sqlite"), fieldUpdate, tableUpdate);
         EXPECT_EQ(fieldUpdate, c.FieldUpdate);
         EXPECT_EQ(tableUpdate, c.TableUpdate);
-        const QStringList updateBefore = WithSwitchOff(TRepoCleanUp::EmptyTextsByNamesEnabled(), [&] {
-            return run(c, QStringLiteral("repo-empty-before-%1.sqlite"), fieldUpdate, tableUpdate);
-        });
-        EXPECT_TRUE(fieldUpdate && tableUpdate);
-        EXPECT_EQ(byNames.join('\n').toStdString(), updateBefore.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
 
@@ -3905,27 +3864,15 @@ TEST_F(RepoCleanUp, ViewFieldDescriptionsOfALanguageWithoutAnyGoInStraightAsThro
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const qsizetype before = Titles().size();
         int work = 0, looks = 0;
         bool failed = false;
         const QStringList straight = run(c, QStringLiteral("repo-view-texts-straight-%1.sqlite"), work, looks, failed);
-        const QStringList titles = Titles().mid(before);
         EXPECT_EQ(work, c.WorkTables);
         EXPECT_EQ(failed, c.Fails);
         // Whether the inserts for all languages looked for view fields without a description after the copy did.
         EXPECT_EQ(looks, c.Fails ? 1 : c.Complete ? 1 : 2);
         // The field descriptions reached the view fields.
         EXPECT_EQ(straight.filter(QRegularExpression("^DD_VIEWFIELD_DESC: .*'Text [ED] P")).size(), c.Copied);
-        const QStringList through = WithSwitchOff(TRepoCleanUp::ViewFieldTextsStraightInEnabled(), [&] {
-            return WithSwitchOff(TRepoCleanUp::ViewFieldDescsCompleteKeptEnabled(), [&] {
-                return run(c, QStringLiteral("repo-view-texts-through-%1.sqlite"), work, looks, failed);
-            });
-        });
-        EXPECT_EQ(work, 2);
-        EXPECT_EQ(looks, c.Fails ? 1 : 2);
-        EXPECT_EQ(failed, c.Fails);
-        EXPECT_EQ(straight.join('\n').toStdString(), through.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
 
@@ -4005,36 +3952,25 @@ TEST_F(RepoCleanUp, ViewFieldDataElementsWrittenInPlaceGiveTheRepositoryOfTheWor
                      .filter(QRegularExpression(
                          "^CREATE TEMP TABLE TALVEX_CLEANUP_VIEWFIELDS AS .* WHERE DD_VIEWFIELDTYPE='TB'"))
                      .isEmpty();
-        return DumpAll();
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const qsizetype before = Titles().size();
         bool work = false;
-        const QStringList inPlace = run(c, QStringLiteral("repo-view-elements-in-place-%1.sqlite"), work);
-        const QStringList titles = Titles().mid(before);
+        run(c, QStringLiteral("repo-view-elements-in-place-%1.sqlite"), work);
         EXPECT_EQ(work, c.WorkTable);
         EXPECT_EQ(Column("SELECT COALESCE(DD_DATAELEMENTNAME, '-') FROM DD_VIEWFIELD ORDER BY DD_VIEWNAME, "
                          "CAST(DD_VIEWFIELDNAME AS TEXT) NULLS LAST")
                       .join(',')
                       .toStdString(),
                   c.Elements);
-        const QStringList workTable = WithSwitchOff(TRepoCleanUp::ViewFieldDataElementsInPlaceEnabled(), [&] {
-            return run(c, QStringLiteral("repo-view-elements-work-%1.sqlite"), work);
-        });
-        EXPECT_TRUE(work);
-        EXPECT_EQ(inPlace.join('\n').toStdString(), workTable.join('\n').toStdString());
-        EXPECT_EQ(titles.join('\n').toStdString(), Titles().mid(before + titles.size()).join('\n').toStdString());
     }
 }
 
 // Inside a caller's transaction (a run that shares one among its steps), the full reorganisation hands the pages
 // of its largest passes to the file and yet makes nothing lasting: the caller's rollback gives back the
-// repository as it was before, and its commit gives the repository of a reorganisation whose pages all waited
-// for the commit — every table row by row with rowids, and the same log.
+// repository as it was before, and its commit gives a sound file with the reorganisation's rows.
 TEST_F(RepoCleanUp, PagesHandedOverInsideTheCallersTransactionStayItsToCommitOrTakeBack)
 {
-    auto restore = qScopeGuard([] { TRepoCleanUp::HandsOverPagesEnabled() = true; });
     const auto fill = [this] {
         Exec("INSERT INTO DD_DOMAIN (DD_DOMAINNAME, DD_ORIGIN) VALUES ('DOM', 'E')");
         Exec("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<400) INSERT INTO DD_DATAELEMENT "
@@ -4050,38 +3986,29 @@ TEST_F(RepoCleanUp, PagesHandedOverInsideTheCallersTransactionStayItsToCommitOrT
              "FROM DD_TABLE T, N ORDER BY T.rowid, N.I");
     };
     sqlite3* db = nullptr;
-    const auto runInCallersTransaction = [&](bool AHandOver, bool ACommit) {
-        TRepoCleanUp::HandsOverPagesEnabled() = AHandOver;
+    const auto runInCallersTransaction = [&](bool ACommit) {
         TRepoCleanUp::PagesHandedOver() = 0;
         db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
         dm->dbRepo().Dac().BeginSharedTransaction();
         Run(M::repoCleanUpMode_All);
-        EXPECT_EQ(TRepoCleanUp::PagesHandedOver(), AHandOver ? 2 : 0);
-        EXPECT_FALSE(sqlite3_get_autocommit(db));
-        if (!ACommit) {
-            ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-        }
+        EXPECT_EQ(TRepoCleanUp::PagesHandedOver(), 2);
+        EXPECT_TRUE(DacSQLiteInTransaction(db));
+        if (!ACommit)
+            DacSQLiteExec(db, QStringLiteral("ROLLBACK"));
         // Commits, or (after the rollback) finds nothing open and only forgets the transaction.
         dm->dbRepo().Dac().CommitSharedTransaction();
-        EXPECT_TRUE(sqlite3_get_autocommit(db));
+        EXPECT_FALSE(DacSQLiteInTransaction(db));
     };
     fill();
     const QStringList before = DumpAll();
-    runInCallersTransaction(true, false);
+    runInCallersTransaction(false);
     EXPECT_EQ(DumpAll(), before);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check<>'ok'"), "0");
-    QStringList dumps[2], titles[2];
-    for (const bool handOver : {false, true}) {
-        SCOPED_TRACE(handOver ? "handed over" : "waiting for the commit");
-        dm->DBRepoClose();
-        NewRepository(dir.filePath(QStringLiteral("repo-pages-%1.sqlite").arg(repos)));
-        fill();
-        const qsizetype logged = Titles().size();
-        runInCallersTransaction(handOver, true);
-        dumps[handOver] = DumpAll();
-        titles[handOver] = Titles().mid(logged);
-    }
-    EXPECT_GT(dumps[true].filter("DD_FIELD_DESC: ").size(), 9000);
-    EXPECT_EQ(dumps[true], dumps[false]);
-    EXPECT_EQ(titles[true], titles[false]);
+    dm->DBRepoClose();
+    NewRepository(dir.filePath(QStringLiteral("repo-pages-%1.sqlite").arg(repos)));
+    fill();
+    runInCallersTransaction(true);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check<>'ok'"), "0");
+    EXPECT_GT(DumpAll().filter("DD_FIELD_DESC: ").size(), 9000);
+    EXPECT_FALSE(Titles().contains(QStringLiteral("E:Repository Reorganisation failed")));
 }
