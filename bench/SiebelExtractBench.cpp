@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
