@@ -8,10 +8,10 @@
 #include "BenchSettings.h"
 #include "BenchSQLiteFile.h"
 #include "../tests/metamodel/MetaTestModel.h"
-#include "kwADx.h"
-#include "kwDBCachedStmt.h"
-#include "kwDBObj.h"
-#include "kwSchBank.h"
+#include "connections/kwADx.h"
+#include "statements/kwDBCachedStmt.h"
+#include "entities/kwDBObj.h"
+#include "schemabank/kwSchBank.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "BenchSQLiteFile.h"
 #include "ExtractBase.h"
 #include "dac/DacSQLiteWatch.h"
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 #include "sap/ExtractSAP.h"
 
 #include <QElapsedTimer>
@@ -182,9 +182,9 @@ template <class TBase> void PrintStepTimes(const TTimedExtractor<TBase>& AExtrac
 
 // ---- A repository to extract into ---------------------------------------------------------------------
 
+#include "application/kwAppl.h"
+#include "connections/kwADx.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwAppl.h"
 #include "settings/Registry.h"
 
 #include <QFile>

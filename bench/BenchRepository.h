@@ -2,10 +2,10 @@
 // A new, empty SQLite repository for a benchmark: the schema bank over the program's meta file (owner of the
 // repository's object pool) and a connection to a repository file made by the creation scripts.
 #include "TalvexPoolObj.h"
+#include "connections/kwADx.h"
 #include "database/kwDBRepositoryMgr.h"
-#include "kwADx.h"
-#include "kwMetObj.h"
-#include "kwSchBank.h"
+#include "metaobjects/kwMetObj.h"
+#include "schemabank/kwSchBank.h"
 #include "settings/TalvexRepoSettings.h"
 
 #include <QFile>

@@ -13,10 +13,10 @@
 #include "database/kwDBRepositoryMgr.h"
 #include "overview/fSelectLists.h"
 #include "details/fTableDetail.h"
-#include "kwADx.h"
-#include "kwAppl.h"
-#include "kwMetObj.h"
-#include "kwSchBank.h"
+#include "connections/kwADx.h"
+#include "application/kwAppl.h"
+#include "metaobjects/kwMetObj.h"
+#include "schemabank/kwSchBank.h"
 #include "settings/TalvexRepoSettings.h"
 
 #include <QApplication>

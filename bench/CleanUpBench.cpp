@@ -11,10 +11,10 @@
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
 
+#include "application/kwAppl.h"
+#include "connections/kwADx.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwAppl.h"
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"

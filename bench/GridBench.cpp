@@ -8,11 +8,11 @@
 #include "BenchSettings.h"
 #include "BenchSQLiteFile.h"
 #include "../tests/metamodel/MetaTestModel.h"
-#include "kwADx.h"
-#include "kwAppl.h"
+#include "connections/kwADx.h"
+#include "application/kwAppl.h"
 #include "kwDBGrids.h"
-#include "kwDBTablesDataSource.h"
-#include "kwSchBank.h"
+#include "datasets/kwDBTablesDataSource.h"
+#include "schemabank/kwSchBank.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

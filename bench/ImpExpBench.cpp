@@ -1,7 +1,7 @@
 // The entity-data export file at repository size: one block of 1,000,000 rows of ten attributes written
 // and read back through the writer's and reader's value operations, against the limit of the same bytes
 // moved to and from the file in one call. Compare the times (the ratio is what matters).
-#include "kwImpExp.h"
+#include "impexp/kwImpExp.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -14,9 +14,9 @@
 #include "TalvexPoolObj.h"
 #include "TalvexViewObj.h"
 #include "database/kwDBRepositoryMgr.h"
-#include "kwADx.h"
-#include "kwMetObj.h"
-#include "kwSchBank.h"
+#include "connections/kwADx.h"
+#include "metaobjects/kwMetObj.h"
+#include "schemabank/kwSchBank.h"
 #include "settings/TalvexRepoSettings.h"
 
 #include <QCoreApplication>

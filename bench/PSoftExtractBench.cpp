@@ -17,9 +17,9 @@
 #include "PsoftSourceGenerator.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwAppl.h"
-#include "kwLogTreeMsg.h"
+#include "connections/kwADx.h"
+#include "application/kwAppl.h"
+#include "logging/kwLogTreeMsg.h"
 #include "psoft/ExtractPSoft.h"
 #include "settings/Registry.h"
 

@@ -14,9 +14,9 @@
 #include "ExtractStepRegistry.h"
 #include "relations/ExtractGenRelats.h"
 
+#include "application/kwAppl.h"
+#include "connections/kwADx.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwAppl.h"
 #include "settings/Registry.h"
 
 #include <QApplication>

@@ -17,8 +17,8 @@
 #include "dac/DacSQLiteFile.h"
 #include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwAppl.h"
+#include "connections/kwADx.h"
+#include "application/kwAppl.h"
 #include "sapbw/ExtractSAPBW.h"
 #include "settings/Registry.h"
 

@@ -1,7 +1,7 @@
 // Typed values through the buffered file stream against the limit: the same bytes, prepared in memory,
 // written to a file with one call. Compare the two times (the ratio is what matters, not the numbers).
-#include "kwStdObjStreamHelper.h"
-#include "kwStdObjStreams.h"
+#include "objects/kwStdObjStreamHelper.h"
+#include "objects/kwStdObjStreams.h"
 
 #include <QTemporaryDir>
 

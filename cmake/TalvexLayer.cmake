@@ -9,6 +9,8 @@ endfunction()
 # talvex_layer(name [EXCLUDE <sub-folders...>] DEPS <targets...>): one static library per layer folder, built
 # from every .cpp in it (sub-folders included, except those named by EXCLUDE, which build targets of their
 # own). A layer without sources yet is an interface library, so higher layers can already name it.
+# The layer's folder is on the include path: a header in a sub-folder is included by its path from
+# there ("logging/kwLogTree.h"), so no sub-folder is added to the include path.
 function(talvex_layer name)
   cmake_parse_arguments(L "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -5,11 +5,11 @@
 #include "TalvexObj.h"
 #include "TalvexViewObj.h"
 
-#include "kwADx.h"
-#include "kwApplUtils.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
-#include "kwFSchemabankEditor.h"
+#include "application/kwApplUtils.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "metawindows/kwFSchemabankEditor.h"
+#include "utils/kwError.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "ERPPoolModel.h"
 
 #include "db/Field.h"
-#include "kwError.h"
+#include "utils/kwError.h"
 
 QString PoolTable_DataTypeStringOfField(const TDomainGenERP& ADomain, int iLen, int iDec)
 {

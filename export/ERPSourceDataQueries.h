@@ -11,10 +11,10 @@
 // and are quoted as identifiers where they are not plain; every value a user gives (the client, the
 // query-by-example conditions) travels as a bound parameter.
 #include "TalvexDomainObj.h"
-#include "kwDBTables.h"
-#include "kwEnumSet.h"
-#include "kwSqlobj.h"
+#include "dataaware/kwSqlobj.h"
+#include "datasets/kwDBTables.h"
 #include "settings/TalvexTypes.h"
+#include "utils/kwEnumSet.h"
 
 #include <QString>
 #include <QStringList>

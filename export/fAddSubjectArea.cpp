@@ -1,5 +1,5 @@
 // The subject-area picker of the export wizard.
-#include "kwLook.h"
+#include "application/kwLook.h"
 #include "fAddSubjectArea.h"
 
 #include "fExportDMWizard.h"

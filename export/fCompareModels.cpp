@@ -1,12 +1,12 @@
 // Comparing two comparison files.
-#include "kwLook.h"
+#include "application/kwLook.h"
 #include "fCompareModels.h"
 
 #include "settings/TalvexProgSettings.h"
 
 #include "ERPModelExport.h"
-#include "kwDialogUtils.h"
-#include "kwMetObjGen.h"
+#include "application/kwDialogUtils.h"
+#include "generator/kwMetObjGen.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,19 +1,19 @@
 // The export wizard: pages, validation, remembered choices and the run with its live log.
-#include "kwLook.h"
+#include "application/kwLook.h"
 #include "fExportDMWizard.h"
 
+#include "application/kwWindowPlacement.h"
 #include "fAddSubjectArea.h"
-#include "kwWindowPlacement.h"
 
 #include "TalvexObj.h"
 
-#include "kwADx.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwDateTime.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
-#include "kwStrUtils.h"
-#include "kwLogTree.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "utils/kwDateTime.h"
+#include "application/kwDialogUtils.h"
+#include "utils/kwError.h"
+#include "utils/kwStrUtils.h"
+#include "logging/kwLogTree.h"
 
 #include "automation/Automation.h"
 

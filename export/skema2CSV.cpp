@@ -4,8 +4,8 @@
 #include "ERPPoolModel.h"
 
 #include "AnsiCodePage.h"
-#include "kwError.h"
-#include "kwMetObjRelat.h"
+#include "metaobjects/kwMetObjRelat.h"
+#include "utils/kwError.h"
 
 #include <QDateTime>
 #include <QDir>

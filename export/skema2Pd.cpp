@@ -3,7 +3,7 @@
 
 #include "skema2AutomationSupport.h"
 
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // Writing the data-architecture tool's XMI model file.
 #include "skema2Zerix_NSW.h"
 
-#include "kwError.h"
-#include "kwMetObjRelat.h"
-#include "kwXMLSAXHandler.h"
+#include "metaobjects/kwMetObjRelat.h"
+#include "utils/kwError.h"
+#include "utils/kwXMLSAXHandler.h"
 
 #include <QFile>
 

@@ -3,9 +3,9 @@
 #include "skema2erwinERX.h"
 
 #include "AnsiCodePage.h"
-#include "kwError.h"
-#include "kwMetObjDomain.h"
-#include "kwMetObjRelat.h"
+#include "metaobjects/kwMetObjDomain.h"
+#include "metaobjects/kwMetObjRelat.h"
+#include "utils/kwError.h"
 
 #include <QCoreApplication>
 #include <QDir>

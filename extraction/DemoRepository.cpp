@@ -3,8 +3,8 @@
 
 #include "ExtractBase.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwLogTreeMsg.h"
+#include "connections/kwADx.h"
+#include "logging/kwLogTreeMsg.h"
 #include "database/TalvexEmptyRepository.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"

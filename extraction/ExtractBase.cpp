@@ -1,9 +1,9 @@
 // The extractor, its step list, the step-selection check, the restart selection and the class registry.
 #include "ExtractBase.h"
 
+#include "connections/kwADx.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include <map>
 

@@ -10,10 +10,10 @@
 //
 // Extractor classes are found through a registry keyed by class name; each ERP type names the class that
 // serves it, and the class registers its factory (RegisterExtractorClass).
-#include "kwDBCachedStmt.h"
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 #include "settings/TalvexRepoSettings.h"
 #include "settings/TalvexTypes.h"
+#include "statements/kwDBCachedStmt.h"
 
 #include <QDateTime>
 #include <QString>

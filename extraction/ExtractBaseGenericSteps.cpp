@@ -1,10 +1,10 @@
 // The generic steps: connection logging, clearing or re-creating the repository, languages.
 #include "ExtractBaseGenericSteps.h"
 
+#include "connections/kwADx.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwError.h"
 #include "relations/ExtractGenRelats.h"
+#include "utils/kwError.h"
 
 #include <utility>
 

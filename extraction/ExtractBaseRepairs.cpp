@@ -4,8 +4,8 @@
 
 #include "TalvexObj.h"
 #include "cleanup/RepoCleanUp.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjAttr.h"
 #include "settings/TalvexRepoSettings.h"
 
 namespace {

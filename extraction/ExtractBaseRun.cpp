@@ -3,10 +3,10 @@
 // extraction is noticed by the next run, which asks whether to restart.
 #include "ExtractBase.h"
 
+#include "application/kwApplVersionInfo.h"
+#include "application/kwDialogUtils.h"
 #include "dmTalvex.h"
-#include "kwApplVersionInfo.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,11 +1,11 @@
 // Rows written straight into a SQLite repository, and the indexes set aside meanwhile.
 #include "ExtractDirectInsert.h"
 
+#include "connections/kwADx.h"
 #include "dac/DacSQLiteCursor.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjEntity.h"
-#include "kwMetObj.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjEntity.h"
+#include "metaobjects/kwMetObj.h"
 
 #include <algorithm>
 

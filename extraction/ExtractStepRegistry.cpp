@@ -1,6 +1,6 @@
 #include "ExtractStepRegistry.h"
 
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include <map>
 #include <typeinfo>

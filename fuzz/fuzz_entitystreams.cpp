@@ -4,7 +4,7 @@
 // of the test model; mode 2: the lines (split at LF) of an in-memory dataset's string list.
 #include "FuzzEntityModel.h"
 #include "FuzzSupport.h"
-#include "kwDBBaseInMem.h"
+#include "inmemory/kwDBBaseInMem.h"
 
 #include <exception>
 

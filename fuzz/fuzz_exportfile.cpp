@@ -1,7 +1,7 @@
 // The entity-data export file read as it stands: header, remark, directory, then every block with its
 // descriptors and records, each value read by its descriptor's type. Damage raises the reader's error.
 #include "FuzzSupport.h"
-#include "kwImpExp.h"
+#include "impexp/kwImpExp.h"
 
 #include <exception>
 

@@ -2,7 +2,7 @@
 // entities, each value converted to the receiving attribute's type. Damage raises the reader's error.
 #include "FuzzEntityModel.h"
 #include "FuzzSupport.h"
-#include "kwImpExpObj.h"
+#include "objimpexp/kwImpExpObj.h"
 
 #include <exception>
 

@@ -4,7 +4,7 @@
 // Input: the format (UTF-8) up to the first zero byte, then arguments, each a kind byte and its payload:
 // 'i' 4 bytes, 'l' 8 bytes, 'd' 8 bytes (a double), 's' a text up to the next zero byte, 'c' one character.
 #include "FuzzSupport.h"
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include <QVariantList>
 

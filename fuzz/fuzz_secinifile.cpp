@@ -7,8 +7,8 @@
 #include "FuzzSupport.h"
 #include "kwSecIniFile.h"
 
-#include "kwCryptoHashSHA1.h"
-#include "kwCryptoSymTwofish.h"
+#include "crypto/kwCryptoHashSHA1.h"
+#include "crypto/kwCryptoSymTwofish.h"
 
 #include <exception>
 

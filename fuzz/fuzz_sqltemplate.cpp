@@ -2,7 +2,7 @@
 // macros and conditions. A template either expands or raises the scanner's error; it never hangs or reads
 // outside the text.
 #include "FuzzSupport.h"
-#include "kwDBTablesFillSQL.h"
+#include "datasets/kwDBTablesFillSQL.h"
 
 #include <QHash>
 

@@ -5,7 +5,7 @@
 // Input: a count byte N, N operation bytes, then the stream's bytes. An operation byte selects the read
 // (its value modulo the number of reads) and a size for the reads that take one (its value divided by it).
 #include "FuzzSupport.h"
-#include "kwStdObjStreamHelper.h"
+#include "objects/kwStdObjStreamHelper.h"
 
 #include <array>
 #include <exception>

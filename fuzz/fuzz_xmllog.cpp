@@ -1,7 +1,7 @@
 // The log-message tree's XML file: any bytes either load or raise the reader's error; what loads is
 // written back and must load again to the same number of messages.
 #include "FuzzSupport.h"
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <QBuffer>
 

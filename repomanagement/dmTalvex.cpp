@@ -2,13 +2,13 @@
 
 #include "TalvexObj.h"
 #include "TalvexPoolObj.h"
-#include "kwADx.h"
-#include "kwAppl.h"
-#include "kwError.h"
-#include "kwMetObjDomain.h"
-#include "kwMetObjEntity.h"
-#include "kwSchBank.h"
+#include "application/kwAppl.h"
+#include "connections/kwADx.h"
+#include "metaobjects/kwMetObjDomain.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "schemabank/kwSchBank.h"
 #include "settings/TalvexProgSettings.h"
+#include "utils/kwError.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Log tree, termination and limits of a model export.
 #include "ERPModelExportBase.h"
 
-#include "kwError.h"
+#include "utils/kwError.h"
 
 TERPModelExportBase::TERPModelExportBase() : FLogTreeMessageList(std::make_unique<TLogTreeMessageListKW>()) {}
 

@@ -3,7 +3,7 @@
 // to an export model: the model, the current level, the entity limit, what to include and the log tree.
 // The exporter of the model-export layer derives from it and adds building and dispatch.
 #include "TalvexMetObjGen.h"
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 // column too) reads as the enumeration's default value, so TDD_Yes_No reads as Yes unless the flag is "N".
 #include "TALVEX_domobj_intf.h"
 
-#include "kwEnumSet.h"
+#include "utils/kwEnumSet.h"
 
 using TDD_TableTypeSet = TEnumSetKW<TDD_TableType>;
 using TDD_ViewTypeSet = TEnumSetKW<TDD_ViewType>;

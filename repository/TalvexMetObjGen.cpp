@@ -2,11 +2,11 @@
 // columns that stand for generic relationship members.
 #include "TalvexMetObjGen.h"
 
-#include "kwError.h"
-#include "kwMetObjDomain.h"
-#include "kwMetObjEntity.h"
-#include "kwMetObjRelat.h"
-#include "kwSchBankFields.h"
+#include "metaobjects/kwMetObjDomain.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "metaobjects/kwMetObjRelat.h"
+#include "schemabank/kwSchBankFields.h"
+#include "utils/kwError.h"
 
 #include "db/DataSet.h"
 

@@ -6,8 +6,8 @@
 //
 // It lives in the repository layer because the view objects that fill it are repository classes; what
 // it needs of the repository settings above (the data-type mapping) comes through an installable hook.
-#include "kwMetObjGen.h"
-#include "kwStdObj.h"
+#include "generator/kwMetObjGen.h"
+#include "objects/kwStdObj.h"
 
 #include "TALVEX_domobj_intf.h"
 

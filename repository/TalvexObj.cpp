@@ -2,12 +2,12 @@
 // elements, view fields and relationships.
 #include "TalvexObj.h"
 
-#include "kwADx.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
-#include "kwLogTreeMsg.h"
-#include "kwMetObjEntity.h"
-#include "kwMetObjSortSeek.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwLogTreeMsg.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "metaobjects/kwMetObjSortSeek.h"
+#include "utils/kwError.h"
 
 using TEnt = TEntityObjSQLHelperKW;
 using TEntList = TEntityObjListSQLHelperKW;

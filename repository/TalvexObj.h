@@ -5,7 +5,7 @@
 // and the class of the plain name below derives from it; the pool registers and creates the derived one.
 #include "TalvexDomainObj.h"
 
-#include "kwDBObjList.h"
+#include "entities/kwDBObjList.h"
 
 #include <QSet>
 

@@ -2,10 +2,10 @@
 #include "TalvexObj.h"
 #include "TalvexSubjectAreaExchange.h"
 
-#include "kwADx.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
-#include "kwProcessLog.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwProcessLog.h"
+#include "utils/kwError.h"
 
 #include <QDateTime>
 

@@ -3,10 +3,10 @@
 #include "TalvexObj.h"
 #include "TalvexViewObj.h"
 
-#include "kwADx.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwLogTreeMsg.h"
-#include "kwMetObjEntity.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwLogTreeMsg.h"
+#include "metaobjects/kwMetObjEntity.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "TalvexSubjectAreaExchange.h"
 
-#include "kwStrUtils.h"
+#include "utils/kwStrUtils.h"
 
 namespace {
 

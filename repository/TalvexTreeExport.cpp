@@ -1,9 +1,9 @@
 // The branch walk and the two tree exporters.
 #include "TalvexTreeExport.h"
 
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
-#include "kwProcessLog.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwProcessLog.h"
+#include "utils/kwError.h"
 
 #include <QFile>
 #include <QStringEncoder>

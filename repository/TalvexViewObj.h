@@ -9,7 +9,7 @@
 // Reading replaces what the lists held before. Every value reaches the database as a bound parameter.
 #include "TalvexDomainObj.h"
 
-#include "kwDBObjList.h"
+#include "entities/kwDBObjList.h"
 
 #include <memory>
 

@@ -5,9 +5,9 @@
 #include "TalvexObj.h"
 #include "TalvexViewObj.h"
 
-#include "kwADx.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "utils/kwError.h"
 
 #include <QStringList>
 

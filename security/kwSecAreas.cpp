@@ -5,10 +5,10 @@
 #include "kwSecUsers.h"
 
 #include "AnsiCodePage.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwDialogUtils.h"
-#include "kwMetObj.h"
-#include "kwSchemabankExt_SecInit.h"
+#include "application/kwDialogUtils.h"
+#include "crypto/kwSchemabankExt_SecInit.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "metaobjects/kwMetObj.h"
 
 
 #include <set>

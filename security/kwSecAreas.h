@@ -2,7 +2,7 @@
 // The security areas of the database (the rows of PRODSECURITYAREAS) brought in line with the areas of
 // the meta model: missing rows added (/SyncSecAreas), stale rows removed (/SyncSecAreasFull), and every
 // row's checksum checked, so an area edited in the database outside the program is noticed.
-#include "kwDBObjTypes.h"
+#include "entities/kwDBObjTypes.h"
 
 #include <QString>
 #include <vector>

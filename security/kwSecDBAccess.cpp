@@ -9,9 +9,9 @@
 #include "kwSecSchemabank.h"
 #include "kwSecUsers.h"
 
-#include "kwADx.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
+#include "application/kwDialogUtils.h"
+#include "connections/kwADx.h"
+#include "utils/kwError.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "kwSecSchemabank.h"
 #include "kwSecUsers.h"
 
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "utils/kwError.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "AnsiCodePage.h"
 #include "settings/TalvexRepoSettings.h"
-#include "kwCryptoSymTwofish.h"
-#include "kwError.h"
-#include "kwIniText.h"
-#include "kwSchemabankExt_SecInit.h"
+#include "crypto/kwCryptoSymTwofish.h"
+#include "utils/kwError.h"
+#include "utils/kwIniText.h"
+#include "crypto/kwSchemabankExt_SecInit.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 // the per-user key of stored passwords (a file readable only by its owner), so the settings file alone
 // does not reveal it; the file therefore has to be written by the operating-system user who runs the
 // program (or that user's key file must be given to the account that does).
-#include "kwCryptoBase.h"
+#include "crypto/kwCryptoBase.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,13 @@
 #include "kwSecLogin.h"
 
-#include "kwApplUtils.h"
+#include "application/kwApplUtils.h"
 #include "kwSecSCard.h"
 #include "kwSecSchemabank.h"
 #include "kwSecTypes.h"
 #include "kwSecUsers.h"
 
-#include "kwDialogUtils.h"
-#include "kwError.h"
+#include "application/kwDialogUtils.h"
+#include "utils/kwError.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 // automatically by the operating-system user, through the login dialog, by smart card, or by a choice
 // between card and dialog; and the three dialogs it shows ("Login Form", the smart-card login form and
 // "Change Password").
-#include "kwEnumSet.h"
+#include "utils/kwEnumSet.h"
 
 #include <QDialog>
 #include <QObject>

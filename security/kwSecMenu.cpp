@@ -3,7 +3,7 @@
 #include "kwSecSchemabank.h"
 #include "kwSecUsers.h"
 
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include <QAction>
 #include <QMenu>

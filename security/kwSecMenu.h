@@ -3,7 +3,7 @@
 // enables, disables or hides its items by the areas assigned to them. Both ask the meta base with
 // security for the logged-in user's rights; without a user every answer is the empty set.
 #include "kwFormStandardBase.h"
-#include "kwStdCtrButtons.h"
+#include "stdcontrols/kwStdCtrButtons.h"
 
 #include <QObject>
 #include <QPointer>

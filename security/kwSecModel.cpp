@@ -1,6 +1,6 @@
 #include "kwSecModel.h"
 
-#include "kwMetObjGen.h"
+#include "generator/kwMetObjGen.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "kwSecPassword.h"
 
 #include "AnsiCodePage.h"
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include <sodium.h>
 

@@ -6,7 +6,7 @@
 // over the password alone, so renaming a user keeps the password. The old form, 40 hexadecimal digits of
 // the hash class's digest of the password followed by the user id, is still accepted: a login that
 // succeeds with it stores the current form instead (see TProdUsersKW).
-#include "kwCryptoBase.h"
+#include "crypto/kwCryptoBase.h"
 
 #include <QString>
 

@@ -8,8 +8,8 @@
 #include "kwSecIniFile.h"
 #include "kwSecTypes.h"
 
-#include "kwDBObjPool.h"
-#include "kwSchBank.h"
+#include "entities/kwDBObjPool.h"
+#include "schemabank/kwSchBank.h"
 
 #include <QPointer>
 #include <QStringList>

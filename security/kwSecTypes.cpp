@@ -1,6 +1,6 @@
 #include "kwSecTypes.h"
 
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include "dac/DacStatement.h"
 

@@ -2,9 +2,9 @@
 // The security model's value types: the three enumerations stored as one letter, the eight rights fed by
 // the group-right columns, the security tables in the order of the security pool link, and the portable
 // script that creates them.
-#include "kwDBObjPrepare.h"
-#include "kwMetObjDomain.h"
-#include "kwMetTyp.h"
+#include "dataaware/kwMetTyp.h"
+#include "entities/kwDBObjPrepare.h"
+#include "metaobjects/kwMetObjDomain.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,11 +4,11 @@
 #include "kwSecPassword.h"
 #include "kwSecSchemabank.h"
 
-#include "kwApplUtils.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwDateTime.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
+#include "application/kwApplUtils.h"
+#include "application/kwDialogUtils.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "utils/kwDateTime.h"
+#include "utils/kwError.h"
 
 #include "dac/DacStatement.h"
 

@@ -8,8 +8,8 @@
 #include "kwSecObj.h"
 #include "kwSecTypes.h"
 
-#include "kwDBObjPool.h"
-#include "kwSchBank.h"
+#include "entities/kwDBObjPool.h"
+#include "schemabank/kwSchBank.h"
 
 #include <QDateTime>
 #include <QString>

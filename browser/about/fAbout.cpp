@@ -1,7 +1,7 @@
 #include "fAbout.h"
 
-#include "kwWinAPI.h"
 #include "main/fLogo.h"
+#include "utils/kwWinAPI.h"
 
 #include <QDate>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "DetailListUtils.h"
 
-#include "kwLook.h"
+#include "application/kwLook.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>

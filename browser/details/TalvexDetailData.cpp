@@ -1,9 +1,9 @@
 #include "TalvexDetailData.h"
 
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwDBObjSQLHelperRoutines.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 

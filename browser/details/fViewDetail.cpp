@@ -3,13 +3,13 @@
 #include "../subjectareas/SubjectAreaDrag.h"
 #include "../subjectareas/fSubjectAreas.h"
 
-#include "kwDialogUtils.h"
+#include "application/kwDialogUtils.h"
 #include <QMenu>
 #include <QMimeData>
 
 #include "BrowseHooks.h"
 #include "DetailListUtils.h"
-#include "kwLook.h"
+#include "application/kwLook.h"
 #include "settings/TalvexProgSettings.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 // The search reads row by row and lets pending events through after every hit, so Stop (and the rest of
 // the program) stays usable while a long search runs. The window frees itself when closed and refuses to
 // close while a search runs.
-#include "kwDBTables.h"
-#include "kwDBTablesDataSource.h"
+#include "datasets/kwDBTables.h"
+#include "datasets/kwDBTablesDataSource.h"
 
 #include <QWidget>
 

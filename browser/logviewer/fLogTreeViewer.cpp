@@ -1,11 +1,11 @@
 #include "fLogTreeViewer.h"
 
+#include "application/kwDialogUtils.h"
 #include "editors/kwFrmMem.h"
-#include "kwDialogUtils.h"
-#include "kwLogTree.h"
-#include "kwStdCtrFolder.h"
-#include "kwStdCtrFrames.h"
+#include "logging/kwLogTree.h"
 #include "settings/TalvexProgSettings.h"
+#include "stdcontrols/kwStdCtrFolder.h"
+#include "stdcontrols/kwStdCtrFrames.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

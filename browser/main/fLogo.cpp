@@ -1,6 +1,6 @@
 #include "fLogo.h"
 
-#include "kwLook.h"
+#include "application/kwLook.h"
 
 #include <QLabel>
 #include <QPainter>

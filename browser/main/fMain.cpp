@@ -1,13 +1,13 @@
 #include "fMain.h"
 
 #include "actions/dmTalvexActions.h"
+#include "application/kwApplUtils.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "fLogo.h"
-#include "kwApplUtils.h"
-#include "kwDialogUtils.h"
-#include "kwLook.h"
-#include "kwStdCtrButtons.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
+#include "stdcontrols/kwStdCtrButtons.h"
 
 #include <QAction>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "fOptions.h"
 
-#include "kwStdCtrFolder.h"
-#include "kwStdCtrFrames.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
+#include "stdcontrols/kwStdCtrFolder.h"
+#include "stdcontrols/kwStdCtrFrames.h"
 
 #include <QCheckBox>
 #include <QComboBox>

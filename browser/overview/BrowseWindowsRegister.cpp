@@ -11,7 +11,7 @@
 #include "../subjectareas/fSubjectAreas.h"
 #include "dmTalvex.h"
 #include "fSelect.h"
-#include "kwDialogUtils.h"
+#include "application/kwDialogUtils.h"
 
 void RegisterBrowseWindows(TdmFrmTalvexActions& AActions)
 {

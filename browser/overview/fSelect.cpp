@@ -10,15 +10,15 @@
 #include "fSelectViewQBE.h"
 #include "grids/kwCompSaver.h"
 #include "grids/kwDBGrids.h"
-#include "kwDialogUtils.h"
-#include "kwLook.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "kwQryCtr.h"
 #include "settings/TalvexProgSettings.h"
 #include "dmTalvex.h"
 #include "export/kwExportDataSet.h"
-#include "kwADx.h"
-#include "kwError.h"
-#include "kwMetObjEntity.h"
+#include "connections/kwADx.h"
+#include "utils/kwError.h"
+#include "metaobjects/kwMetObjEntity.h"
 
 #include <QApplication>
 #include <QFormLayout>

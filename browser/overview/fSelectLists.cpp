@@ -1,7 +1,7 @@
 #include "fSelectLists.h"
 
-#include "kwSchBank.h"
-#include "kwSchBankFieldOps.h"
+#include "schemabank/kwSchBank.h"
+#include "schemabank/kwSchBankFieldOps.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 

@@ -8,8 +8,8 @@
 // list and every description sub-select is limited to the current language through :ParamLanguage. The
 // rule follows the open repository at each search, so an extraction that adds a language while a window
 // is open does not list every row once per language.
-#include "kwDBTables.h"
-#include "kwDBTablesDataSource.h"
+#include "datasets/kwDBTables.h"
+#include "datasets/kwDBTablesDataSource.h"
 
 #include <QString>
 

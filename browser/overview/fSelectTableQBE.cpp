@@ -1,10 +1,10 @@
 #include "fSelectTableQBE.h"
 
+#include "application/kwLook.h"
 #include "db/DataSetTableModel.h"
 #include "fSelect.h"
-#include "kwLook.h"
 #include "kwQryCtr.h"
-#include "kwSchBankFieldOps.h"
+#include "schemabank/kwSchBankFieldOps.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

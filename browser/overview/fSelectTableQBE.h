@@ -2,8 +2,8 @@
 // The advanced search dialogs of the model overview: every field edits a query-by-example dataset of the
 // owning overview, so their criteria and those of the overview's filter bar are the same; OK runs the
 // overview's search. Created once per overview window, only hidden when closed.
-#include "kwDBTables.h"
-#include "kwDBTablesDataSource.h"
+#include "datasets/kwDBTables.h"
+#include "datasets/kwDBTablesDataSource.h"
 
 #include <QDialog>
 

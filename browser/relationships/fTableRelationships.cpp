@@ -4,12 +4,12 @@
 
 #include "../details/BrowseHooks.h"
 #include "TalvexViewObj.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "db/DataSetTableModel.h"
 #include "dmTalvex.h"
 #include "grids/kwCompSaver.h"
 #include "grids/kwDBGrids.h"
-#include "kwDialogUtils.h"
-#include "kwLook.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

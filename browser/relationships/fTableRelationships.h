@@ -5,8 +5,8 @@
 // window (popup or drag). At most one exists; the action module opens it and re-targets it.
 #include "../actions/dmTalvexActions.h"
 #include "../details/TalvexDetailData.h"
-#include "kwDBTables.h"
-#include "kwDBTablesDataSource.h"
+#include "datasets/kwDBTables.h"
+#include "datasets/kwDBTablesDataSource.h"
 
 #include <QWidget>
 

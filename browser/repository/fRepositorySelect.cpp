@@ -1,15 +1,15 @@
 #include "fRepositorySelect.h"
 
 #include "actions/dmTalvexActions.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
+#include "connections/kwADx.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
-#include "kwLook.h"
-#include "kwStdCtrFolder.h"
-#include "kwStdCtrFrames.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
+#include "stdcontrols/kwStdCtrFolder.h"
+#include "stdcontrols/kwStdCtrFrames.h"
+#include "utils/kwError.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -1,16 +1,16 @@
 #include "fRepositoryWizard.h"
 
 #include "actions/dmTalvexActions.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
+#include "connections/kwADx.h"
 #include "database/kwDBRepositoryMgr.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
-#include "kwLook.h"
-#include "kwStdCtrFolder.h"
-#include "kwStdCtrFrames.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
+#include "stdcontrols/kwStdCtrFolder.h"
+#include "stdcontrols/kwStdCtrFrames.h"
+#include "utils/kwError.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 //
 // What the ERP type's extractor offers (its source database types, the source tables that need a select
 // grant) belongs to the extraction layer above this one; the program installs it through Hooks.
-#include "kwSqlobj.h"
+#include "dataaware/kwSqlobj.h"
 #include "settings/TalvexTypes.h"
 
 #include <QDialog>

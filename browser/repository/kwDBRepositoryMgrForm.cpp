@@ -1,13 +1,13 @@
 #include "kwDBRepositoryMgrForm.h"
 
+#include "application/kwAppl.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "editors/kwFrmMem.h"
-#include "kwAppl.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
-#include "kwLogTree.h"
-#include "kwLook.h"
-#include "kwStdCtrFolder.h"
+#include "logging/kwLogTree.h"
 #include "settings/Registry.h"
+#include "stdcontrols/kwStdCtrFolder.h"
+#include "utils/kwError.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "fRepoStatistic.h"
 
-#include "kwLook.h"
+#include "application/kwLook.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

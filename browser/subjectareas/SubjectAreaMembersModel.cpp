@@ -1,7 +1,7 @@
 #include "SubjectAreaMembersModel.h"
 
 #include "TalvexObj.h"
-#include "kwLook.h"
+#include "application/kwLook.h"
 
 #include <QHeaderView>
 #include <QMimeData>

@@ -1,9 +1,9 @@
 #include "fEditSubjectAreas.h"
 
 #include "TalvexObj.h"
-#include "kwADx.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwDialogUtils.h"
+#include "application/kwDialogUtils.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

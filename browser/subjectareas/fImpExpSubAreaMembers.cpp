@@ -1,9 +1,9 @@
 #include "fImpExpSubAreaMembers.h"
 
-#include "kwDialogUtils.h"
-#include "kwLook.h"
-#include "kwStdCtrFolder.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "settings/TalvexProgSettings.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

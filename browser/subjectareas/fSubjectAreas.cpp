@@ -5,16 +5,16 @@
 #include "TalvexObj.h"
 #include "TalvexSubjectAreaExchange.h"
 #include "TalvexViewObj.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
 #include "fEditSubjectAreas.h"
 #include "fImpExpSubAreaMembers.h"
-#include "kwADx.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
-#include "kwLook.h"
-#include "kwProcessLog.h"
-#include "kwStrUtils.h"
+#include "logging/kwProcessLog.h"
 #include "tree/kwDBTree.h"
+#include "utils/kwError.h"
+#include "utils/kwStrUtils.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "ERPModelExportBase.h"
 #include "TalvexMetObjGen.h"
-#include "kwError.h"
-#include "kwLook.h"
+#include "application/kwLook.h"
+#include "utils/kwError.h"
 
 #include <QApplication>
 #include <QCheckBox>

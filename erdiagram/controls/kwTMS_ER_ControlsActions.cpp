@@ -1,7 +1,7 @@
 // The diagram actions, their registry, the mouse tools and the tool bar.
 #include "kwTMS_ER_Controls.h"
 
-#include "kwLook.h"
+#include "application/kwLook.h"
 #include "kwTMS_ER_StdObjPrint.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The zoom edits, the print dialog and the print preview.
 #include "kwTMS_ER_Controls.h"
 
-#include "kwDialogUtils.h"
-#include "kwLook.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "kwTMS_ER_StdObjPrint.h"
 
 #include <QComboBox>

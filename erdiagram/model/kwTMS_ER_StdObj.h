@@ -4,8 +4,8 @@
 // It holds no widget: the scene and view of kwTMS_ER_StdObjView draw it and feed the user's edits back.
 // Geometry is in diagram units (pixels at zoom 100) held as doubles.
 #include "Exception.h"
-#include "kwEnumSet.h"
 #include "kwTMS_ER_StdObjGeometry.h"
+#include "utils/kwEnumSet.h"
 
 #include <QColor>
 #include <QFont>

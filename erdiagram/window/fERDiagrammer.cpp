@@ -1,6 +1,6 @@
 #include "fERDiagrammer.h"
 
-#include "kwLook.h"
+#include "application/kwLook.h"
 
 #include <QApplication>
 #include <QCloseEvent>

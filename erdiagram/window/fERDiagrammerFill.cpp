@@ -2,11 +2,11 @@
 // relationships join the entity blocks with their member pairs.
 #include "fERDiagrammerFill.h"
 
-#include "kwMetObjAttribute.h"
-#include "kwMetObjDomain.h"
-#include "kwMetObjEntity.h"
-#include "kwMetObjMeta.h"
-#include "kwMetObjRelat.h"
+#include "metaobjects/kwMetObjAttribute.h"
+#include "metaobjects/kwMetObjDomain.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "metaobjects/kwMetObjMeta.h"
+#include "metaobjects/kwMetObjRelat.h"
 
 #include <map>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "ERPSourceDataQueries.h"
 #include "TalvexViewObj.h"
 #include "export/kwExportDataSet.h"
-#include "kwError.h"
-#include "kwProcessLog.h"
+#include "logging/kwProcessLog.h"
 #include "settings/TalvexProgSettings.h"
+#include "utils/kwError.h"
 
 #include <QDir>
 

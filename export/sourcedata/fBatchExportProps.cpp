@@ -1,9 +1,9 @@
 #include "fBatchExportProps.h"
 
 #include "ERPSourceDataExport.h"
-#include "kwDialogUtils.h"
-#include "kwStdCtrFolder.h"
+#include "application/kwDialogUtils.h"
 #include "settings/TalvexProgSettings.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

@@ -1,16 +1,16 @@
 #include "fERPSourceDataBrowse.h"
 
 #include "TalvexMetObjGen.h"
+#include "application/kwDialogUtils.h"
 #include "controls/kwDBCtrNav.h"
+#include "datasets/kwDatasetSkemaHelper.h"
 #include "export/kwExportDataSet.h"
 #include "forms/kwDatasetFieldList.h"
 #include "grids/kwCompSaver.h"
 #include "grids/kwDBGrids.h"
-#include "kwDatasetSkemaHelper.h"
-#include "kwDialogUtils.h"
-#include "kwStdCtrFolder.h"
 #include "qbe/kwQryCtr.h"
 #include "settings/TalvexProgSettings.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // control per field, query by example for transparent tables, the record limit, an export of the shown
 // rows, and for SAP pool tables the size and a dump of a row's raw VARDATA.
 #include "ERPSourceDataQueries.h"
-#include "kwDBTablesDataSource.h"
+#include "datasets/kwDBTablesDataSource.h"
 
 #include <QSize>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "fCreateSQLScripts.h"
 
 #include "ERPModelExport.h"
-#include "kwDialogUtils.h"
-#include "kwLook.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 
 #include <QCheckBox>
 #include <QClipboard>

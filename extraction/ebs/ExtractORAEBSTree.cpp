@@ -3,10 +3,10 @@
 #include "ExtractORAEBS.h"
 
 #include "TalvexObj.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwError.h"
-#include "kwStrUtils.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjAttr.h"
+#include "utils/kwError.h"
+#include "utils/kwStrUtils.h"
 
 namespace {
 

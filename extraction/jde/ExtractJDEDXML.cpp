@@ -4,8 +4,8 @@
 
 #include "ExtractJDED.h"
 #include "TalvexObj.h"
-#include "kwDBObjAttr.h"
-#include "kwError.h"
+#include "entities/kwDBObjAttr.h"
+#include "utils/kwError.h"
 #include "Exception.h"
 
 #include <QFileInfo>

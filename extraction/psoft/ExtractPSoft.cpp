@@ -3,11 +3,11 @@
 
 #include "ExtractBaseGenericSteps.h"
 #include "TalvexObj.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwError.h"
-#include "kwStrUtils.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjAttr.h"
 #include "settings/TalvexProgSettings.h"
+#include "utils/kwError.h"
+#include "utils/kwStrUtils.h"
 
 #include <QRegularExpression>
 

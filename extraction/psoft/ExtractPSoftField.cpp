@@ -6,14 +6,14 @@
 #include "ExtractBaseGenericSteps.h"
 
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacConnection.h"
 #include "dac/DacStatement.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
-#include "kwMetObjAttribute.h"
-#include "kwMetObjDomain.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "metaobjects/kwMetObjAttribute.h"
+#include "metaobjects/kwMetObjDomain.h"
+#include "utils/kwError.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>

@@ -3,9 +3,9 @@
 #include "ExtractPSoft.h"
 
 #include "TalvexObj.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwError.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjAttr.h"
+#include "utils/kwError.h"
 
 #include <QHash>
 #include <QSet>

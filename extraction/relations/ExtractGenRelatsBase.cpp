@@ -6,10 +6,10 @@
 #include "dac/DacSQLiteCursor.h"
 
 #include "ExtractStepRegistry.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwError.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjAttr.h"
 #include "settings/TalvexProgSettings.h"
+#include "utils/kwError.h"
 
 #include <QScopeGuard>
 

@@ -4,10 +4,10 @@
 // sorted list in memory, so the cost grows with the repository's size, not with its square.
 #include "ExtractGenRelats.h"
 
+#include "connections/kwADx.h"
+#include "connections/kwADxTransaction.h"
 #include "dac/DacSQLiteCursor.h"
-#include "kwADx.h"
-#include "kwADxTransaction.h"
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include <algorithm>
 #include <exception>

@@ -3,9 +3,9 @@
 // relationship, and a rule that does not fit the loaded dictionary is a warning.
 #include "ExtractGenRelats.h"
 
+#include "connections/kwADx.h"
 #include "dac/DacSQLiteCursor.h"
-#include "kwADx.h"
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include <algorithm>
 

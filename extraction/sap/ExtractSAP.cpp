@@ -5,11 +5,11 @@
 #include "ExtractStepRegistry.h"
 #include "relations/ExtractGenRelats.h"
 #include "TalvexObj.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
-#include "kwStrUtils.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "utils/kwError.h"
+#include "utils/kwStrUtils.h"
 
 using TEnt = TEntityObjSQLHelperKW;
 using A = TExtractorDDArea;

@@ -7,15 +7,15 @@
 #include "AnsiCodePage.h"
 #include "ReplacingFile.h"
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacStatement.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
-#include "kwMetObjAttribute.h"
-#include "kwMetObjEntity.h"
-#include "kwStrUtils.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "metaobjects/kwMetObjAttribute.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "utils/kwError.h"
+#include "utils/kwStrUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

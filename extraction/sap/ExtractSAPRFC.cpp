@@ -2,7 +2,7 @@
 
 #include "ExtractSAPBase.h"
 #include "settings/TalvexRepoSettings.h"
-#include "kwError.h"
+#include "utils/kwError.h"
 #include "kwVarnokvClient.h"
 
 namespace {

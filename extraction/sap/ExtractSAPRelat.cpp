@@ -4,10 +4,10 @@
 #include "ExtractSAPRowTests.h"
 
 #include "TalvexObj.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "utils/kwError.h"
 
 #include <QScopeGuard>
 

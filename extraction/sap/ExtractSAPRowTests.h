@@ -6,7 +6,7 @@
 #include "ExtractSAPBase.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
-#include "kwProcessLog.h"
+#include "logging/kwProcessLog.h"
 
 #include <QByteArray>
 #include <QString>

@@ -9,14 +9,14 @@
 #include "ExtractBaseGenericSteps.h"
 
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacSQLiteFunction.h"
 #include "dac/DacSQLiteKeptRows.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwError.h"
-#include "kwMetObjAttribute.h"
-#include "kwMetObjDomain.h"
-#include "kwMetObjEntity.h"
+#include "entities/kwDBObjAttr.h"
+#include "metaobjects/kwMetObjAttribute.h"
+#include "metaobjects/kwMetObjDomain.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "utils/kwError.h"
 
 #include <QScopeGuard>
 #include <QSet>

@@ -8,7 +8,7 @@
 #include "TalvexObj.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
-#include "kwDBObjAttr.h"
+#include "entities/kwDBObjAttr.h"
 
 #include <charconv>
 #include <cstring>

@@ -4,12 +4,12 @@
 #include "ExtractSAP.h"
 
 #include "TalvexObj.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
-#include "kwMetObjEntity.h"
-#include "kwMetObjRelat.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "metaobjects/kwMetObjRelat.h"
+#include "utils/kwError.h"
 
 #include <algorithm>
 #include <unordered_map>

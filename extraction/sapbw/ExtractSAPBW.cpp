@@ -7,12 +7,12 @@
 #include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
 #include "TalvexObj.h"
-#include "kwADx.h"
-#include "kwDBCachedStmt.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
-#include "kwLogTreeMsg.h"
+#include "connections/kwADx.h"
+#include "statements/kwDBCachedStmt.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "utils/kwError.h"
+#include "logging/kwLogTreeMsg.h"
 #include "settings/TalvexLogicalNames.h"
 
 #include <QScopeGuard>

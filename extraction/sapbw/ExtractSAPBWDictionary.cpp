@@ -3,10 +3,10 @@
 #include "ExtractSAPBW.h"
 
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacSQLiteFunction.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwLogTreeMsg.h"
+#include "entities/kwDBObjAttr.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <QScopeGuard>
 

@@ -5,12 +5,12 @@
 #include "ExtractSAPBW.h"
 
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacSQLiteFunction.h"
-#include "kwADx.h"
-#include "kwDBCachedStmt.h"
-#include "kwDBObjAttr.h"
-#include "kwError.h"
-#include "kwLogTreeMsg.h"
+#include "entities/kwDBObjAttr.h"
+#include "logging/kwLogTreeMsg.h"
+#include "statements/kwDBCachedStmt.h"
+#include "utils/kwError.h"
 
 #include <QScopeGuard>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The SAP BW naming rules (see the header).
 #include "ExtractSAPBWNames.h"
 
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include <array>
 

@@ -4,12 +4,12 @@
 #include "ExtractSAPBW.h"
 
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwDBCachedStmt.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwLogTreeMsg.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwLogTreeMsg.h"
+#include "statements/kwDBCachedStmt.h"
 
 #include <QScopeGuard>
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include "ExtractSAPBW.h"
 
 #include "TalvexObj.h"
-#include "kwADx.h"
-#include "kwDBCachedStmt.h"
-#include "kwDBObjAttr.h"
-#include "kwLogTreeMsg.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjAttr.h"
+#include "logging/kwLogTreeMsg.h"
+#include "statements/kwDBCachedStmt.h"
 
 using TT = TDD_TableType;
 

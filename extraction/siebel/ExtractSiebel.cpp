@@ -4,13 +4,13 @@
 
 #include "ExtractBaseGenericSteps.h"
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacSQLiteCursor.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
-#include "kwStrUtils.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
 #include "settings/TalvexProgSettings.h"
+#include "utils/kwError.h"
+#include "utils/kwStrUtils.h"
 
 #include <algorithm>
 

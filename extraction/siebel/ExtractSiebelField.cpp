@@ -3,11 +3,11 @@
 #include "ExtractSiebel.h"
 
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacSQLiteCursor.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwError.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "utils/kwError.h"
 
 #include <algorithm>
 #include <set>

@@ -4,9 +4,9 @@
 #include "ExtractSiebel.h"
 
 #include "TalvexObj.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwError.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjAttr.h"
+#include "utils/kwError.h"
 
 #include <algorithm>
 

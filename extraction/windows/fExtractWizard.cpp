@@ -1,18 +1,18 @@
 #include "fExtractWizard.h"
 
 #include "ExtractBase.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
+#include "dataaware/kwSqlobj.h"
 #include "dmTalvex.h"
-#include "kwDateTime.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
-#include "kwLogTree.h"
-#include "kwLook.h"
-#include "kwSqlobj.h"
-#include "kwStdCtrFolder.h"
-#include "kwStdCtrFrames.h"
-#include "kwStrUtils.h"
+#include "logging/kwLogTree.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
+#include "stdcontrols/kwStdCtrFolder.h"
+#include "stdcontrols/kwStdCtrFrames.h"
+#include "utils/kwDateTime.h"
+#include "utils/kwError.h"
+#include "utils/kwStrUtils.h"
 
 #include <QApplication>
 #include <QDateTime>

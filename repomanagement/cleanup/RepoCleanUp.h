@@ -7,7 +7,7 @@
 // the model for warnings. Each Execute runs one mode below the caller's log node; the extraction steps
 // are its callers. All work is SQL on the main data module's repository connection; row writes go
 // through the array statements, reads through forward-only cursors in row sets.
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,18 +7,18 @@
 
 #include "Exception.h"
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwDBCachedStmt.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjEntity.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwMetObjEntity.h"
-#include "kwMetObjRelat.h"
-#include "kwStrUtils.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjEntity.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "metaobjects/kwMetObjRelat.h"
 #include "settings/TalvexRepoSettings.h"
+#include "statements/kwDBCachedStmt.h"
+#include "utils/kwStrUtils.h"
 
 #include <algorithm>
 #include <iterator>

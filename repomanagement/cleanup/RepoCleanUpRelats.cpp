@@ -4,11 +4,11 @@
 #include "RepoCleanUpSupport.h"
 
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwDBCachedStmt.h"
+#include "statements/kwDBCachedStmt.h"
 
 #include <QElapsedTimer>
 

@@ -5,9 +5,9 @@
 #include "RepoCleanUp.h"
 
 #include "TalvexObj.h"
-#include "kwDBObjEntity.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwMetObjEntity.h"
+#include "entities/kwDBObjEntity.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "metaobjects/kwMetObjEntity.h"
 #include "settings/TalvexRepoSettings.h"
 
 #include <QByteArrayView>

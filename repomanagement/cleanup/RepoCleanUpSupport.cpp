@@ -2,12 +2,12 @@
 #include "RepoCleanUpSupport.h"
 
 #include "Exception.h"
-#include "kwADx.h"
-#include "kwADxTransaction.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjEntity.h"
-#include "kwDBObjTypes.h"
-#include "kwMetObjEntity.h"
+#include "connections/kwADx.h"
+#include "connections/kwADxTransaction.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjEntity.h"
+#include "entities/kwDBObjTypes.h"
+#include "metaobjects/kwMetObjEntity.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
 

@@ -1,7 +1,7 @@
 #include "TalvexEmptyRepository.h"
 
+#include "connections/kwADx.h"
 #include "database/kwDBRepositoryMgr.h"
-#include "kwADx.h"
 
 void CreateEmptyRepositorySchema(TADxConnectionKW& AConnection, const QString& AScriptPath, const QString& AERPCode)
 {

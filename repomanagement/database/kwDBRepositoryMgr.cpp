@@ -1,14 +1,14 @@
 #include "kwDBRepositoryMgr.h"
 
-#include "kwADx.h"
-#include "kwApplLight.h"
-#include "kwDBObjSQLHelper.h"
-#include "kwError.h"
-#include "kwMetObjEntity.h"
-#include "kwMetObjMeta.h"
-#include "kwMetObjRelat.h"
-#include "kwSchBank.h"
-#include "kwStrUtils.h"
+#include "application/kwApplLight.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjSQLHelper.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "metaobjects/kwMetObjMeta.h"
+#include "metaobjects/kwMetObjRelat.h"
+#include "schemabank/kwSchBank.h"
+#include "utils/kwError.h"
+#include "utils/kwStrUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 // Builds, removes, maintains and upgrades the repository database by running SQL script files, and keeps
 // the schema version in a one-row version table. Each statement runs on its own, without a transaction.
 // Every action writes a log tree (root, script, statement entries) that a window can show while it runs.
-#include "kwLogTreeMsg.h"
+#include "dataaware/kwSqlobj.h"
 #include "kwSqlParser.h"
-#include "kwSqlobj.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <QString>
 #include <QStringList>

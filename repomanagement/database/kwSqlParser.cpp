@@ -1,6 +1,6 @@
 #include "kwSqlParser.h"
 
-#include "kwStrUtils.h"
+#include "utils/kwStrUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 
 #include "TalvexRepoSettings.h"
 
-#include "kwAppl.h"
-#include "kwApplLight.h"
-#include "kwApplUtils.h"
-#include "kwIniText.h"
+#include "application/kwAppl.h"
+#include "application/kwApplLight.h"
+#include "application/kwApplUtils.h"
+#include "utils/kwIniText.h"
 
 #include <QCoreApplication>
 #include <QDir>

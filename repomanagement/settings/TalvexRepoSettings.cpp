@@ -2,11 +2,11 @@
 
 #include "AnsiCodePage.h"
 #include "TalvexProgSettings.h"
-#include "kwADx.h"
-#include "kwError.h"
-#include "kwIniText.h"
-#include "kwSchemabankExt_SecInit.h"
-#include "kwStrUtils.h"
+#include "connections/kwADx.h"
+#include "crypto/kwSchemabankExt_SecInit.h"
+#include "utils/kwError.h"
+#include "utils/kwIniText.h"
+#include "utils/kwStrUtils.h"
 
 #include "dac/DacConnectionDef.h"
 

@@ -9,7 +9,7 @@
 // Values written by earlier versions with the program's built-in key are still read.
 #include "TalvexDomainObj.h"
 #include "TalvexTypes.h"
-#include "kwSqlobj.h"
+#include "dataaware/kwSqlobj.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,12 +2,12 @@
 #include "TalvexRepoSettings.h"
 
 #include "TalvexProgSettings.h"
-#include "kwADx.h"
-#include "kwError.h"
-#include "kwMetObjDomain.h"
-#include "kwMetObjEntity.h"
-#include "kwMetObjMeta.h"
-#include "kwSchBank.h"
+#include "connections/kwADx.h"
+#include "metaobjects/kwMetObjDomain.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "metaobjects/kwMetObjMeta.h"
+#include "schemabank/kwSchBank.h"
+#include "utils/kwError.h"
 
 #include "dac/DacConnectionDef.h"
 #include "dac/DacFirebird.h"

@@ -1,7 +1,7 @@
 // Repository and extraction languages and the data-type mapping, from the settings workbook.
 #include "TalvexRepoSettings.h"
 
-#include "kwADx.h"
+#include "connections/kwADx.h"
 
 namespace {
 

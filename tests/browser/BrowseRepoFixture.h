@@ -9,8 +9,8 @@
 // Descriptions in English ("E"); AddGerman adds a second language with German texts.
 #include "BrowserFixture.h"
 #include "TalvexObj.h"
-#include "kwMetObj.h"
-#include "kwSchBank.h"
+#include "metaobjects/kwMetObj.h"
+#include "schemabank/kwSchBank.h"
 
 #include <vector>
 

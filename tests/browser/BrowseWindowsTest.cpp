@@ -10,9 +10,9 @@
 #include "details/fViewDetail.h"
 #include "kwCompSaver.h"
 #include "kwQryCtr.h"
-#include "kwSchBankFieldOps.h"
-#include "kwDialogUtils.h"
-#include "kwLook.h"
+#include "schemabank/kwSchBankFieldOps.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "export/kwExportDataSetOptionForm.h"
 #include "settings/TalvexProgSettings.h"
 #include <QApplication>

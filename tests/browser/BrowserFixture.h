@@ -5,14 +5,14 @@
 #include "actions/dmTalvexActions.h"
 #include "TalvexPoolObj.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwAppl.h"
+#include "connections/kwADx.h"
+#include "application/kwAppl.h"
 #include "main/fMain.h"
 #include "TalvexPoolObj.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <QFile>
 #include <QImage>

@@ -4,11 +4,11 @@
 #include "BrowseRepoFixture.h"
 #include "ScriptedDialogs.h"
 #include "TalvexViewObj.h"
+#include "application/kwDialogUtils.h"
+#include "connections/kwADx.h"
 #include "details/BrowseHooks.h"
 #include "details/fTableDetail.h"
 #include "grids/kwDBGrids.h"
-#include "kwADx.h"
-#include "kwDialogUtils.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "relationships/fTableRelationships.h"
 

@@ -6,7 +6,7 @@
 #include "actions/dmTalvexActions.h"
 #include "details/BrowseHooks.h"
 #include "hierarchy/HierarchyWindowsRegister.h"
-#include "kwLook.h"
+#include "application/kwLook.h"
 #include "kwQryCtr.h"
 #include "details/fTableDetail.h"
 #include "overview/BrowseWindowsRegister.h"

@@ -4,9 +4,9 @@
 #include "BrowserFixture.h"
 #include "ScriptedDialogs.h"
 #include "about/fAbout.h"
-#include "kwDialogUtils.h"
-#include "kwStdCtrButtons.h"
-#include "kwStdCtrFolder.h"
+#include "application/kwDialogUtils.h"
+#include "stdcontrols/kwStdCtrButtons.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 #include <QFileInfo>
 #include "settings/Registry.h"
 

@@ -1,10 +1,10 @@
 // The repository manager: the list of definitions and its selection, the enabling of the actions, open with
 // its checks (old schema version, another ERP type), new, copy, delete, another definition file, the
 // windows reached through hooks, and the question when it closes without an open repository.
-#include "repository/fRepositorySelect.h"
 #include "BrowserFixture.h"
 #include "ScriptedDialogs.h"
-#include "kwDialogUtils.h"
+#include "application/kwDialogUtils.h"
+#include "repository/fRepositorySelect.h"
 #include "settings/Registry.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
 // The repository wizard: its page checks, the preparation of the source pages by ERP type, the SQLite file
 // name, the grant script, Ok that refuses a nameless definition, and New (a definition filled in the wizard)
 // → Create Database → Open through the repository manager.
-#include "repository/fRepositoryWizard.h"
 #include "BrowserFixture.h"
 #include "ScriptedDialogs.h"
-#include "kwDialogUtils.h"
-#include "kwLook.h"
-#include "kwStdCtrFrames.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "repository/fRepositorySelect.h"
+#include "repository/fRepositoryWizard.h"
+#include "stdcontrols/kwStdCtrFrames.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

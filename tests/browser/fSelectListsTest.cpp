@@ -3,7 +3,7 @@
 #include "BrowseRepoFixture.h"
 #include "overview/fSelectLists.h"
 
-#include "kwSchBankFieldOps.h"
+#include "schemabank/kwSchBankFieldOps.h"
 
 using namespace browsertest;
 using Op = TSQLCompOperator;

@@ -1,20 +1,20 @@
 // The subject-area window on the fixture repository, offscreen: the exchange file both ways (also the
 // older "T:" form), the name dialog's checks, deleting members and areas, and members handed over by the
 // model overview (popup and dropped member lines).
-#include "subjectareas/fSubjectAreas.h"
 #include "BrowseRepoFixture.h"
 #include "ScriptedDialogs.h"
 #include "TalvexViewObj.h"
 #include "details/fTableDetail.h"
 #include "details/fViewDetail.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwProcessLog.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwProcessLog.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
 #include "subjectareas/SubjectAreaDrag.h"
 #include "subjectareas/SubjectAreaMembersModel.h"
 #include "subjectareas/fEditSubjectAreas.h"
 #include "subjectareas/fImpExpSubAreaMembers.h"
+#include "subjectareas/fSubjectAreas.h"
 #include "tree/kwDBTree.h"
 
 #include <QAction>

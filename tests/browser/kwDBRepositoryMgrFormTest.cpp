@@ -1,10 +1,10 @@
 // The repository database manager window: the pages of the offered actions, the update of an old
 // repository, the questions that end an action unchanged, the script page's check and remembered name.
-#include "repository/kwDBRepositoryMgrForm.h"
 #include "BrowserFixture.h"
 #include "ScriptedDialogs.h"
-#include "kwDialogUtils.h"
-#include "kwLogTree.h"
+#include "application/kwDialogUtils.h"
+#include "logging/kwLogTree.h"
+#include "repository/kwDBRepositoryMgrForm.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // registered under the model's connection name, so routines given no connection find it.
 #include "EntityTestModel.h"
 #include "TestSupport.h"
-#include "kwADx.h"
-#include "kwDBObjSQLHelper.h"
+#include "connections/kwADx.h"
+#include "entities/kwDBObjSQLHelper.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

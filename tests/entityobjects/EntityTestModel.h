@@ -12,8 +12,8 @@
 // model is held by its meta base; the bank lives until the end of the process. Meta-aware datasets reach
 // it through a TestMetaSource.
 #include "../metamodel/MetaTestModel.h"
-#include "kwDBObj.h"
-#include "kwSchBank.h"
+#include "entities/kwDBObj.h"
+#include "schemabank/kwSchBank.h"
 
 #include "db/MemDataSet.h"
 

@@ -3,9 +3,9 @@
 // that foreign keys can be checked without a database, a guard for the registered link class, the cases
 // of the options that decide the read-only and required flags of fields, and conditions typed into a
 // query-by-example dataset.
-#include "kwDBTablBase.h"
-#include "kwDBTables.h"
-#include "kwSchBankFieldOps.h"
+#include "datasets/kwDBTablBase.h"
+#include "datasets/kwDBTables.h"
+#include "schemabank/kwSchBankFieldOps.h"
 
 namespace talvex::test {
 

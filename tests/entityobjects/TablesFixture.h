@@ -7,8 +7,8 @@
 #include "../foundation/ApplFixture.h"
 #include "EntityDbFixture.h"
 #include "MetaDataSetTestSupport.h"
-#include "kwDBTables.h"
-#include "kwSchBankFieldOps.h"
+#include "datasets/kwDBTables.h"
+#include "schemabank/kwSchBankFieldOps.h"
 
 #include <type_traits>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A sales-and-purchasing slice of an ERP dictionary as a generator model: what a user exports into the
 // diagrammer. Labels are the logical names.
-#include "kwMetObjGen.h"
+#include "generator/kwMetObjGen.h"
 
 #include <memory>
 

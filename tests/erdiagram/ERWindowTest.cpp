@@ -2,7 +2,7 @@
 #include "ERSampleModel.h"
 #include "ERTestSupport.h"
 #include "fERDiagrammer.h"
-#include "kwLook.h"
+#include "application/kwLook.h"
 #include "kwTMS_ER_StdObjView.h"
 #include "kwTMS_ER_StdObjPaint.h"
 #include "kwTMS_ER_StdObjPrint.h"

@@ -5,8 +5,8 @@
 #include "ExportTestSupport.h"
 
 #include "ScriptedDialogs.h"
+#include "application/kwLook.h"
 #include "fExportDMWizard.h"
-#include "kwLook.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -4,11 +4,11 @@
 #include "ERPSourceDataSupport.h"
 
 #include "ScriptedDialogs.h"
+#include "application/kwAppl.h"
 #include "export/kwExportDataSetOptionForm.h"
 #include "grids/kwDBGrids.h"
-#include "kwAppl.h"
-#include "kwSchBankFieldOps.h"
 #include "qbe/kwQryCtr.h"
+#include "schemabank/kwSchBankFieldOps.h"
 #include "sourcedata/fERPSourceDataBrowse.h"
 
 #include <QAction>

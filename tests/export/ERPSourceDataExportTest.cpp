@@ -6,7 +6,7 @@
 
 #include "ScriptedDialogs.h"
 #include "export/kwExportDataSetOptionForm.h"
-#include "kwError.h"
+#include "utils/kwError.h"
 #include "sourcedata/ERPSourceDataExport.h"
 #include "sourcedata/fBatchExportProps.h"
 

@@ -5,7 +5,7 @@
 
 #include "ScriptedDialogs.h"
 #include "SapPoolReader.h"
-#include "kwSchBank.h"
+#include "schemabank/kwSchBank.h"
 
 #include <QTemporaryDir>
 

@@ -5,7 +5,7 @@
 #include "ExportTestSupport.h"
 
 #include "ERPSourceDataQueries.h"
-#include "kwADx.h"
+#include "connections/kwADx.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 

@@ -4,11 +4,11 @@
 #include "ExportTestSupport.h"
 
 #include "ScriptedDialogs.h"
+#include "application/kwLook.h"
 #include "fAddSubjectArea.h"
 #include "fCompareModels.h"
 #include "fExportDMWizard.h"
-#include "kwLogTree.h"
-#include "kwLook.h"
+#include "logging/kwLogTree.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

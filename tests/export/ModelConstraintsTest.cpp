@@ -3,7 +3,7 @@
 #include "TalvexMetObjGen.h"
 
 #include "db/MemDataSet.h"
-#include "kwSchBankFields.h"
+#include "schemabank/kwSchBankFields.h"
 
 #include <gtest/gtest.h>
 

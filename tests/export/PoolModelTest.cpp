@@ -3,8 +3,8 @@
 #include "ERPPoolModel.h"
 
 #include "db/MemDataSet.h"
-#include "kwError.h"
-#include "kwSchBankFields.h"
+#include "schemabank/kwSchBankFields.h"
+#include "utils/kwError.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "ScriptedDialogs.h"
 #include "fExportDMWizard.h"
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 #include "skema2Zerix_NSW.h"
 
 #include <QLineEdit>

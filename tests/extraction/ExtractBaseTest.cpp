@@ -9,13 +9,13 @@
 #include "TalvexObj.h"
 #include "TalvexPoolObj.h"
 #include "TestSupport.h"
+#include "application/kwAppl.h"
 #include "cleanup/RepoCleanUp.h"
+#include "connections/kwADx.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwAppl.h"
-#include "kwDBObjAttr.h"
-#include "kwSchBank.h"
+#include "entities/kwDBObjAttr.h"
+#include "schemabank/kwSchBank.h"
 #include "settings/Registry.h"
 
 #include <QFile>

@@ -3,13 +3,13 @@
 // repository's object pool to its meta base once) and a fixture that opens a new SQLite repository made
 // from the scripts for each test, under one definition file.
 #include "TestSupport.h"
+#include "application/kwAppl.h"
+#include "connections/kwADx.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwAppl.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjEntity.h"
-#include "kwLogTreeMsg.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjEntity.h"
+#include "logging/kwLogTreeMsg.h"
 #include "settings/Registry.h"
 
 #include <QCryptographicHash>

@@ -5,12 +5,12 @@
 #include "repository/RepositoryImpExp.h"
 
 #include "TalvexPoolObj.h"
-#include "kwDBCachedStmt.h"
-#include "kwDBObjEntity.h"
-#include "kwDBObjPool.h"
-#include "kwImpExpObj.h"
-#include "kwMetObjDomain.h"
+#include "entities/kwDBObjEntity.h"
+#include "entities/kwDBObjPool.h"
+#include "metaobjects/kwMetObjDomain.h"
+#include "objimpexp/kwImpExpObj.h"
 #include "settings/TalvexRepoSettings.h"
+#include "statements/kwDBCachedStmt.h"
 #include "zip/Zip.h"
 
 #include <zip.h>

@@ -1,17 +1,17 @@
 // The extraction wizard on the sample SAP source: the pages and their checks, the languages with the default,
 // a test run then a real run through the buttons with the log file written into the extraction log folder,
 // a change of the choices asking for a new test, and Stop and Close while a run goes on.
-#include "windows/fExtractWizard.h"
 #include "ExtractionFixture.h"
 #include "ScriptedDialogs.h"
+#include "application/kwLook.h"
 #include "dac/DacConnectionDef.h"
-#include "kwLogTree.h"
-#include "kwLogTreeMsg.h"
-#include "kwLook.h"
-#include "kwStdCtrFrames.h"
-#include "kwStrUtils.h"
+#include "logging/kwLogTree.h"
+#include "logging/kwLogTreeMsg.h"
 #include "sap/ExtractSAP.h"
 #include "settings/TalvexProgSettings.h"
+#include "stdcontrols/kwStdCtrFrames.h"
+#include "utils/kwStrUtils.h"
+#include "windows/fExtractWizard.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 // The repository import and export window: the proposed archive name, export then import through the
 // window with the confirmation that names the repository and its rows, a wrong archive stopped by the test
 // run without a box, and Stop and Close while a run goes on.
-#include "windows/fRepositoryImpExp.h"
 #include "ExtractionFixture.h"
 #include "ScriptedDialogs.h"
-#include "kwLogTree.h"
-#include "kwSqlobj.h"
-#include "kwStdCtrFrames.h"
+#include "dataaware/kwSqlobj.h"
+#include "logging/kwLogTree.h"
 #include "repository/RepositoryImpExp.h"
+#include "stdcontrols/kwStdCtrFrames.h"
+#include "windows/fRepositoryImpExp.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // The one application component of this test process, loaded as the program's owner would, and a guard
 // for its options.
-#include "kwAppl.h"
+#include "application/kwAppl.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Block-level access for the cipher tests: expectations are built from single blocks.
-#include "kwCryptoBase.h"
+#include "crypto/kwCryptoBase.h"
 
 inline QByteArray CipherBlock(TCryptoSymKW& cipher, const QByteArray& in, bool encrypt)
 {

@@ -13,9 +13,9 @@
 #include "../foundation/ApplFixture.h"
 #include "TestSupport.h"
 #include "db/MemDataSet.h"
-#include "kwMetObjGen.h"
-#include "kwSchBank.h"
-#include "kwSchBankFields.h"
+#include "generator/kwMetObjGen.h"
+#include "schemabank/kwSchBank.h"
+#include "schemabank/kwSchBankFields.h"
 
 #include <QHash>
 #include <functional>

@@ -6,7 +6,7 @@
 //   DD_TABLE (TABLENAME CODE pk, TABLETYPE FLAG)          index PK_DD_TABLE
 //   DD_FIELD (TABLENAME CODE pk, FIELDNAME CODE pk, POS NUM) indexes PK_DD_FIELD, IE_DD_FIELD_POS
 //   R_TABLE_FIELD: DD_TABLE.TABLENAME -> DD_FIELD.TABLENAME; security area SA01
-#include "kwMetObjGen.h"
+#include "generator/kwMetObjGen.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // A writable meta model for the tests: subclasses of the meta classes that open their fields, created
 // through the model's class factories (as the generator model will), and short builders for models.
-#include "kwMetObj.h"
+#include "metaobjects/kwMetObj.h"
 
 #include <QTemporaryDir>
 #include <initializer_list>

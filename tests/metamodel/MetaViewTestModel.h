@@ -11,7 +11,7 @@
 //            R_CUSTOMER_ORDERS (not identifying)
 //   V_ORDERS view: ORDER_NO, CUSTOMER_NO of ORDERS
 #include "GenTestModel.h"
-#include "kwMetCtr.h"
+#include "metawindows/kwMetCtr.h"
 
 namespace talvex::test {
 

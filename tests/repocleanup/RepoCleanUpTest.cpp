@@ -6,8 +6,8 @@
 #include "dac/DacSQLiteFunction.h"
 
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwAppl.h"
+#include "connections/kwADx.h"
+#include "application/kwAppl.h"
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"

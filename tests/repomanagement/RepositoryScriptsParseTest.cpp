@@ -3,7 +3,7 @@
 // the delimiter cut off), the drops of the server kinds allowed to fail, the creates not.
 #include "settings/TalvexProgSettings.h"
 #include "database/kwSqlParser.h"
-#include "kwSqlobj.h"
+#include "dataaware/kwSqlobj.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

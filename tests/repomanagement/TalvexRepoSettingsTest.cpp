@@ -4,8 +4,8 @@
 #include "TestSupport.h"
 
 #include "AnsiCodePage.h"
-#include "kwIniText.h"
-#include "kwSchemabankExt_SecInit.h"
+#include "crypto/kwSchemabankExt_SecInit.h"
+#include "utils/kwIniText.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -6,13 +6,13 @@
 #include "SettingsFixture.h"
 #include "TalvexPoolObj.h"
 #include "TestSupport.h"
+#include "application/kwAppl.h"
+#include "connections/kwADx.h"
 #include "dac/DacConnectionDef.h"
-#include "kwADx.h"
-#include "kwAppl.h"
-#include "kwIniText.h"
-#include "kwMetObjDomain.h"
-#include "kwMetObjMeta.h"
-#include "kwSchBank.h"
+#include "metaobjects/kwMetObjDomain.h"
+#include "metaobjects/kwMetObjMeta.h"
+#include "schemabank/kwSchBank.h"
+#include "utils/kwIniText.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "database/kwDBRepositoryMgr.h"
 
 #include "TestSupport.h"
-#include "kwADx.h"
+#include "connections/kwADx.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // A repository test database with plain SQL at hand: fixture rows written and results read back as text.
 #include "RepositoryTestSupport.h"
 
-#include "kwDBObjSQLHelperRoutines.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
 
 namespace repotest {
 

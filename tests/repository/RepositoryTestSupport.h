@@ -7,9 +7,9 @@
 #include "TalvexPoolObj.h"
 #include "TalvexViewObj.h"
 #include "TestSupport.h"
-#include "kwADx.h"
-#include "kwMetObj.h"
-#include "kwSchBank.h"
+#include "connections/kwADx.h"
+#include "metaobjects/kwMetObj.h"
+#include "schemabank/kwSchBank.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

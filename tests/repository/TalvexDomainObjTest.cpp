@@ -3,7 +3,7 @@
 // that does not fit, and the tests on table types.
 #include "RepositoryTestSupport.h"
 
-#include "kwMetObjGen.h"
+#include "generator/kwMetObjGen.h"
 
 using namespace repotest;
 

@@ -2,8 +2,8 @@
 // created once), field lists, relationship counters and parent references, view-field checks and names.
 #include "RepositorySqlSupport.h"
 
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwLogTreeMsg.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwLogTreeMsg.h"
 
 using namespace repotest;
 using TEnt = TEntityObjSQLHelperKW;

@@ -4,7 +4,7 @@
 // the typed properties, list access and iteration of a table and a view.
 #include "RepositoryTestSupport.h"
 
-#include "kwDBObjSQLHelperRoutines.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
 
 #include <typeinfo>
 

@@ -2,7 +2,7 @@
 // most-derived classes, lookups by index, and refusal of a meta file whose entities stand elsewhere.
 #include "RepositoryTestSupport.h"
 
-#include "kwMetObjGen.h"
+#include "generator/kwMetObjGen.h"
 
 using namespace repotest;
 

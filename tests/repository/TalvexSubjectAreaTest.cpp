@@ -2,8 +2,8 @@
 // an imported area that replaces one of the same name without keeping any of the old members.
 #include "RepositorySqlSupport.h"
 
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwProcessLog.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwProcessLog.h"
 
 using namespace repotest;
 using TEnt = TEntityObjSQLHelperKW;

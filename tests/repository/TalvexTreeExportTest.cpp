@@ -4,8 +4,8 @@
 #include "TalvexTreeExport.h"
 #include "RepositorySqlSupport.h"
 
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwProcessLog.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwProcessLog.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -2,8 +2,8 @@
 // node; a structure that runs in a cycle ends the path with an error naming the node.
 #include "RepositorySqlSupport.h"
 
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwLogTreeMsg.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwLogTreeMsg.h"
 
 using namespace repotest;
 using TEnt = TEntityObjSQLHelperKW;

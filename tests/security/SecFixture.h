@@ -12,10 +12,10 @@
 #include "kwSecSchemabank.h"
 #include "kwSecUsers.h"
 
-#include "kwADx.h"
-#include "kwCryptoHashSHA1.h"
-#include "kwCryptoSymTwofish.h"
-#include "kwMetObjGen.h"
+#include "connections/kwADx.h"
+#include "crypto/kwCryptoHashSHA1.h"
+#include "crypto/kwCryptoSymTwofish.h"
+#include "generator/kwMetObjGen.h"
 
 #include "dac/DacStatement.h"
 

@@ -3,11 +3,11 @@
 #include "SecTestSupport.h"
 
 #include "AnsiCodePage.h"
-#include "kwCryptoHashSHA1.h"
-#include "kwCryptoSymTwofish.h"
-#include "kwIniText.h"
-#include "kwSchemabankExt_SecInit.h"
+#include "crypto/kwCryptoHashSHA1.h"
+#include "crypto/kwCryptoSymTwofish.h"
+#include "crypto/kwSchemabankExt_SecInit.h"
 #include "settings/TalvexRepoSettings.h"
+#include "utils/kwIniText.h"
 
 #include <QFile>
 #include <QFileInfo>

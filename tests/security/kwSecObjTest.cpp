@@ -3,9 +3,9 @@
 #include "kwSecObj.h"
 #include "kwSecUsers.h"
 
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwDateTime.h"
-#include "kwMetObj.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "metaobjects/kwMetObj.h"
+#include "utils/kwDateTime.h"
 
 #include <functional>
 #include <typeindex>

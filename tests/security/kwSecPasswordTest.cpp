@@ -2,7 +2,7 @@
 
 #include "SecTestSupport.h"
 
-#include "kwCryptoHashSHA1.h"
+#include "crypto/kwCryptoHashSHA1.h"
 
 #include <gtest/gtest.h>
 

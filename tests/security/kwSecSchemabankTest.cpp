@@ -4,7 +4,7 @@
 #include "kwSecDBAccess.h"
 #include "kwSecLogin.h"
 
-#include "kwIniText.h"
+#include "utils/kwIniText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

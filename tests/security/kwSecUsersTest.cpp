@@ -1,6 +1,6 @@
 #include "SecFixture.h"
 
-#include "kwApplUtils.h"
+#include "application/kwApplUtils.h"
 #include "kwSecTypes.h"
 
 #include <QDateTime>

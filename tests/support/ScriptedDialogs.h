@@ -1,8 +1,8 @@
 #pragma once
 // Scripted answers for the message boxes and modal windows of the framework, so no test waits on a
 // modal window. Include only from tests that link the foundation layer.
-#include "kwDialogUtils.h"
-#include "kwStdCtrFolder.h"
+#include "application/kwDialogUtils.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QDialog>
 #include <deque>

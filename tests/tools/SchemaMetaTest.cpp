@@ -6,8 +6,8 @@
 
 #include "../foundation/ApplFixture.h"
 #include "TestSupport.h"
-#include "kwMetObjGen.h"
-#include "kwSchBank.h"
+#include "generator/kwMetObjGen.h"
+#include "schemabank/kwSchBank.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "dac/DacConnection.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
-#include "kwSqlobj.h"
+#include "dataaware/kwSqlobj.h"
 
 #include <gtest/gtest.h>
 

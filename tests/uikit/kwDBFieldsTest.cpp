@@ -1,14 +1,14 @@
 // The meta-driven field control: the editor each domain style gives a column, labels, read-only colours,
 // and the editing cycle of the hosted editors (typing, Escape, leaving, check box and lookup values).
-#include "kwDBFields.h"
 #include "UikitFixture.h"
 #include "kwDBCtrNav.h"
+#include "kwDBFields.h"
 #include "kwDBGrids.h"
 #include "kwDBGridsAssist.h"
 #include "kwFAsQry.h"
 #include "kwQryCtr.h"
-#include "kwSchBankFieldOps.h"
-#include "kwSchBankRelatLink.h"
+#include "schemabank/kwSchBankFieldOps.h"
+#include "schemabank/kwSchBankRelatLink.h"
 
 #include <QDialog>
 #include <QDir>

@@ -3,13 +3,13 @@
 // unit-line options, lazy reading, and the column layout stream and its per-user store.
 //
 // With TALVEX_SCREENSHOT_DIR set, the grid and the sort dialog are also written there as PNG files.
-#include "kwDBGrids.h"
 #include "UikitFixture.h"
+#include "datasets/kwDBTablesDataSource.h"
 #include "kwCompSaver.h"
 #include "kwDBFields.h"
-#include "kwDBTablesDataSource.h"
+#include "kwDBGrids.h"
 #include "kwFGsort.h"
-#include "kwSchBankFields.h"
+#include "schemabank/kwSchBankFields.h"
 
 #include "db/MemDataSet.h"
 

@@ -1,15 +1,15 @@
 // Data-set export to delimited text: files that any reader of delimited text reads back (enclosing,
 // doubled delimiters, line breaks, non-Latin text in every encoding), fixed width, header lines, floats
 // that keep their value, selected rows, the options string, the targets' answers; and the options dialog.
-#include "export/kwExportDataSet.h"
 #include "AnsiCodePage.h"
 #include "ScriptedDialogs.h"
 #include "Stream.h"
 #include "TestSupport.h"
 #include "db/MemDataSet.h"
+#include "export/kwExportDataSet.h"
 #include "export/kwExportDataSetOptionForm.h"
-#include "kwProcessLog.h"
-#include "kwStdCtrFolder.h"
+#include "logging/kwProcessLog.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -3,7 +3,7 @@
 // and its change, the error for a field without assist query, and the rendered window.
 #include "UikitFixture.h"
 #include "kwFAsQry.h"
-#include "kwSchBankFieldHelper.h"
+#include "schemabank/kwSchBankFieldHelper.h"
 
 #include <QDir>
 

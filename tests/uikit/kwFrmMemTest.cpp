@@ -1,8 +1,8 @@
 // The memo editor: read-only display, the question about unsaved changes, and editing a field.
-#include "kwFrmMem.h"
 #include "LayoutChecks.h"
 #include "UikitFixture.h"
-#include "kwDBTablesDataSource.h"
+#include "datasets/kwDBTablesDataSource.h"
+#include "kwFrmMem.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

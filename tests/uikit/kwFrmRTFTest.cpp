@@ -7,7 +7,7 @@
 #include "kwDBCtrNav.h"
 #include "kwDBGrids.h"
 #include "kwDBRTFEditor.h"
-#include "kwDBTablesDataSource.h"
+#include "datasets/kwDBTablesDataSource.h"
 #include "kwFrmRTF.h"
 
 #include <QClipboard>

@@ -5,10 +5,10 @@
 #include "../foundation/ApplFixture.h"
 #include "../tools/SchemaTestFixture.h"
 #include "ScriptedDialogs.h"
-#include "kwADx.h"
-#include "kwSchBank.h"
+#include "connections/kwADx.h"
 #include "kwfDBExplorer.h"
 #include "kwfFormStandardGrid.h"
+#include "schemabank/kwSchBank.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 // repository records; the PeopleSoft Demo repository is made with "PSoft".
 // The repository is created from the program's own SQL scripts through the repository database manager,
 // so it is exactly what the program would create; the target is replaced only when it is complete.
+#include "connections/kwADx.h"
 #include "dac/DacConnectionDef.h"
 #include "database/TalvexEmptyRepository.h"
-#include "kwADx.h"
 #include "settings/TalvexRepoSettings.h"
 
 #include <QCoreApplication>

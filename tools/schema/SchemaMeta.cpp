@@ -1,7 +1,7 @@
 #include "SchemaMeta.h"
 
 #include "Exception.h"
-#include "kwMetObjGen.h"
+#include "generator/kwMetObjGen.h"
 
 #include <QDir>
 #include <QFileInfo>

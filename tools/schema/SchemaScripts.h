@@ -23,7 +23,7 @@
 // The schema needs no sequences or generators: the program numbers its rows itself.
 #include "SchemaSource.h"
 
-#include "kwSqlobj.h"
+#include "dataaware/kwSqlobj.h"
 
 #include <QList>
 #include <QMap>

@@ -11,8 +11,8 @@
 #include "SchemaSource.h"
 
 #include "Exception.h"
-#include "kwMetObjGen.h"
-#include "kwSqlobj.h"
+#include "dataaware/kwSqlobj.h"
+#include "generator/kwMetObjGen.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,10 +15,10 @@
 #include "kwSecSchemabank.h"
 #include "kwSecUsers.h"
 
-#include "kwADx.h"
-#include "kwDialogUtils.h"
-#include "kwMetObj.h"
-#include "kwMetObjGen.h"
+#include "application/kwDialogUtils.h"
+#include "connections/kwADx.h"
+#include "generator/kwMetObjGen.h"
+#include "metaobjects/kwMetObj.h"
 
 #include "Abort.h"
 #include "dac/DacStatement.h"

@@ -6,7 +6,7 @@
 #include "kwSecModel.h"
 
 #include "Exception.h"
-#include "kwMetObjGen.h"
+#include "generator/kwMetObjGen.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 #include "kwDBCtr.h"
 
-#include "kwAppl.h"
-#include "kwDialogUtils.h"
-#include "kwLook.h"
-#include "kwSchBankFieldOps.h"
-#include "kwSchBankRelatLink.h"
-#include "kwStdCtrEditButton.h"
+#include "application/kwAppl.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
+#include "schemabank/kwSchBankFieldOps.h"
+#include "schemabank/kwSchBankRelatLink.h"
+#include "stdcontrols/kwStdCtrEditButton.h"
 
 #include <QApplication>
 #include <QKeyEvent>

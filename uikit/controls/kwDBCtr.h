@@ -15,10 +15,10 @@
 //     edit.SetDataSource(&ds);
 //     edit.SetDataField("P_NAME");
 #include "kwDBFieldsInts.h"
-#include "kwSchBank.h"
-#include "kwStdCtrButtons.h"
-#include "kwStdCtrCombo.h"
-#include "kwStdCtrDateEdit.h"
+#include "schemabank/kwSchBank.h"
+#include "stdcontrols/kwStdCtrButtons.h"
+#include "stdcontrols/kwStdCtrCombo.h"
+#include "stdcontrols/kwStdCtrDateEdit.h"
 
 #include "db/DataSource.h"
 

@@ -1,10 +1,10 @@
 // The non-text editors of kwDBCtr: check box, combo box and its two lookups, memo and image.
 #include "kwDBCtr.h"
 
-#include "kwAppl.h"
-#include "kwSchBankFieldOps.h"
-#include "kwSchBankRelatLink.h"
-#include "kwStdCtrEditButton.h"
+#include "application/kwAppl.h"
+#include "schemabank/kwSchBankFieldOps.h"
+#include "schemabank/kwSchBankRelatLink.h"
+#include "stdcontrols/kwStdCtrEditButton.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "kwDBCtrNav.h"
 
-#include "kwAppl.h"
-#include "kwDBBaseInMem.h"
+#include "application/kwAppl.h"
+#include "application/kwDialogUtils.h"
+#include "inmemory/kwDBBaseInMem.h"
 #include "kwDBRTFEditor.h"
-#include "kwDialogUtils.h"
-#include "kwSchBankFieldOps.h"
+#include "schemabank/kwSchBankFieldOps.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>

@@ -2,8 +2,8 @@
 // The remaining controls of kwDBCtr: the record navigator of edit and list forms, the "Navigator" and
 // "QBE" popup menus a data source attaches to grids and query-by-example controllers, the label that
 // names the current record by its entity's most used index, and the field editor of rich-text columns.
+#include "datasets/kwDBTablesDataSource.h"
 #include "kwDBCtr.h"
-#include "kwDBTablesDataSource.h"
 
 #include <QFrame>
 #include <QMenu>

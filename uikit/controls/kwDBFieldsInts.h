@@ -5,7 +5,7 @@
 // forwards to its editor (data source, field, read-only state, text, colour); an editor without one of
 // them keeps its own behaviour.
 #include "Colors.h"
-#include "kwMetTyp.h"
+#include "dataaware/kwMetTyp.h"
 
 #include <QIcon>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "kwDBRTFEditor.h"
 
+#include "application/kwLook.h"
 #include "kwDBFieldsInts.h"
-#include "kwLook.h"
 
 #include <QActionGroup>
 #include <QFontComboBox>

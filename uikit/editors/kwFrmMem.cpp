@@ -1,9 +1,9 @@
 #include "kwFrmMem.h"
 
+#include "application/kwDialogUtils.h"
 #include "kwDBFieldsInts.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
-#include "kwStdCtrFolder.h"
+#include "stdcontrols/kwStdCtrFolder.h"
+#include "utils/kwError.h"
 
 #include "db/DataSource.h"
 

@@ -2,7 +2,7 @@
 
 #include "kwDBCtrNav.h"
 #include "kwDBRTFEditor.h"
-#include "kwError.h"
+#include "utils/kwError.h"
 
 #include "db/DataSource.h"
 

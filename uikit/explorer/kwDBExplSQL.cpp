@@ -1,6 +1,6 @@
 #include "kwDBExplSQL.h"
 
-#include "kwADx.h"
+#include "connections/kwADx.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,15 +1,15 @@
 #include "kwfDBExplorer.h"
 
-#include "kwADx.h"
-#include "kwAppl.h"
+#include "connections/kwADx.h"
+#include "application/kwAppl.h"
 #include "kwDBCtr.h"
 #include "kwDBExplSQL.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
+#include "application/kwDialogUtils.h"
+#include "utils/kwError.h"
 #include "export/kwExportDataSet.h"
-#include "kwLook.h"
-#include "kwMetCtr.h"
-#include "kwStdCtrFolder.h"
+#include "application/kwLook.h"
+#include "metawindows/kwMetCtr.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,14 +1,14 @@
 #include "export/kwExportDataSet.h"
 
 #include "AnsiCodePage.h"
+#include "application/kwDialogUtils.h"
 #include "export/kwExportDataSetOptionForm.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
-#include "kwMetObjAttribute.h"
-#include "kwProcessLog.h"
-#include "kwSchBankFieldOps.h"
-#include "kwStdObjStreams.h"
-#include "kwStrUtils.h"
+#include "logging/kwProcessLog.h"
+#include "metaobjects/kwMetObjAttribute.h"
+#include "objects/kwStdObjStreams.h"
+#include "schemabank/kwSchBankFieldOps.h"
+#include "utils/kwError.h"
+#include "utils/kwStrUtils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "export/kwExportDataSetOptionForm.h"
 
-#include "kwError.h"
-#include "kwLook.h"
-#include "kwStdCtrFolder.h"
+#include "application/kwLook.h"
+#include "stdcontrols/kwStdCtrFolder.h"
+#include "utils/kwError.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

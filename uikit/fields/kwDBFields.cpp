@@ -2,15 +2,15 @@
 #include "kwDBGrids.h"
 #include "kwDBGridsAssist.h"
 #include "kwFAsQry.h"
-#include "kwSchBankRelatLink.h"
+#include "schemabank/kwSchBankRelatLink.h"
 
-#include "kwAppl.h"
+#include "application/kwAppl.h"
+#include "application/kwDialogUtils.h"
+#include "datasets/kwDatasetSkemaHelper.h"
 #include "kwDBCtrNav.h"
-#include "kwDatasetSkemaHelper.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
-#include "kwSchBankFieldOps.h"
-#include "kwStdCtrEditButton.h"
+#include "schemabank/kwSchBankFieldOps.h"
+#include "stdcontrols/kwStdCtrEditButton.h"
+#include "utils/kwError.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -10,10 +10,10 @@
 //     fld.SetDBLabel(&lbl);
 //     fld.SetDataSource(&ds);
 //     fld.SetDataField("P_DATE");      // hosts a TDBDateEditKW once the dataset is open
+#include "datasets/kwDBTablesDataSource.h"
 #include "kwDBCtr.h"
-#include "kwDBTablesDataSource.h"
-#include "kwMetCtr.h"
-#include "kwStdCtrFrames.h"
+#include "metawindows/kwMetCtr.h"
+#include "stdcontrols/kwStdCtrFrames.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #include "kwDatasetFieldList.h"
 
-#include "kwError.h"
 #include "kwQryCtr.h"
+#include "utils/kwError.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

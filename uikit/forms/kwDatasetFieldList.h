@@ -6,9 +6,9 @@
 //   - detail pages: one column of labelled field controls (with unit labels) per tab of a tab widget,
 //     continued on further tabs captioned "Detail (" + a number + ")" when a tab is full.
 // The controls belong to the window passed in; the field objects to their list.
+#include "datasets/kwObjDataSet.h"
 #include "kwDBFields.h"
-#include "kwObjDataSet.h"
-#include "kwStdObj.h"
+#include "objects/kwStdObj.h"
 
 #include <QTabWidget>
 

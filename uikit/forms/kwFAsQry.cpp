@@ -1,11 +1,11 @@
 #include "kwFAsQry.h"
 
-#include "kwADx.h"
+#include "application/kwDialogUtils.h"
+#include "connections/kwADx.h"
+#include "datasets/kwDatasetSkemaHelper.h"
 #include "kwCompSaver.h"
-#include "kwDatasetSkemaHelper.h"
-#include "kwDialogUtils.h"
-#include "kwSchBankFieldHelper.h"
-#include "kwSchBankRelatLink.h"
+#include "schemabank/kwSchBankFieldHelper.h"
+#include "schemabank/kwSchBankRelatLink.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

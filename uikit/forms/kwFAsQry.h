@@ -6,11 +6,11 @@
 // parent row's key into the record being edited.
 //
 //     TfrmAssistQueryDlg::Execute(parentEntity, &childField);   // from a field control's assist
-#include "kwApplFormBase.h"
+#include "application/kwApplFormBase.h"
+#include "datasets/kwDBTables.h"
+#include "datasets/kwDBTablesDataSource.h"
 #include "kwDBCtrNav.h"
 #include "kwDBGrids.h"
-#include "kwDBTables.h"
-#include "kwDBTablesDataSource.h"
 #include "kwQryCtr.h"
 
 #include "db/DataSetTableModel.h"

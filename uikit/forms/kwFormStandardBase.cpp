@@ -1,9 +1,9 @@
 #include "kwFormStandardBase.h"
 
 #include "kwDBCtrNav.h"
-#include "kwDialogUtils.h"
-#include "kwDatasetSkemaHelper.h"
-#include "kwError.h"
+#include "application/kwDialogUtils.h"
+#include "datasets/kwDatasetSkemaHelper.h"
+#include "utils/kwError.h"
 
 #include <utility>
 

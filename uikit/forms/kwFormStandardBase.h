@@ -6,10 +6,10 @@
 //
 // The security controller of a security-enabled schema bank is reached through ISecurityFormControllerKW;
 // a form without one (every form of this program: its schema bank is a plain one) passes every check.
-#include "kwApplFormBase.h"
-#include "kwDBTables.h"
-#include "kwDBObjPool.h"
-#include "kwMetTyp.h"
+#include "application/kwApplFormBase.h"
+#include "datasets/kwDBTables.h"
+#include "entities/kwDBObjPool.h"
+#include "dataaware/kwMetTyp.h"
 
 #include <QMenu>
 #include <QPointer>

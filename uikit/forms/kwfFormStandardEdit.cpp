@@ -1,9 +1,9 @@
 #include "kwfFormStandardEdit.h"
 
-#include "kwAppl.h"
+#include "application/kwAppl.h"
+#include "application/kwDialogUtils.h"
 #include "kwDBFieldsInts.h"
-#include "kwDialogUtils.h"
-#include "kwStdCtrEditButton.h"
+#include "stdcontrols/kwStdCtrEditButton.h"
 
 #include <QApplication>
 #include <QKeyEvent>

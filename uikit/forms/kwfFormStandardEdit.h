@@ -4,7 +4,7 @@
 // the application's three form hot keys, and its own meta source bound to a schema bank.
 #include "Colors.h"
 #include "kwFormStandardBase.h"
-#include "kwSchBank.h"
+#include "schemabank/kwSchBank.h"
 
 #include <QToolBar>
 #include <QVBoxLayout>

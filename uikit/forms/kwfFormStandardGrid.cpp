@@ -1,9 +1,9 @@
 #include "kwfFormStandardGrid.h"
 
-#include "kwADx.h"
-#include "kwAppl.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
+#include "application/kwAppl.h"
+#include "application/kwDialogUtils.h"
+#include "connections/kwADx.h"
+#include "utils/kwError.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 
 #include "settings/Registry.h"
 
-#include "kwDBTablBase.h"
-#include "kwError.h"
+#include "datasets/kwDBTablBase.h"
+#include "utils/kwError.h"
 
 #include <QBuffer>
 

@@ -18,7 +18,7 @@
 // the one that stores them per user). TGridColumnSaverKW writes and reads the layout stream:
 //     int32 version, int32 n, n x (int32 L, L bytes of the field name (ANSI), int32 width, int32 index)
 #include "kwDBCtr.h"
-#include "kwEnumSet.h"
+#include "utils/kwEnumSet.h"
 
 #include "db/DataSetTableModel.h"
 

@@ -1,7 +1,7 @@
 #include "kwDBGridsAssist.h"
 
-#include "kwADx.h"
-#include "kwDialogUtils.h"
+#include "application/kwDialogUtils.h"
+#include "connections/kwADx.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -13,8 +13,8 @@
 //
 // The assist grid is a data grid of its own; the selector serves any QTableView over the dataset kit's
 // table model (the data grid is one).
+#include "datasets/kwDBTablesDataSource.h"
 #include "kwDBGrids.h"
-#include "kwDBTablesDataSource.h"
 
 #include "db/DataSetTableModel.h"
 

@@ -1,8 +1,8 @@
 #include "kwFGsort.h"
 
+#include "dataaware/kwDatasetHelper.h"
 #include "kwDBGrids.h"
-#include "kwDatasetHelper.h"
-#include "kwSchBankFieldOps.h"
+#include "schemabank/kwSchBankFieldOps.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

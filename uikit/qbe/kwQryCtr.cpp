@@ -1,10 +1,10 @@
 #include "kwQryCtr.h"
 
-#include "kwAppl.h"
+#include "application/kwAppl.h"
+#include "application/kwDialogUtils.h"
 #include "kwDBCtrNav.h"
-#include "kwDialogUtils.h"
-#include "kwSchBankFieldOps.h"
-#include "kwStdCtrEditButton.h"
+#include "schemabank/kwSchBankFieldOps.h"
+#include "stdcontrols/kwStdCtrEditButton.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
 #include "tree/kwDBTree.h"
 #include "tree/kwDBTreeNav.h"
 
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwDialogUtils.h"
-#include "kwError.h"
-#include "kwLook.h"
+#include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
 #include "tree/kwfDBTreeSort.h"
+#include "utils/kwError.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

@@ -16,9 +16,9 @@
 // and appends a new object of the parent object's class to the dataset; OnBeforeInsert may name another
 // class (a child entity's), and OnAfterInsert must fill the new object's key. Posting the dataset writes
 // the object and hands it to the node; cancelling removes the node.
-#include "kwDBObj.h"
-#include "kwDBTablesDataSource.h"
-#include "kwObjDataSet.h"
+#include "datasets/kwDBTablesDataSource.h"
+#include "datasets/kwObjDataSet.h"
+#include "entities/kwDBObj.h"
 
 #include <QPointer>
 #include <QTreeWidget>

@@ -1,7 +1,7 @@
 #include "kwDBTreeNav.h"
 
-#include "kwError.h"
-#include "kwLook.h"
+#include "application/kwLook.h"
+#include "utils/kwError.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

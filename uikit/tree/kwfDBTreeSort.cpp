@@ -1,7 +1,7 @@
 #include "tree/kwfDBTreeSort.h"
 
+#include "application/kwLook.h"
 #include "db/DataSetTableModel.h"
-#include "kwLook.h"
 #include "tree/kwDBTree.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // objects to sort (SortObjDataSet, copies made by the tree) with each row headed by its node's icon and
 // text; the detail page shows the current object's values. The dialog writes nothing: on OK the tree hands
 // the list in its new order to its host.
-#include "kwDBTablesDataSource.h"
-#include "kwObjDataSet.h"
+#include "datasets/kwDBTablesDataSource.h"
+#include "datasets/kwObjDataSet.h"
 
 #include <QDialog>
 #include <QIcon>

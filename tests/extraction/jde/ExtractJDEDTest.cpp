@@ -16,11 +16,11 @@
 #include "ScriptedDialogs.h"
 #include "StatementTrace.h"
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <QDir>
 #include <QFile>

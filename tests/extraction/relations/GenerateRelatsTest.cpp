@@ -8,9 +8,9 @@
 
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
+#include "application/kwAppl.h"
+#include "connections/kwADx.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwAppl.h"
 #include "settings/Registry.h"
 
 #include <QFile>

@@ -14,11 +14,11 @@
 #include "SapSourceGenerator.h"
 #include "ScriptedDialogs.h"
 #include "StatementTrace.h"
+#include "application/kwDialogUtils.h"
 #include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
-#include "kwDialogUtils.h"
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <QDir>
 #include <QFile>

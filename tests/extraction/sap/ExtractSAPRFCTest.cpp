@@ -9,14 +9,14 @@
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
 #include "TestSupport.h"
+#include "connections/kwADx.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwLogTreeMsg.h"
 #include "kwVarnokBase.h"
 #include "kwVarnokStdObj.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <QCryptographicHash>
 #include <QDir>

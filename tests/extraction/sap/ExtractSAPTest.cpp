@@ -10,12 +10,12 @@
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
 #include "TestSupport.h"
+#include "connections/kwADx.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwDBObjAttr.h"
-#include "kwDBObjSQLHelperRoutines.h"
-#include "kwLogTreeMsg.h"
+#include "entities/kwDBObjAttr.h"
+#include "entities/kwDBObjSQLHelperRoutines.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <QDir>
 #include <QFile>

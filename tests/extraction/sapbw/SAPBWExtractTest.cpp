@@ -15,8 +15,8 @@
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
-#include "kwLogTreeMsg.h"
 #include "kwVarnokBase.h"
+#include "logging/kwLogTreeMsg.h"
 
 #include <QCryptographicHash>
 #include <QDir>

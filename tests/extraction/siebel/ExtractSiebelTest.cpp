@@ -12,10 +12,10 @@
 #include "ScriptedDialogs.h"
 #include "SiebelSourceGenerator.h"
 #include "TalvexObj.h"
+#include "connections/kwADx.h"
 #include "dac/DacConnectionDef.h"
 #include "dmTalvex.h"
-#include "kwADx.h"
-#include "kwLogTreeMsg.h"
+#include "logging/kwLogTreeMsg.h"
 #include "settings/TalvexProgSettings.h"
 
 #include <QDir>

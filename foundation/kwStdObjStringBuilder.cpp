@@ -1,3 +1,0 @@
-#include "kwStdObjStringBuilder.h"
-
-QChar* S_StringBuilderBuffer(TStringBuilderKW& ABuilder) { return ABuilder.data(); }
