@@ -232,23 +232,46 @@ template <class TExtractor> void ExpectExactlyOneLanguage(TERPType AERPType)
                        " supports exactly one language, please check your extraction wizard language options");
 }
 
+// The test whose repository definitions the definition file holds (see CreateSQLiteRepository).
+inline std::string gDefinitionsOfTest;
+
 // Adds the definition ASetting (name, ERP type and source filled by the caller) for a new SQLite repository
 // file AFile to the definition file and creates its tables; the repository is left closed.
+// The definitions of earlier tests go first (their repositories went with their folders), so that the file,
+// read and written for every new repository, does not grow with the program. The scripts make the program's
+// first repository; the later ones are copies of it as it was then, as the scripts take most of a small
+// test's time (what they make does not depend on the definition).
 inline void CreateSQLiteRepository(TdmFrmTalvex& ADm, TTalvexRepoSetting& ASetting, const QString& AFile)
 {
     ASetting.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
     ASetting.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
     ASetting.RepoSQLiteDBFileName = AFile;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string testName = test ? std::string(test->test_suite_name()) + '.' + test->name() : std::string();
+    const QString empty = ProcessDataModule().Dir.filePath(QStringLiteral("empty.sqlite"));
+    const bool copied = QFile::exists(empty) && QFile::copy(empty, AFile);
     {
         TTalvexRepoSettingMgr mgr;
         mgr.ReadRepoSettings();
+        if (testName != gDefinitionsOfTest) {
+            while (mgr.ReposCount() > 0)
+                mgr.DeleteRepoSettingByIniFileSectionName(mgr.RepoSettings(0)->IniFileSectionName);
+            gDefinitionsOfTest = testName;
+        }
         mgr.SaveAsNewRepoSetting(ASetting);
         mgr.ReadRepoSettings();
-        mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(ASetting.IniFileSectionName))
-            ->OpenRepoDB(ADm.dbRepo(), true);
+        if (!copied)
+            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(ASetting.IniFileSectionName))
+                ->OpenRepoDB(ADm.dbRepo(), true);
     }
-    ADm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
-    ADm.DBRepoClose();
+    if (!copied) {
+        ADm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+        ADm.DBRepoClose();
+        // Whole or not at all, should the test be killed meanwhile.
+        QFile::remove(empty + QStringLiteral(".part"));
+        if (QFile::copy(AFile, empty + QStringLiteral(".part")))
+            QFile::rename(empty + QStringLiteral(".part"), empty);
+    }
 }
 
 // The simulated SAP system's side of an RFC test: one user (client 800, "RFCUSER" with APassword) written to
