@@ -179,26 +179,12 @@ private:
     std::vector<A> FAreas;
 };
 
-class Extraction : public ::testing::Test
+class Extraction : public talvex::test::RepositoryTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        TProcessDataModule& pdm = ProcessDataModule();
-        dm = pdm.Dm.get();
-        const int no = ++pdm.Repos;
-
-        // The repository.
-        TTalvexRepoSetting s;
-        s.Name = QStringLiteral("Extract Repo %1").arg(no);
-        s.ERPType = TERPType::ERPTypeSAP;
-        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = "SRC";
-        s.SourceSAPViaRFC = false;
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
-        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-
+        ASSERT_NO_FATAL_FAILURE(RepositoryTest::SetUp());
         // The source: a SQLite file reached through its connection definition.
         ADxConnectionPool().SetCurrentUDLPath(dir.path());
         DacWriteUdlFile(dir.filePath("SRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
@@ -218,27 +204,9 @@ protected:
         AfterMoveHook = nullptr;
         src.reset();
         ADxConnectionPool().SetCurrentUDLPath({});
-        dm->DBRepoClose();
-        dm->dbSource().Close();
+        RepositoryTest::TearDown();
     }
-    static void Exec(TADxConnectionKW& con, const QString& sql)
-    {
-        TADxQueryKW q;
-        q.SetConnection(&con);
-        q.SetSQLText(sql);
-        q.ExecSQL();
-    }
-    QString Rows(const QString& sql) const
-    {
-        TADxQueryKW q;
-        q.SetConnection(&dm->dbRepo());
-        q.SetSQLText(sql);
-        q.Open();
-        QStringList out;
-        for (; !q.Eof(); q.Next())
-            out << q.Fields()[0].AsString();
-        return out.join(u',');
-    }
+    static void Exec(TADxConnectionKW& con, const QString& sql) { talvex::test::ExecSQL(con, sql); }
     QString Domains() const { return Rows("SELECT DD_DOMAINNAME FROM DD_DOMAIN ORDER BY DD_DOMAINNAME"); }
     QString Languages() const { return Rows("SELECT DD_LANGUAGE_ID FROM DD_LANGUAGE ORDER BY DD_LANGUAGE_ID"); }
     QString Marks() const
@@ -277,8 +245,6 @@ protected:
         return ok;
     }
 
-    QTemporaryDir dir;
-    TdmFrmTalvex* dm = nullptr;
     std::unique_ptr<TADxConnectionKW> src;
 };
 

@@ -216,23 +216,62 @@ template <class TExtractor> QStringList LogEntries(const TExtractor& AExtractor,
     return out;
 }
 
+// An extractor of an ERP that takes exactly one language: a choice of one passes the check and becomes the
+// default, a choice of two fails it with the reason naming the ERP (AERPType).
+template <class TExtractor> void ExpectExactlyOneLanguage(TERPType AERPType)
+{
+    QString err;
+    TExtractor one;
+    one.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("D;"));
+    EXPECT_TRUE(one.DoExtractLanguagesCheck(err)) << err.toStdString();
+    EXPECT_EQ(one.ExtractLanguages().DefaultLanguage()->LanguageIDRepo, "D");
+    TExtractor two;
+    two.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;D;"));
+    EXPECT_FALSE(two.DoExtractLanguagesCheck(err));
+    EXPECT_EQ(err, ERPTypeAsDispStringLong(AERPType) +
+                       " supports exactly one language, please check your extraction wizard language options");
+}
+
+// The test whose repository definitions the definition file holds (see CreateSQLiteRepository).
+inline std::string gDefinitionsOfTest;
+
 // Adds the definition ASetting (name, ERP type and source filled by the caller) for a new SQLite repository
 // file AFile to the definition file and creates its tables; the repository is left closed.
+// The definitions of earlier tests go first (their repositories went with their folders), so that the file,
+// read and written for every new repository, does not grow with the program. The scripts make the program's
+// first repository; the later ones are copies of it as it was then, as the scripts take most of a small
+// test's time (what they make does not depend on the definition).
 inline void CreateSQLiteRepository(TdmFrmTalvex& ADm, TTalvexRepoSetting& ASetting, const QString& AFile)
 {
     ASetting.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
     ASetting.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
     ASetting.RepoSQLiteDBFileName = AFile;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string testName = test ? std::string(test->test_suite_name()) + '.' + test->name() : std::string();
+    const QString empty = ProcessDataModule().Dir.filePath(QStringLiteral("empty.sqlite"));
+    const bool copied = QFile::exists(empty) && QFile::copy(empty, AFile);
     {
         TTalvexRepoSettingMgr mgr;
         mgr.ReadRepoSettings();
+        if (testName != gDefinitionsOfTest) {
+            while (mgr.ReposCount() > 0)
+                mgr.DeleteRepoSettingByIniFileSectionName(mgr.RepoSettings(0)->IniFileSectionName);
+            gDefinitionsOfTest = testName;
+        }
         mgr.SaveAsNewRepoSetting(ASetting);
         mgr.ReadRepoSettings();
-        mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(ASetting.IniFileSectionName))
-            ->OpenRepoDB(ADm.dbRepo(), true);
+        if (!copied)
+            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(ASetting.IniFileSectionName))
+                ->OpenRepoDB(ADm.dbRepo(), true);
     }
-    ADm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
-    ADm.DBRepoClose();
+    if (!copied) {
+        ADm.CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
+        ADm.DBRepoClose();
+        // Whole or not at all, should the test be killed meanwhile.
+        QFile::remove(empty + QStringLiteral(".part"));
+        if (QFile::copy(AFile, empty + QStringLiteral(".part")))
+            QFile::rename(empty + QStringLiteral(".part"), empty);
+    }
 }
 
 // The simulated SAP system's side of an RFC test: one user (client 800, "RFCUSER" with APassword) written to
@@ -353,23 +392,41 @@ protected:
 class SampleSourceTest : public ::testing::Test
 {
 protected:
-    // Call from SetUp: a new repository AName of the type, open as the current one, and the source.
-    void SetUpSample(TERPType AERPType, const QString& AName, const QString& ASampleDb, const QString& ASourceDef)
+    // Call from SetUp: a new repository named AName and a number, of the type, open as the current one, and
+    // the source. AMore fills in the ERP's own source values of each definition the test makes.
+    void SetUpSample(TERPType AERPType, const QString& AName, const QString& ASampleDb, const QString& ASourceDef,
+                     std::function<void(TTalvexRepoSetting&)> AMore = {})
     {
         ASSERT_TRUE(dir.isValid());
-        TProcessDataModule& pdm = ProcessDataModule();
-        dm = pdm.Dm.get();
+        dm = ProcessDataModule().Dm.get();
         sample = ASampleDb;
+        erpType = AERPType;
+        repoName = AName;
+        sourceDef = ASourceDef;
+        more = std::move(AMore);
         FreshSource();
+        NewRepository(dir.filePath("repo.sqlite"));
+    }
+    // A new repository AFile of the test's source, named AName, open as the current one; its section name.
+    QString NewRepository(const QString& AName, const QString& AFile)
+    {
         TTalvexRepoSetting s;
-        s.Name = AName + QStringLiteral(" %1").arg(++pdm.Repos);
-        s.ERPType = AERPType;
+        s.Name = AName;
+        s.ERPType = erpType;
         s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = ASourceDef;
-        CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
+        s.SourceDBConnectionDefName = sourceDef;
+        if (more)
+            more(s);
+        CreateSQLiteRepository(*dm, s, AFile);
         OpenRepository(*dm, s.IniFileSectionName);
         ADxConnectionPool().SetCurrentUDLPath(dir.path());
-        DacWriteUdlFile(dir.filePath(ASourceDef + QStringLiteral(".udl")), SourceConnectionString());
+        DacWriteUdlFile(dir.filePath(sourceDef + QStringLiteral(".udl")), SourceConnectionString());
+        return s.IniFileSectionName;
+    }
+    // The same under the fixture's name and the next number.
+    QString NewRepository(const QString& AFile)
+    {
+        return NewRepository(repoName + QStringLiteral(" %1").arg(++ProcessDataModule().Repos), AFile);
     }
     void TearDown() override
     {
@@ -407,10 +464,27 @@ protected:
     }
     QStringList Rows(const QString& sql) const { return RepoRows(dm->dbRepo(), sql); }
     QString One(const QString& sql) const { return Rows(sql).join(u','); }
+    // The rows of the tables ATables: for each a line with its name and row count, then its rows sorted.
+    QStringList TablesDump(const QStringList& ATables) const
+    {
+        QStringList out;
+        for (const QString& t : ATables) {
+            QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + t);
+            rows.sort();
+            out << t + QStringLiteral(": ") + QString::number(rows.size());
+            out << rows;
+        }
+        return out;
+    }
 
     QTemporaryDir dir;
     TdmFrmTalvex* dm = nullptr;
     QString sample;
+
+private:
+    TERPType erpType = TERPType::ERPTypeSAP;
+    QString repoName, sourceDef;
+    std::function<void(TTalvexRepoSetting&)> more;
 };
 
 } // namespace talvex::test

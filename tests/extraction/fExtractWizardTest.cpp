@@ -2,6 +2,7 @@
 // a test run then a real run through the buttons with the log file written into the extraction log folder,
 // a change of the choices asking for a new test, and Stop and Close while a run goes on.
 #include "ExtractionFixture.h"
+#include "ExtractWizardRun.h"
 #include "ScriptedDialogs.h"
 #include "application/kwLook.h"
 #include "dac/DacConnectionDef.h"
@@ -28,87 +29,37 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <optional>
 
 using talvex::test::ScriptedMessageBoxes;
 
 namespace {
 
-class ExtractWizardWindow : public ::testing::Test
+class ExtractWizardWindow : public talvex::test::SampleSourceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
-        const int no = ++pdm.Repos;
-        dm = pdm.Dm.get();
         RegisterExtractSAPClasses();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), dir.filePath("src.sqlite")));
-        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-
-        TTalvexRepoSetting s;
-        s.Name = QStringLiteral("Wizard Repo %1").arg(no);
-        s.ERPType = TERPType::ERPTypeSAP;
-        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
-        s.RepoSQLiteDBFileName = dir.filePath("repo.sqlite");
-        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = "SAPSRC";
-        s.SourceSAPViaRFC = false;
-        s.SourceSAPRFCExtractPath = dir.path();
-        {
-            TTalvexRepoSettingMgr mgr;
-            mgr.ReadRepoSettings();
-            mgr.SaveAsNewRepoSetting(s);
-            mgr.ReadRepoSettings();
-            mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(s.IniFileSectionName))
-                ->OpenRepoDB(dm->dbRepo(), true);
-        }
-        dm->CreateAndInitRepMgr(TSQLServerTypeKW::SQLServerSQLite, nullptr)->ExecuteCreateSQL();
-        dm->DBRepoClose();
-        QString err;
-        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, err)) << err.toStdString();
-        ADxConnectionPool().SetCurrentUDLPath(dir.path());
-        DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-        logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
-        logsBefore = Logs();
+        SetUpSample(TERPType::ERPTypeSAP, QStringLiteral("Wizard Repo"), QStringLiteral(TALVEX_SAP_SAMPLE_DB),
+                    QStringLiteral("SAPSRC"), [this](TTalvexRepoSetting& s) {
+                        s.SourceSAPViaRFC = false;
+                        s.SourceSAPRFCExtractPath = dir.path();
+                    });
+        logs.emplace();
     }
     void TearDown() override
     {
-        // The logs the test wrote go; those of other runs stay.
-        for (const QString& f : Logs())
-            if (!logsBefore.contains(f))
-                QFile::remove(QDir(logFolder).filePath(f));
-        ADxConnectionPool().SetCurrentUDLPath({});
-        dm->DBRepoClose();
-        dm->dbSource().Close();
+        logs.reset();
+        SampleSourceTest::TearDown();
     }
-    QStringList Logs() const
-    {
-        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
-    }
-    QString One(const QString& sql) const
-    {
-        TADxQueryKW q;
-        q.SetConnection(&dm->dbRepo());
-        q.SetSQLText(sql);
-        q.Open();
-        return q.Fields()[0].AsString();
-    }
+    QStringList Logs() const { return logs->Now(); }
     static QString AllText(const TLogTreeMessageListKW& ALog)
     {
         QStringList out;
         for (int i = 0; i < ALog.LogTreeMessagesCount(); ++i)
             out << ALog.LogTreeMessages(i)->LogTitle() + u' ' + ALog.LogTreeMessages(i)->LogMessage().join(u' ');
         return out.join(u'\n');
-    }
-    static int LanguageRow(const TfrmExtractWizard& w, const QString& ARepoId)
-    {
-        const TExtractLanguageList& langs = w.Extractor()->ExtractLanguages();
-        for (int i = 0; i < langs.LanguagesCount(); ++i)
-            if (langs.GetLanguage(i)->LanguageIDRepo == ARepoId)
-                return i;
-        return -1;
     }
     // Walks to the last page choosing English (default) and German, as a user would.
     void ToLastPage(TfrmExtractWizard& w)
@@ -118,8 +69,8 @@ protected:
         ASSERT_EQ(w.CurrentPage(), TfrmExtractWizard::PageSteps);
         w.btnNext->click();
         ASSERT_EQ(w.CurrentPage(), TfrmExtractWizard::PageLanguages);
-        const int e = LanguageRow(w, "E");
-        const int d = LanguageRow(w, "D");
+        const int e = talvex::test::WizardLanguageRow(w, "E");
+        const int d = talvex::test::WizardLanguageRow(w, "D");
         ASSERT_GE(e, 0);
         ASSERT_GE(d, 0);
         w.clbLanguages->item(d)->setCheckState(Qt::Checked);
@@ -135,10 +86,8 @@ protected:
             AWindow.grab().toImage().save(out + "/" + AName + ".png");
     }
 
-    QTemporaryDir dir;
-    TdmFrmTalvex* dm = nullptr;
-    QString logFolder;
-    QStringList logsBefore;
+    // The logs the test wrote go at its end; those of other runs stay.
+    std::optional<talvex::test::NewExtractLogs> logs;
 };
 
 } // namespace
@@ -209,9 +158,9 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
     ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
 
     // The language the repository is browsed in comes preselected, so Next goes on at once.
-    const int current = LanguageRow(*w, TalvexProgSetting->CurrentRepoLanguage_ID.isEmpty()
-                                            ? QStringLiteral("E")
-                                            : TalvexProgSetting->CurrentRepoLanguage_ID);
+    const int current = talvex::test::WizardLanguageRow(*w, TalvexProgSetting->CurrentRepoLanguage_ID.isEmpty()
+                                                                ? QStringLiteral("E")
+                                                                : TalvexProgSetting->CurrentRepoLanguage_ID);
     ASSERT_GE(current, 0);
     EXPECT_EQ(w->clbLanguages->item(current)->checkState(), Qt::Checked);
     EXPECT_TRUE(w->btnNext->isEnabled());
@@ -228,7 +177,7 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
         EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
     }
     // "Set as Default Language" on an unchecked language checks it and makes it the default.
-    const int e = LanguageRow(*w, "E");
+    const int e = talvex::test::WizardLanguageRow(*w, "E");
     ASSERT_GE(e, 0);
     w->clbLanguages->setCurrentRow(e);
     w->btnLangSetAsDefault->click();
@@ -345,7 +294,7 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
     EXPECT_EQ(TalvexRepoSetting->ReadFromIni_ExtractLanguageSettings(), x.ExtractLanguages().SelectionAsSettingStr());
 
     // A changed language asks for a new test.
-    const int d = LanguageRow(*w, "D");
+    const int d = talvex::test::WizardLanguageRow(*w, "D");
     w->clbLanguages->item(d)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(w->btnStartExtract->isEnabled());
     w->clbLanguages->item(d)->setCheckState(Qt::Checked);
@@ -365,7 +314,7 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
                   "Existing data of the repository will be overwritten.\r\nDo you really want to start the Extract?");
     }
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
-    EXPECT_TRUE(Logs() == logsBefore);
+    EXPECT_TRUE(Logs() == logs->Before);
 
     {
         // Yes, the result, and the languages synchronised afterwards (its box when it has something to say).
@@ -382,7 +331,7 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
     // The log of the real run, in the extraction log folder under the generated name.
     QStringList written;
     for (const QString& f : Logs())
-        if (!logsBefore.contains(f))
+        if (!logs->Before.contains(f))
             written << f;
     ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
     const QString prefix = "Talvex_EPR_Extract_" + S_TextToFileName(TalvexRepoSetting->Name) + "_" +
@@ -390,8 +339,8 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
     EXPECT_TRUE(written[0].startsWith(prefix)) << written[0].toStdString();
     EXPECT_FALSE(prefix.contains(' '));
     EXPECT_TRUE(QRegularExpression("_\\d{14}\\.xml$").match(written[0]).hasMatch()) << written[0].toStdString();
-    EXPECT_TRUE(QDir(logFolder).absolutePath().endsWith("/ExtractLog"));
-    QFile log(QDir(logFolder).filePath(written[0]));
+    EXPECT_TRUE(QDir(logs->Folder).absolutePath().endsWith("/ExtractLog"));
+    QFile log(QDir(logs->Folder).filePath(written[0]));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("DD_TABLE"));
 
@@ -497,7 +446,7 @@ TEST_F(ExtractWizardWindow, OverRFCTheOptionsPageChoosesTheModeAndLoadFilesChang
     for (int i = 0; i < 3; ++i)
         w->btnNext->click();
     ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
-    w->clbLanguages->setCurrentRow(LanguageRow(*w, "E"));
+    w->clbLanguages->setCurrentRow(talvex::test::WizardLanguageRow(*w, "E"));
     w->btnLangSetAsDefault->click();
     w->btnNext->click();
     ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSAPOptions);
@@ -558,5 +507,5 @@ TEST_F(ExtractWizardWindow, StopDuringARealRunEndsItAtTheRunningStepAndTheRunFai
     // Nothing after the stopped step ran.
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_INDEX"), "0");
     // The log of the failed run is kept as well.
-    EXPECT_EQ(Logs().size(), logsBefore.size() + 1);
+    EXPECT_EQ(Logs().size(), logs->Before.size() + 1);
 }

@@ -8,6 +8,7 @@
 #include "EbsSourceGenerator.h"
 #include "ExtractBaseGenericSteps.h"
 #include "../ExtractionFixture.h"
+#include "../ExtractWizardRun.h"
 #include "windows/fExtractWizard.h"
 
 #include "ScriptedDialogs.h"
@@ -54,21 +55,22 @@ protected:
         ScriptedMessageBoxes boxes;
         return e.RunExtract();
     }
+    // A whole run of a new extractor, which must succeed.
+    void Extract()
+    {
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
     static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
     // Every row of the extracted tables, sorted, as one text (a difference shows as a readable diff).
     std::string Dump() const
     {
-        QStringList out;
-        for (const char* t : {"DD_LANGUAGE", "DD_DOMAIN", "DD_DATAELEMENT", "DD_TABLE", "DD_TABLE_DESC", "DD_FIELD",
-                              "DD_FIELD_DESC", "DD_INDEX", "DD_INDEXITEM", "DD_RELATIONSHIP", "DD_RELATIONSHIPITEM",
-                              "DD_TREE", "DD_TREE_DESC", "DD_TREENODE", "DD_TREENODE_DESC", "DD_TREESTRUCT",
-                              "DD_TREENODE_TABLE", "DD_TREENODECLASS", "DD_TREENODECLASS_DESC"}) {
-            QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
-            rows.sort();
-            out << QLatin1String(t) + QStringLiteral(": ") + QString::number(rows.size());
-            out << rows;
-        }
-        return out.join(u'\n').toStdString();
+        return TablesDump({"DD_LANGUAGE", "DD_DOMAIN", "DD_DATAELEMENT", "DD_TABLE", "DD_TABLE_DESC", "DD_FIELD",
+                           "DD_FIELD_DESC", "DD_INDEX", "DD_INDEXITEM", "DD_RELATIONSHIP", "DD_RELATIONSHIPITEM",
+                           "DD_TREE", "DD_TREE_DESC", "DD_TREENODE", "DD_TREENODE_DESC", "DD_TREESTRUCT",
+                           "DD_TREENODE_TABLE", "DD_TREENODECLASS", "DD_TREENODECLASS_DESC"})
+            .join(u'\n')
+            .toStdString();
     }
 };
 
@@ -131,14 +133,7 @@ TEST_F(EBSExtraction, StepListGrantListAndLanguageCheck)
     EXPECT_NE(dynamic_cast<TExtractorORAEBS*>(ExtractorClassForERPType(TERPType::ERPTypeORAEBS)().get()), nullptr);
 
     // Exactly one language, which becomes the default.
-    QString err;
-    auto one = NewExtractor("D;");
-    EXPECT_TRUE(one->DoExtractLanguagesCheck(err)) << err.toStdString();
-    EXPECT_EQ(one->ExtractLanguages().DefaultLanguage()->LanguageIDRepo, "D");
-    auto two = NewExtractor("E#;D;");
-    EXPECT_FALSE(two->DoExtractLanguagesCheck(err));
-    EXPECT_EQ(err, ERPTypeAsDispStringLong(TERPType::ERPTypeORAEBS) +
-                       " supports exactly one language, please check your extraction wizard language options");
+    talvex::test::ExpectExactlyOneLanguage<TExtractorORAEBS>(TERPType::ERPTypeORAEBS);
 }
 
 // ---- Statements -------------------------------------------------------------------------------------
@@ -321,15 +316,9 @@ TEST_F(EBSExtraction, SampleSourceIntoANewRepository)
 
 TEST_F(EBSExtraction, ASecondExtractionGivesTheSameRepository)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const std::string first = Dump();
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 300);
     EXPECT_EQ(first, Dump());
 }
@@ -398,14 +387,7 @@ TEST_F(EBSExtraction, TheRowWayGivesTheSetBasedRepositoryRowidByRowid)
         for (const bool rowWay : {false, true}) {
             SCOPED_TRACE(rowWay ? "the row way" : "the set-based ways");
             dm->DBRepoClose();
-            TTalvexRepoSetting s;
-            s.Name = QStringLiteral("EBS Ways %1").arg(++talvex::test::ProcessDataModule().Repos);
-            s.ERPType = TERPType::ERPTypeORAEBS;
-            s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-            s.SourceDBConnectionDefName = "EBSSRC";
-            talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath(QStringLiteral("ways-%1.sqlite").arg(++repo)));
-            talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-            ADxConnectionPool().SetCurrentUDLPath(dir.path());
+            NewRepository(dir.filePath(QStringLiteral("ways-%1.sqlite").arg(++repo)));
             auto e = NewExtractor();
             e->SetRowWay(rowWay);
             ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
@@ -454,10 +436,7 @@ TEST_F(EBSExtraction, TheLanguageCodeIsAValueOfTheTreeStatement)
 
 TEST_F(EBSExtraction, BadSourcesStopWithTheirTextAndKeepWhatWasExtracted)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const std::string before = Dump();
     struct Case
     {
@@ -491,10 +470,7 @@ TEST_F(EBSExtraction, BadSourcesStopWithTheirTextAndKeepWhatWasExtracted)
 
 TEST_F(EBSExtraction, ARestartFromTheIndexStepKeepsThePrimaryKeyIndexes)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const std::string full = Dump();
     ASSERT_EQ(One("SELECT COUNT(*) FROM DD_INDEX WHERE DD_INDEXNAME LIKE '$PK_%'"), "22");
     auto e = NewExtractor();
@@ -521,15 +497,8 @@ TEST_F(EBSExtraction, TestRunOpensEveryStatementAndWritesNothing)
 
 TEST_F(EBSExtraction, TheEBusinessSuiteDemoIsFilledFromItsSampleOnFirstOpening)
 {
-    TTalvexRepoSetting s;
-    s.Name = QString::fromLatin1(EBSDemoRepositoryName);
-    s.ERPType = TERPType::ERPTypeORAEBS;
-    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-    s.SourceDBConnectionDefName = "EBSSRC";
     dm->DBRepoClose();
-    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("ebsdemo.sqlite"));
-    ADxConnectionPool().SetCurrentUDLPath(dir.path());
-    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    NewRepository(QString::fromLatin1(EBSDemoRepositoryName), dir.filePath("ebsdemo.sqlite"));
     ASSERT_TRUE(DemoRepositoryNeedsFilling());
     ScriptedMessageBoxes boxes;
     QString err;
@@ -544,56 +513,16 @@ TEST_F(EBSExtraction, TheEBusinessSuiteDemoIsFilledFromItsSampleOnFirstOpening)
 
 TEST_F(EBSExtraction, TheExtractionWizardTestsThenExtractsTheSample)
 {
-    const QString logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
-    const auto logs = [&] {
-        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
-    };
-    const QStringList logsBefore = logs();
-    QString err;
-    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
-    ASSERT_TRUE(w) << err.toStdString();
-    ASSERT_NE(dynamic_cast<TExtractorORAEBS*>(w->Extractor()), nullptr);
-    w->btnNext->click();
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
-    EXPECT_EQ(w->clbSteps->count(), 15);
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
-    const TExtractLanguageList& langs = w->Extractor()->ExtractLanguages();
-    auto choose = [&](const QStringList& AIds) {
-        for (int i = 0; i < langs.LanguagesCount(); ++i) {
-            const QString id = langs.GetLanguage(i)->LanguageIDRepo;
-            w->clbLanguages->item(i)->setCheckState(AIds.contains(id) ? Qt::Checked : Qt::Unchecked);
-            if (id == u"E")
-                w->clbLanguages->setCurrentRow(i);
-        }
-        w->btnLangSetAsDefault->click();
-    };
+    const talvex::test::NewExtractLogs logs;
+    std::unique_ptr<TfrmExtractWizard> w;
+    ASSERT_NO_FATAL_FAILURE(talvex::test::OpenExtractWizardAtLanguages<TExtractorORAEBS>(w, 15));
     // Two languages: Next is unavailable, the reason beside it.
-    choose({"E", "D"});
+    talvex::test::ChooseWizardLanguages(*w, {"E", "D"});
     EXPECT_FALSE(w->btnNext->isEnabled());
     EXPECT_TRUE(w->lblNextHint->text().endsWith("supports exactly one language, please check your extraction "
                                                 "wizard language options"))
         << w->lblNextHint->text().toStdString();
-    choose({"E"});
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
-    {
-        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
-        w->btnTestExtract->click();
-        ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(boxes.Shown()[0].Text,
-                  "Successfully passed the extraction test\r\nready for full extraction process!");
-    }
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
-    {
-        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
-        w->btnStartExtract->click();
-        ASSERT_GE(boxes.Shown().size(), 2u);
-        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!");
-    }
+    talvex::test::ChooseWizardLanguages(*w, {"E"});
+    ASSERT_NO_FATAL_FAILURE(talvex::test::WizardTestsThenExtracts(*w, *dm));
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "24");
-    for (const QString& f : logs())
-        if (!logsBefore.contains(f))
-            QFile::remove(QDir(logFolder).filePath(f));
 }

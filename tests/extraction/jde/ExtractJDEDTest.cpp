@@ -5,6 +5,7 @@
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "../ExtractionFixture.h"
+#include "../ExtractWizardRun.h"
 #include "cleanup/RepoCleanUp.h"
 #include "jde/ExtractJDEDXML.h"
 #include "jde/RtfPlainText.h"
@@ -32,6 +33,7 @@
 #include <QThread>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <optional>
 #include <gtest/gtest.h>
 #include <functional>
 #include <map>
@@ -749,32 +751,17 @@ TEST_F(JDEDReaders, TheOwnScannerGivesTheElementsAndErrorsOfTheStreamReader)
 
 namespace {
 
-class JDEDExtraction : public ::testing::Test
+class JDEDExtraction : public talvex::test::SampleSourceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
-        const int no = ++pdm.Repos;
-        dm = pdm.Dm.get();
         RegisterExtractJDEDClasses();
         RegisterRelationshipGenerationSteps();
-        CopySample();
-        NewRepository(QStringLiteral("JDE Repo %1").arg(no), dir.filePath("repo.sqlite"));
-    }
-    void NewRepository(const QString& AName, const QString& AFile)
-    {
-        TTalvexRepoSetting s;
-        s.Name = AName;
-        s.ERPType = TERPType::ERPTypeJDED;
-        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = "JDESRC";
-        s.SourceJDEXMLDirectory = dir.filePath("xml");
-        talvex::test::CreateSQLiteRepository(*dm, s, AFile);
-        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-        ADxConnectionPool().SetCurrentUDLPath(dir.path());
-        DacWriteUdlFile(dir.filePath("JDESRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+        SetUpSample(TERPType::ERPTypeJDED, QStringLiteral("JDE Repo"),
+                    QDir(QStringLiteral(TALVEX_JDE_SAMPLE_DIR)).filePath("JDESample.db"), QStringLiteral("JDESRC"),
+                    [this](TTalvexRepoSetting& s) { s.SourceJDEXMLDirectory = dir.filePath("xml"); });
+        CopySampleXml();
     }
     // The sample's tables followed by more (AMoreTables replaces the end of its Tables.xml).
     void AppendTables(const char* AMoreTables) { AppendElements("Tables.xml", AMoreTables); }
@@ -792,23 +779,19 @@ protected:
         ASSERT_EQ(f.write(text), text.size());
         f.close();
     }
-    void TearDown() override
-    {
-        ADxConnectionPool().SetCurrentUDLPath({});
-        dm->DBRepoClose();
-        dm->dbSource().Close();
-    }
+    // The sample's source and XML files as they are.
     void CopySample()
     {
-        dm->dbSource().Close();
+        FreshSource();
+        CopySampleXml();
+    }
+    void CopySampleXml()
+    {
         QDir(dir.filePath("xml")).removeRecursively();
-        QFile::remove(dir.filePath("src.sqlite"));
-        const QDir sample(QStringLiteral(TALVEX_JDE_SAMPLE_DIR));
-        ASSERT_TRUE(QFile::copy(sample.filePath("JDESample.db"), dir.filePath("src.sqlite")));
-        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(QDir(dir.path()).mkpath("xml"));
+        const QDir samples(QStringLiteral(TALVEX_JDE_SAMPLE_DIR));
         for (const char* f : {"Tables.xml", "Views.xml", "SysCodes.xml"})
-            ASSERT_TRUE(QFile::copy(sample.filePath(QLatin1String(f)), dir.filePath("xml/" + QLatin1String(f))));
+            ASSERT_TRUE(QFile::copy(samples.filePath(QLatin1String(f)), dir.filePath("xml/" + QLatin1String(f))));
     }
     std::unique_ptr<TExtractorJDED> NewExtractor() const
     {
@@ -824,33 +807,12 @@ protected:
         ScriptedMessageBoxes boxes;
         return e.RunExtract();
     }
-    void ExecSource(const QString& sql) const
+    // A whole run of a new extractor, which must succeed.
+    void Extract()
     {
-        TADxConnectionKW con("JdeSrcEdit");
-        con.SetConnectionName("JDESRCEDIT");
-        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-        con.Open();
-        TADxQueryKW q;
-        q.SetConnection(&con);
-        q.SetSQLText(sql);
-        q.ExecSQL();
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
     }
-    QStringList Rows(const QString& sql) const
-    {
-        TADxQueryKW q;
-        q.SetConnection(&dm->dbRepo());
-        q.SetSQLText(sql);
-        q.Open();
-        QStringList out;
-        for (; !q.Eof(); q.Next()) {
-            QStringList cols;
-            for (int i = 0; i < q.Fields().Count(); ++i)
-                cols << q.Fields()[i].AsString();
-            out << cols.join(u'|');
-        }
-        return out;
-    }
-    QString One(const QString& sql) const { return Rows(sql).join(u','); }
     // A data item of the address-number kind with its text in the source's base language.
     void AddTextedItem(const char* AItem, const QString& AText) const
     {
@@ -915,20 +877,10 @@ protected:
     std::string OneText(const QString& sql) const { return One(sql).toStdString(); }
     QStringList Dump() const
     {
-        QStringList out;
-        for (const QString& t : TalvexRepositoryTableNames()) {
-            if (t == u"DD_SETTING")
-                continue;
-            QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + t);
-            rows.sort();
-            out << t + QStringLiteral(": ") + QString::number(rows.size());
-            out << rows;
-        }
-        return out;
+        QStringList tables = TalvexRepositoryTableNames();
+        tables.removeAll(QStringLiteral("DD_SETTING"));
+        return TablesDump(tables);
     }
-
-    QTemporaryDir dir;
-    TdmFrmTalvex* dm = nullptr;
 };
 
 } // namespace
@@ -1073,16 +1025,10 @@ TEST_F(JDEDExtraction, SampleSourceIntoANewRepository)
 
 TEST_F(JDEDExtraction, ASecondExtractionGivesTheSameRepository)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QStringList first = Dump();
     const QByteArray tables = ReadFile(dir.filePath("xml/Tables.xml"));
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     EXPECT_GT(first.size(), 500);
     EXPECT_EQ(first, Dump());
     EXPECT_EQ(ReadFile(dir.filePath("xml/Tables.xml")), tables);
@@ -1095,10 +1041,7 @@ TEST_F(JDEDExtraction, ASecondExtractionGivesTheSameRepository)
 // repository: the clearing empties the restart area and the later ones, and the selected steps load them again.
 TEST_F(JDEDExtraction, ARestartFromALaterStepGivesTheFullRunsRepository)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QStringList full = Dump();
     for (const char* from : {"Read Table Info from XML", "Read View Info from XML",
                              "Read System Code Hierarchy Info from XML", "Read Data Element Long Description Info from DB"}) {
@@ -1123,10 +1066,7 @@ TEST_F(JDEDExtraction, ARestartFromALaterStepGivesTheFullRunsRepository)
 // repository.
 TEST_F(JDEDExtraction, ARunKilledInTheExtendedRelationshipsLeavesNoWorkIndex)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QStringList full = Dump();
     const QString workIndex = "SELECT COUNT(*) FROM sqlite_master WHERE name='XXKDD_FIELD'";
     ASSERT_EQ(One(workIndex), "0");
@@ -2137,31 +2077,16 @@ protected:
     void SetUp() override
     {
         JDEDExtraction::SetUp();
-        logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
-        logsBefore = Logs();
+        logs.emplace();
     }
     void TearDown() override
     {
-        for (const QString& f : Logs())
-            if (!logsBefore.contains(f))
-                QFile::remove(QDir(logFolder).filePath(f));
+        logs.reset();
         JDEDExtraction::TearDown();
     }
-    QStringList Logs() const
-    {
-        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
-    }
-    static int LanguageRow(const TfrmExtractWizard& w, const QString& ARepoId)
-    {
-        const TExtractLanguageList& langs = w.Extractor()->ExtractLanguages();
-        for (int i = 0; i < langs.LanguagesCount(); ++i)
-            if (langs.GetLanguage(i)->LanguageIDRepo == ARepoId)
-                return i;
-        return -1;
-    }
 
-    QString logFolder;
-    QStringList logsBefore;
+    // The logs the test wrote go at its end; those of other runs stay.
+    std::optional<talvex::test::NewExtractLogs> logs;
 };
 
 } // namespace
@@ -2189,7 +2114,7 @@ TEST_F(JDEDExtractWizard, OneLanguageThenATestAndARealRun)
     ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
 
     // Two languages: Next is not offered, the extractor's reason stands beside it.
-    const int e = LanguageRow(*w, "E"), d = LanguageRow(*w, "D");
+    const int e = talvex::test::WizardLanguageRow(*w, "E"), d = talvex::test::WizardLanguageRow(*w, "D");
     ASSERT_GE(e, 0);
     ASSERT_GE(d, 0);
     w->clbLanguages->setCurrentRow(e);
@@ -2205,26 +2130,7 @@ TEST_F(JDEDExtractWizard, OneLanguageThenATestAndARealRun)
         EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
     }
     w->clbLanguages->item(d)->setCheckState(Qt::Unchecked);
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
-
-    TExtractorBase& x = *w->Extractor();
-    {
-        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
-        w->btnTestExtract->click();
-        ASSERT_EQ(boxes.Shown().size(), 1u) << Entries(x, R::ltrError).join('\n').toStdString();
-        EXPECT_EQ(boxes.Shown()[0].Text,
-                  "Successfully passed the extraction test\r\nready for full extraction process!");
-    }
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
-    ASSERT_TRUE(w->btnStartExtract->isEnabled());
-    {
-        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
-        w->btnStartExtract->click();
-        ASSERT_GE(boxes.Shown().size(), 2u) << Entries(x, R::ltrError).join('\n').toStdString();
-        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!")
-            << Entries(x, R::ltrError).join('\n').toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(talvex::test::WizardTestsThenExtracts(*w, *dm));
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME='F0101'"), "1");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE WHERE DD_TREE_ID=1 AND TEMP_EXTRACT_INFO1='42'"), "1");
     w->resize(w->sizeHint().expandedTo(QSize(820, 640)));

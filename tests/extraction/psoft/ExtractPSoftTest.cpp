@@ -6,6 +6,7 @@
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "../ExtractionFixture.h"
+#include "../ExtractWizardRun.h"
 #include "cleanup/RepoCleanUp.h"
 #include "PsoftSourceGenerator.h"
 #include "windows/fExtractWizard.h"
@@ -87,43 +88,15 @@ std::string Difference(const QStringList& A, const QStringList& B)
     return out.join(u'\n').toStdString();
 }
 
-class PSoftExtraction : public ::testing::Test
+class PSoftExtraction : public talvex::test::SampleSourceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        dm = talvex::test::ProcessDataModule().Dm.get();
         RegisterExtractPSoftClasses();
         RegisterRelationshipGenerationSteps();
-        FreshSource();
-        NewRepository(dir.filePath("repo.sqlite"));
-        DacWriteUdlFile(dir.filePath("PSSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-    }
-    void TearDown() override
-    {
-        ADxConnectionPool().SetCurrentUDLPath({});
-        dm->DBRepoClose();
-        dm->dbSource().Close();
-    }
-    // A new empty SQLite repository in AFile, opened, its source connection definition beside it.
-    void NewRepository(const QString& AFile)
-    {
-        TTalvexRepoSetting s;
-        s.Name = QStringLiteral("PSoft Repo %1").arg(++talvex::test::ProcessDataModule().Repos);
-        s.ERPType = TERPType::ERPTypePSoft;
-        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = "PSSRC";
-        talvex::test::CreateSQLiteRepository(*dm, s, AFile);
-        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-        ADxConnectionPool().SetCurrentUDLPath(dir.path());
-    }
-    void FreshSource()
-    {
-        dm->dbSource().Close();
-        QFile::remove(dir.filePath("src.sqlite"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_PSOFT_SAMPLE_DB), dir.filePath("src.sqlite")));
-        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        SetUpSample(TERPType::ERPTypePSoft, QStringLiteral("PSoft Repo"), QStringLiteral(TALVEX_PSOFT_SAMPLE_DB),
+                    QStringLiteral("PSSRC"));
     }
     static std::unique_ptr<TExtractorPSoft> NewExtractor(const char* ALanguages = "E#;D;")
     {
@@ -138,18 +111,11 @@ protected:
         ScriptedMessageBoxes boxes;
         return e.RunExtract();
     }
-    void ExecSource(const QString& sql) const
+    // A whole run of a new extractor, which must succeed.
+    void Extract()
     {
-        TADxConnectionKW con("SrcEdit");
-        con.SetConnectionName("PSSRCEDIT");
-        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-        con.Open();
-        for (const QString& statement : sql.split(u';', Qt::SkipEmptyParts)) {
-            TADxQueryKW q;
-            q.SetConnection(&con);
-            q.SetSQLText(statement);
-            q.ExecSQL();
-        }
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
     }
     // The statements of a chain of sub-records ZZ_D01 > ZZ_D02 > ... > ZZ_D<ALevels>, each with one field
     // (ZZ_DF01, ...) and then the next one embedded.
@@ -224,8 +190,6 @@ protected:
                 "('ZZ_EDIT_TBL','DEPTID',2,0,'ZZ_GONE_TBL',' ','N'),('ZZ_EDIT_TBL','SETID',3,0,'ZZ_NOKEY_TBL',' ','N'),"
                 "('ZZ_EDIT_TBL','CITY',4,0,'ZZ_MIX_TBL',' ','N')"};
     }
-    QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
-    QString One(const QString& sql) const { return Rows(sql).join(u','); }
     static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
     QString NodeDesc(const QString& AComponent, const QString& ALanguage) const
     {
@@ -235,37 +199,27 @@ protected:
     }
     QStringList Dump() const
     {
-        QStringList out;
-        for (const char* t : {"DD_LANGUAGE",
-                              "DD_DOMAIN",
-                              "DD_DATAELEMENT",
-                              "DD_DATAELEMENT_DESC",
-                              "DD_TABLE",
-                              "DD_TABLE_DESC",
-                              "DD_FIELD",
-                              "DD_INDEX",
-                              "DD_INDEXITEM",
-                              "DD_RELATIONSHIP",
-                              "DD_RELATIONSHIPITEM",
-                              "DD_RELATIONSHIP_DESC",
-                              "DD_TREE",
-                              "DD_TREE_DESC",
-                              "DD_TREENODE",
-                              "DD_TREENODE_DESC",
-                              "DD_TREESTRUCT",
-                              "DD_TREENODE_TABLE",
-                              "DD_TREENODECLASS",
-                              "DD_TREENODECLASS_DESC"}) {
-            QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
-            rows.sort();
-            out << QLatin1String(t) + QStringLiteral(": ") + QString::number(rows.size());
-            out << rows;
-        }
-        return out;
+        return TablesDump({"DD_LANGUAGE",
+                           "DD_DOMAIN",
+                           "DD_DATAELEMENT",
+                           "DD_DATAELEMENT_DESC",
+                           "DD_TABLE",
+                           "DD_TABLE_DESC",
+                           "DD_FIELD",
+                           "DD_INDEX",
+                           "DD_INDEXITEM",
+                           "DD_RELATIONSHIP",
+                           "DD_RELATIONSHIPITEM",
+                           "DD_RELATIONSHIP_DESC",
+                           "DD_TREE",
+                           "DD_TREE_DESC",
+                           "DD_TREENODE",
+                           "DD_TREENODE_DESC",
+                           "DD_TREESTRUCT",
+                           "DD_TREENODE_TABLE",
+                           "DD_TREENODECLASS",
+                           "DD_TREENODECLASS_DESC"});
     }
-
-    QTemporaryDir dir;
-    TdmFrmTalvex* dm = nullptr;
 };
 
 } // namespace
@@ -452,15 +406,9 @@ TEST_F(PSoftExtraction, SampleSourceIntoANewRepository)
 
 TEST_F(PSoftExtraction, ASecondExtractionGivesTheSameRepository)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QStringList first = Dump();
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     EXPECT_GT(first.size(), 500);
     EXPECT_EQ(first, Dump());
 }
@@ -704,10 +652,7 @@ TEST_F(PSoftExtraction, FieldsKeepOnlyPromptTablesAndParentRecordsThatAreTables)
 TEST_F(PSoftExtraction, ARunStoppedInTheFieldsStepAndRestartedFromItGivesTheFullRunsRepository)
 {
     ExecSource(MixedFieldRows().join(u';'));
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QStringList full = Dump();
     const int fullFields = One("SELECT COUNT(*) FROM DD_FIELD").toInt();
     struct Case
@@ -763,10 +708,7 @@ TEST_F(PSoftExtraction, ARunStoppedInTheFieldsStepAndRestartedFromItGivesTheFull
 // and a restart from the step gives the full run's repository.
 TEST_F(PSoftExtraction, ARunKilledInTheFieldsStepLeavesTheIndexesAndARestartGivesTheFullRepository)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QStringList full = Dump();
     const QString indexes = "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name IN ('DD_FIELD','DD_INDEX',"
                             "'DD_INDEXITEM') ORDER BY 1";
@@ -852,10 +794,7 @@ TEST_F(PSoftExtraction, TheThreeKindsOfTranslateTable)
 
 TEST_F(PSoftExtraction, BadSourcesStopWithTheirTextAndKeepWhatWasExtracted)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QString tables = One("SELECT COUNT(*) FROM DD_TABLE");
     struct Case
     {
@@ -932,16 +871,8 @@ TEST_F(PSoftExtraction, TestRunOpensEveryStatementAndWritesNothing)
 
 TEST_F(PSoftExtraction, ThePeopleSoftDemoIsFilledFromItsSampleOnFirstOpening)
 {
-    TTalvexRepoSetting s;
-    s.Name = QString::fromLatin1(PSoftDemoRepositoryName);
-    s.ERPType = TERPType::ERPTypePSoft;
-    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-    s.SourceDBConnectionDefName = "PSSRC";
     dm->DBRepoClose();
-    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("psdemo.sqlite"));
-    // Reading the definitions points the connection definitions at the definition file's folder.
-    ADxConnectionPool().SetCurrentUDLPath(dir.path());
-    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    NewRepository(QString::fromLatin1(PSoftDemoRepositoryName), dir.filePath("psdemo.sqlite"));
     ASSERT_TRUE(DemoRepositoryNeedsFilling());
     ScriptedMessageBoxes boxes;
     QString err;
@@ -960,49 +891,12 @@ TEST_F(PSoftExtraction, ThePeopleSoftDemoIsFilledFromItsSampleOnFirstOpening)
 
 TEST_F(PSoftExtraction, TheExtractionWizardTestsThenExtractsTheSample)
 {
-    const QString logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
-    const auto logs = [&] {
-        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
-    };
-    const QStringList logsBefore = logs();
-    QString err;
-    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
-    ASSERT_TRUE(w) << err.toStdString();
-    ASSERT_NE(dynamic_cast<TExtractorPSoft*>(w->Extractor()), nullptr);
-    w->btnNext->click();
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
-    EXPECT_EQ(w->clbSteps->count(), 24);
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
-    const TExtractLanguageList& langs = w->Extractor()->ExtractLanguages();
-    for (int i = 0; i < langs.LanguagesCount(); ++i) {
-        const QString id = langs.GetLanguage(i)->LanguageIDRepo;
-        w->clbLanguages->item(i)->setCheckState(id == u"E" || id == u"D" ? Qt::Checked : Qt::Unchecked);
-        if (id == u"E")
-            w->clbLanguages->setCurrentRow(i);
-    }
-    w->btnLangSetAsDefault->click();
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
-    {
-        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
-        w->btnTestExtract->click();
-        ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(boxes.Shown()[0].Text,
-                  "Successfully passed the extraction test\r\nready for full extraction process!");
-    }
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
-    {
-        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
-        w->btnStartExtract->click();
-        ASSERT_GE(boxes.Shown().size(), 2u);
-        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!");
-    }
+    const talvex::test::NewExtractLogs logs;
+    std::unique_ptr<TfrmExtractWizard> w;
+    ASSERT_NO_FATAL_FAILURE(talvex::test::OpenExtractWizardAtLanguages<TExtractorPSoft>(w, 24));
+    talvex::test::ChooseWizardLanguages(*w, {"E", "D"});
+    ASSERT_NO_FATAL_FAILURE(talvex::test::WizardTestsThenExtracts(*w, *dm));
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "31");
     EXPECT_EQ(One("SELECT SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME='JOB' AND DD_LANGUAGE_ID='D'"),
               QString::fromUtf8("Tätigkeitsdaten"));
-    for (const QString& f : logs())
-        if (!logsBefore.contains(f))
-            QFile::remove(QDir(logFolder).filePath(f));
 }

@@ -90,17 +90,7 @@ protected:
         ScriptedMessageBoxes boxes;
         return e.RunExtract();
     }
-    static QStringList Entries(const TExtractorBase& e, R AAtLeast)
-    {
-        QStringList out;
-        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
-        for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
-            const TLogTreeMessageKW* m = log.LogTreeMessages(i);
-            if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= AAtLeast)
-                out << m->LogTitle() + QStringLiteral(" :: ") + m->LogMessage().join(QStringLiteral(" | "));
-        }
-        return out;
-    }
+    static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
 
     QTemporaryDir dir;
     TdmFrmTalvex* dm = nullptr;

@@ -30,37 +30,17 @@ using R = TLogTreeMessageResultKW;
 
 namespace {
 
-class SAPExtraction : public ::testing::Test
+class SAPExtraction : public talvex::test::SampleSourceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        int no = 0;
-        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
-        no = ++pdm.Repos;
-        dm = pdm.Dm.get();
         RegisterExtractSAPClasses();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), dir.filePath("src.sqlite")));
-        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-
-        TTalvexRepoSetting s;
-        s.Name = QStringLiteral("SAP Repo %1").arg(no);
-        s.ERPType = TERPType::ERPTypeSAP;
-        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = "SAPSRC";
-        s.SourceSAPViaRFC = false;
-        s.SourceSAPRFCExtractPath = dir.path();
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
-        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-        ADxConnectionPool().SetCurrentUDLPath(dir.path());
-        DacWriteUdlFile(dir.filePath("SAPSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-    }
-    void TearDown() override
-    {
-        ADxConnectionPool().SetCurrentUDLPath({});
-        dm->DBRepoClose();
-        dm->dbSource().Close();
+        SetUpSample(TERPType::ERPTypeSAP, QStringLiteral("SAP Repo"), QStringLiteral(TALVEX_SAP_SAMPLE_DB),
+                    QStringLiteral("SAPSRC"), [this](TTalvexRepoSetting& s) {
+                        s.SourceSAPViaRFC = false;
+                        s.SourceSAPRFCExtractPath = dir.path();
+                    });
     }
     std::unique_ptr<TExtractorSAP> NewExtractor() const
     {
@@ -75,86 +55,44 @@ protected:
         ScriptedMessageBoxes boxes;
         return e.RunExtract();
     }
-    void ExecSource(const QString& sql) const
+    // A whole run of a new extractor, which must succeed.
+    void Extract()
     {
-        TADxConnectionKW con("SrcEdit");
-        con.SetConnectionName("SAPSRCEDIT");
-        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-        con.Open();
-        TADxQueryKW q;
-        q.SetConnection(&con);
-        q.SetSQLText(sql);
-        q.ExecSQL();
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
     }
-    QStringList Rows(const QString& sql) const
-    {
-        TADxQueryKW q;
-        q.SetConnection(&dm->dbRepo());
-        q.SetSQLText(sql);
-        q.Open();
-        QStringList out;
-        for (; !q.Eof(); q.Next()) {
-            QStringList cols;
-            for (int i = 0; i < q.Fields().Count(); ++i)
-                cols << q.Fields()[i].AsString();
-            out << cols.join(u'|');
-        }
-        return out;
-    }
-    QString One(const QString& sql) const { return Rows(sql).join(u','); }
-    static QStringList Entries(const TExtractorBase& e, R AAtLeast)
-    {
-        QStringList out;
-        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
-        for (int i = 0; i < log.LogTreeMessagesCount(); ++i) {
-            const TLogTreeMessageKW* m = log.LogTreeMessages(i);
-            if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog && m->LogResult() >= AAtLeast)
-                out << m->LogTitle() + QStringLiteral(" :: ") + m->LogMessage().join(QStringLiteral(" | "));
-        }
-        return out;
-    }
+    static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
     // Every DD_ table's rows in a fixed order (the settings hold times and are left out).
     QStringList Dump() const
     {
-        QStringList out;
-        for (const char* t : {"DD_LANGUAGE",
-                              "DD_DOMAIN",
-                              "DD_DOMAIN_DESC",
-                              "DD_DOMAINVALUE",
-                              "DD_DOMAINVALUE_DESC",
-                              "DD_DATAELEMENT",
-                              "DD_DATAELEMENT_DESC",
-                              "DD_TABLE",
-                              "DD_TABLE_DESC",
-                              "DD_FIELD",
-                              "DD_FIELD_DESC",
-                              "DD_INDEX",
-                              "DD_INDEXITEM",
-                              "DD_RELATIONSHIP",
-                              "DD_RELATIONSHIPITEM",
-                              "DD_VIEW",
-                              "DD_VIEW_DESC",
-                              "DD_VIEWFIELD",
-                              "DD_TREE",
-                              "DD_TREE_DESC",
-                              "DD_TREENODE",
-                              "DD_TREENODE_DESC",
-                              "DD_TREESTRUCT",
-                              "DD_TREENODE_TABLE",
-                              "DD_TREENODE_VIEW",
-                              "DD_TREENODECLASS",
-                              "DD_TREENODECLASS_DESC"}) {
-            const QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
-            QStringList sorted = rows;
-            sorted.sort();
-            out << QLatin1String(t) + QStringLiteral(": ") + QString::number(rows.size());
-            out << sorted;
-        }
-        return out;
+        return TablesDump({"DD_LANGUAGE",
+                           "DD_DOMAIN",
+                           "DD_DOMAIN_DESC",
+                           "DD_DOMAINVALUE",
+                           "DD_DOMAINVALUE_DESC",
+                           "DD_DATAELEMENT",
+                           "DD_DATAELEMENT_DESC",
+                           "DD_TABLE",
+                           "DD_TABLE_DESC",
+                           "DD_FIELD",
+                           "DD_FIELD_DESC",
+                           "DD_INDEX",
+                           "DD_INDEXITEM",
+                           "DD_RELATIONSHIP",
+                           "DD_RELATIONSHIPITEM",
+                           "DD_VIEW",
+                           "DD_VIEW_DESC",
+                           "DD_VIEWFIELD",
+                           "DD_TREE",
+                           "DD_TREE_DESC",
+                           "DD_TREENODE",
+                           "DD_TREENODE_DESC",
+                           "DD_TREESTRUCT",
+                           "DD_TREENODE_TABLE",
+                           "DD_TREENODE_VIEW",
+                           "DD_TREENODECLASS",
+                           "DD_TREENODECLASS_DESC"});
     }
-
-    QTemporaryDir dir;
-    TdmFrmTalvex* dm = nullptr;
 };
 
 } // namespace
@@ -663,15 +601,9 @@ TEST_F(SAPExtraction, SampleSourceIntoANewRepository)
 
 TEST_F(SAPExtraction, ASecondExtractionGivesTheSameRepository)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QStringList first = Dump();
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QStringList second = Dump();
     EXPECT_GT(first.size(), 1000);
     EXPECT_EQ(first, second);
@@ -687,10 +619,7 @@ TEST_F(SAPExtraction, AMissingSourceTableOrColumnStopsTheStepNamingIt)
     } cases[] = {{"ALTER TABLE DD01L DROP COLUMN ENTITYTAB", "ENTITYTAB", "DD01L / Domain"},
                  {"DROP TABLE DD07T", "DD07T", "DD07T / Domain Values Description"}};
     for (const Case& c : cases) {
-        dm->dbSource().Close();
-        QFile::remove(dir.filePath("src.sqlite"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), dir.filePath("src.sqlite")));
-        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        FreshSource();
         ExecSource(QLatin1String(c.sql));
         auto e = NewExtractor();
         EXPECT_FALSE(Run(*e));

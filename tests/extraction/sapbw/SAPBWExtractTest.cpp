@@ -6,6 +6,7 @@
 #include "DemoRepository.h"
 #include "TalvexViewObj.h"
 #include "../ExtractionFixture.h"
+#include "../ExtractWizardRun.h"
 #include "SapBwSourceGenerator.h"
 #include "windows/fExtractWizard.h"
 
@@ -73,40 +74,17 @@ template <class TStep> bool IsStep(const TExtractorStepBase* AStep)
     return typeid(*AStep) == typeid(TStep);
 }
 
-class SAPBWExtraction : public ::testing::Test
+class SAPBWExtraction : public talvex::test::SampleSourceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
-        const int no = ++pdm.Repos;
-        dm = pdm.Dm.get();
         RegisterExtractSAPBWClasses();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAPBW_SAMPLE_DB), dir.filePath("src.sqlite")));
-        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        NewRepository(QStringLiteral("SAP BW Repo %1").arg(no), dir.filePath("repo.sqlite"));
-    }
-    // A new repository AFile of the sample source, opened as the current one.
-    void NewRepository(const QString& AName, const QString& AFile)
-    {
-        TTalvexRepoSetting s;
-        s.Name = AName;
-        s.ERPType = TERPType::ERPTypeSAPBW;
-        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = "SAPBWSRC";
-        s.SourceSAPViaRFC = false;
-        s.SourceSAPRFCExtractPath = dir.path();
-        talvex::test::CreateSQLiteRepository(*dm, s, AFile);
-        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-        ADxConnectionPool().SetCurrentUDLPath(dir.path());
-        DacWriteUdlFile(dir.filePath("SAPBWSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-    }
-    void TearDown() override
-    {
-        ADxConnectionPool().SetCurrentUDLPath({});
-        dm->DBRepoClose();
-        dm->dbSource().Close();
+        SetUpSample(TERPType::ERPTypeSAPBW, QStringLiteral("SAP BW Repo"), QStringLiteral(TALVEX_SAPBW_SAMPLE_DB),
+                    QStringLiteral("SAPBWSRC"), [this](TTalvexRepoSetting& s) {
+                        s.SourceSAPViaRFC = false;
+                        s.SourceSAPRFCExtractPath = dir.path();
+                    });
     }
     // Statements run on the sample source (attached to the repository as "bwsrc") before a test extracts it.
     void ChangeSource(const QStringList& AStatements)
@@ -132,8 +110,6 @@ protected:
         ScriptedMessageBoxes boxes;
         return e.RunExtract();
     }
-    QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
-    QString One(const QString& sql) const { return Rows(sql).join(u','); }
     static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
     // Every DD_ table the extraction writes, row by row in a fixed order.
     QStringList Dump() const
@@ -240,9 +216,6 @@ protected:
     }
     QStringList log;
     bool rowWay = false;
-
-    QTemporaryDir dir;
-    TdmFrmTalvex* dm = nullptr;
 };
 
 
@@ -1111,15 +1084,12 @@ TEST_F(SAPBWExtraction, BothWaysGiveTheSameRepository)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         dm->DBRepoClose();
-        dm->dbSource().Close();
-        const QString source = dir.filePath(QStringLiteral("src.sqlite"));
-        QFile::remove(source);
-        if (c.Generated)
-            sapbwsource::GenerateSynthetic(source.toStdString(), {3, 2, 60, true});
-        else {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAPBW_SAMPLE_DB), source));
-            QFile(source).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
+        if (c.Generated) {
+            dm->dbSource().Close();
+            QFile::remove(dir.filePath(QStringLiteral("src.sqlite")));
+            sapbwsource::GenerateSynthetic(dir.filePath(QStringLiteral("src.sqlite")).toStdString(), {3, 2, 60, true});
+        } else
+            FreshSource();
         ++no;
         NewRepository(QStringLiteral("SAP BW Both Ways %1").arg(no),
                       dir.filePath(QStringLiteral("both-%1.sqlite").arg(no)));
@@ -1466,30 +1436,10 @@ TEST_F(SAPBWExtraction, AnExportToLoadFilesLeavesAFilledRepositoryAsItWas)
     EXPECT_EQ(QDir(dir.filePath("extract")).entryList({QStringLiteral("*.dat")}, QDir::Files).size(), 26);
 }
 
-namespace {
-
-// In place of the open repository: a new, empty SQLite repository under the SAP BW Demo's name, opened;
-// its settings section.
-QString OpenEmptyBWDemo(TdmFrmTalvex& ADm, const QTemporaryDir& ADir)
-{
-    TTalvexRepoSetting s;
-    s.Name = QString::fromLatin1(SAPBWDemoRepositoryName);
-    s.ERPType = TERPType::ERPTypeSAPBW;
-    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-    s.SourceDBConnectionDefName = "SAPBWSRC";
-    s.SourceSAPViaRFC = false;
-    ADm.DBRepoClose();
-    talvex::test::CreateSQLiteRepository(ADm, s, ADir.filePath("bwdemo.sqlite"));
-    ADxConnectionPool().SetCurrentUDLPath(ADir.path());
-    talvex::test::OpenRepository(ADm, s.IniFileSectionName);
-    return s.IniFileSectionName;
-}
-
-} // namespace
-
 TEST_F(SAPBWExtraction, TheSAPBWDemoIsFilledFromItsSampleOnFirstOpening)
 {
-    const QString section = OpenEmptyBWDemo(*dm, dir);
+    dm->DBRepoClose();
+    NewRepository(QString::fromLatin1(SAPBWDemoRepositoryName), dir.filePath("bwdemo.sqlite"));
     ASSERT_TRUE(DemoRepositoryNeedsFilling());
     ScriptedMessageBoxes boxes;
     QString err;
@@ -1504,7 +1454,8 @@ TEST_F(SAPBWExtraction, TheSAPBWDemoIsFilledFromItsSampleOnFirstOpening)
 // language, English, not in the first language of its language table (German).
 TEST_F(SAPBWExtraction, TheFilledSAPBWDemoOpenedAgainListsItsTextsInTheCurrentLanguage)
 {
-    const QString section = OpenEmptyBWDemo(*dm, dir);
+    dm->DBRepoClose();
+    const QString section = NewRepository(QString::fromLatin1(SAPBWDemoRepositoryName), dir.filePath("bwdemo.sqlite"));
     ScriptedMessageBoxes boxes;
     QString err;
     ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
@@ -1527,49 +1478,12 @@ TEST_F(SAPBWExtraction, TheFilledSAPBWDemoOpenedAgainListsItsTextsInTheCurrentLa
 
 TEST_F(SAPBWExtraction, TheExtractionWizardTestsThenExtractsTheSample)
 {
-    const QString logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
-    const auto logs = [&] {
-        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
-    };
-    const QStringList logsBefore = logs();
-    QString err;
-    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
-    ASSERT_TRUE(w) << err.toStdString();
-    ASSERT_NE(dynamic_cast<TExtractorSAPBW*>(w->Extractor()), nullptr);
-    w->btnNext->click();
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
-    EXPECT_EQ(w->clbSteps->count(), 43);
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
-    const TExtractLanguageList& langs = w->Extractor()->ExtractLanguages();
-    for (int i = 0; i < langs.LanguagesCount(); ++i) {
-        const QString id = langs.GetLanguage(i)->LanguageIDRepo;
-        w->clbLanguages->item(i)->setCheckState(id == u"E" || id == u"D" ? Qt::Checked : Qt::Unchecked);
-        if (id == u"E")
-            w->clbLanguages->setCurrentRow(i);
-    }
-    w->btnLangSetAsDefault->click();
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
-    {
-        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
-        w->btnTestExtract->click();
-        ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(boxes.Shown()[0].Text,
-                  "Successfully passed the extraction test\r\nready for full extraction process!");
-    }
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
-    {
-        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
-        w->btnStartExtract->click();
-        ASSERT_GE(boxes.Shown().size(), 2u);
-        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!");
-    }
+    const talvex::test::NewExtractLogs logs;
+    std::unique_ptr<TfrmExtractWizard> w;
+    ASSERT_NO_FATAL_FAILURE(talvex::test::OpenExtractWizardAtLanguages<TExtractorSAPBW>(w, 43));
+    talvex::test::ChooseWizardLanguages(*w, {"E", "D"});
+    ASSERT_NO_FATAL_FAILURE(talvex::test::WizardTestsThenExtracts(*w, *dm));
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLETYPE IN ('V','W')"), "3");
-    for (const QString& f : logs())
-        if (!logsBefore.contains(f))
-            QFile::remove(QDir(logFolder).filePath(f));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "../ExtractionFixture.h"
+#include "../ExtractWizardRun.h"
 #include "cleanup/RepoCleanUp.h"
 #include "windows/fExtractWizard.h"
 
@@ -69,40 +70,15 @@ private:
     bool FPast = false;
 };
 
-class SiebelExtraction : public ::testing::Test
+class SiebelExtraction : public talvex::test::SampleSourceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        talvex::test::TProcessDataModule& pdm = talvex::test::ProcessDataModule();
-        const int no = ++pdm.Repos;
-        dm = pdm.Dm.get();
         RegisterExtractSiebelClasses();
-        FreshSource();
-        TTalvexRepoSetting s;
-        s.Name = QStringLiteral("Siebel Repo %1").arg(no);
-        s.ERPType = TERPType::ERPTypeSiebel;
-        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = "SBLSRC";
-        s.SourceSiebelRepositoryName = "1-1 | Siebel Repository";
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("repo.sqlite"));
-        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-        ADxConnectionPool().SetCurrentUDLPath(dir.path());
-        DacWriteUdlFile(dir.filePath("SBLSRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-    }
-    void TearDown() override
-    {
-        ADxConnectionPool().SetCurrentUDLPath({});
-        dm->DBRepoClose();
-        dm->dbSource().Close();
-    }
-    void FreshSource()
-    {
-        dm->dbSource().Close();
-        QFile::remove(dir.filePath("src.sqlite"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SIEBEL_SAMPLE_DB), dir.filePath("src.sqlite")));
-        QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        SetUpSample(TERPType::ERPTypeSiebel, QStringLiteral("Siebel Repo"), QStringLiteral(TALVEX_SIEBEL_SAMPLE_DB),
+                    QStringLiteral("SBLSRC"),
+                    [](TTalvexRepoSetting& s) { s.SourceSiebelRepositoryName = "1-1 | Siebel Repository"; });
     }
     static std::unique_ptr<TExtractorSiebel> NewExtractor(const char* ALanguages = "E#;")
     {
@@ -118,21 +94,12 @@ protected:
         ScriptedMessageBoxes boxes({mrYes});
         return e.RunExtract();
     }
-    void ExecSource(const QString& sql) const
+    // A whole run of a new extractor, which must succeed.
+    void Extract()
     {
-        TADxConnectionKW con("SrcEdit");
-        con.SetConnectionName("SBLSRCEDIT");
-        con.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
-        con.Open();
-        for (const QString& statement : sql.split(u';', Qt::SkipEmptyParts)) {
-            TADxQueryKW q;
-            q.SetConnection(&con);
-            q.SetSQLText(statement);
-            q.ExecSQL();
-        }
+        auto e = NewExtractor();
+        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
     }
-    QStringList Rows(const QString& sql) const { return talvex::test::RepoRows(dm->dbRepo(), sql); }
-    QString One(const QString& sql) const { return Rows(sql).join(u','); }
     static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
     // The tree's nodes of a class by their descriptions, in node order.
     QString Nodes(int ATree, int AClass) const
@@ -163,23 +130,14 @@ protected:
     }
     QStringList Dump() const
     {
-        QStringList out;
-        for (const char* t :
-             {"DD_LANGUAGE", "DD_DOMAIN", "DD_DOMAINVALUE", "DD_DOMAINVALUE_DESC", "DD_DATAELEMENT", "DD_TABLE",
-              "DD_TABLE_DESC", "DD_FIELD", "DD_FIELD_DESC", "DD_INDEX", "DD_INDEXITEM", "DD_RELATIONSHIP",
-              "DD_RELATIONSHIPITEM", "DD_VIEW", "DD_VIEW_DESC", "DD_VIEWFIELD", "DD_VIEWFIELD_DESC", "DD_TREE",
-              "DD_TREE_DESC", "DD_TREENODE", "DD_TREENODE_DESC", "DD_TREESTRUCT", "DD_TREENODE_VIEW",
-              "DD_TREENODECLASS", "DD_TREENODECLASS_DESC"}) {
-            QStringList rows = Rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
-            rows.sort();
-            out << QLatin1String(t) + QStringLiteral(": ") + QString::number(rows.size());
-            out << rows;
-        }
-        return out;
+        return TablesDump({"DD_LANGUAGE",          "DD_DOMAIN",     "DD_DOMAINVALUE",   "DD_DOMAINVALUE_DESC",
+                           "DD_DATAELEMENT",       "DD_TABLE",      "DD_TABLE_DESC",    "DD_FIELD",
+                           "DD_FIELD_DESC",        "DD_INDEX",      "DD_INDEXITEM",     "DD_RELATIONSHIP",
+                           "DD_RELATIONSHIPITEM",  "DD_VIEW",       "DD_VIEW_DESC",     "DD_VIEWFIELD",
+                           "DD_VIEWFIELD_DESC",    "DD_TREE",       "DD_TREE_DESC",     "DD_TREENODE",
+                           "DD_TREENODE_DESC",     "DD_TREESTRUCT", "DD_TREENODE_VIEW", "DD_TREENODECLASS",
+                           "DD_TREENODECLASS_DESC"});
     }
-
-    QTemporaryDir dir;
-    TdmFrmTalvex* dm = nullptr;
 };
 
 } // namespace
@@ -335,14 +293,7 @@ TEST_F(SiebelExtraction, StepListGrantListAndLanguageCheck)
     EXPECT_NE(dynamic_cast<TExtractorSiebel*>(ExtractorClassForERPType(TERPType::ERPTypeSiebel)().get()), nullptr);
 
     // Exactly one language, which becomes the default.
-    QString err;
-    auto one = NewExtractor("D;");
-    EXPECT_TRUE(one->DoExtractLanguagesCheck(err)) << err.toStdString();
-    EXPECT_EQ(one->ExtractLanguages().DefaultLanguage()->LanguageIDRepo, "D");
-    auto two = NewExtractor("E#;D;");
-    EXPECT_FALSE(two->DoExtractLanguagesCheck(err));
-    EXPECT_EQ(err, ERPTypeAsDispStringLong(TERPType::ERPTypeSiebel) +
-                       " supports exactly one language, please check your extraction wizard language options");
+    talvex::test::ExpectExactlyOneLanguage<TExtractorSiebel>(TERPType::ERPTypeSiebel);
 
     // The repository filters quote the id.
     auto* step = e->ExtractorSteps().GetStepByClass<TSiebelExtractorStep_Table>();
@@ -522,15 +473,9 @@ TEST_F(SiebelExtraction, SampleSourceIntoANewRepository)
 
 TEST_F(SiebelExtraction, ASecondRunGivesTheSameRepository)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QStringList first = Dump();
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     EXPECT_GT(first.size(), 800);
     EXPECT_EQ(first, Dump());
 }
@@ -617,10 +562,7 @@ TEST_F(SiebelExtraction, TheDataElementStepTakesTheDomainStepsColumnTypes)
 
 TEST_F(SiebelExtraction, ARestartFromTheIndexStepKeepsThePrimaryKeys)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QString keys = "SELECT DD_TABLENAME || ':' || DD_INDEXNAME || ':' || DD_INDEXTYPE FROM DD_INDEX ORDER BY 1";
     const QString items = "SELECT DD_INDEXNAME || ':' || POSIT || ':' || DD_FIELDNAME || ':' || DESCENDING FROM "
                           "DD_INDEXITEM ORDER BY 1";
@@ -679,15 +621,9 @@ TEST_F(SiebelExtraction, LoadsWriteTheDomainsAndDataElementsTheReorganisationWou
         SCOPED_TRACE(atLoad ? "written by the loads (set-based ways)" : "left to the reorganisation (row way)");
         rowWay = !atLoad;
         dm->DBRepoClose();
-        TTalvexRepoSetting s;
-        s.Name = QStringLiteral("Siebel Reorganised %1").arg(++repo);
-        s.ERPType = TERPType::ERPTypeSiebel;
-        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-        s.SourceDBConnectionDefName = "SBLSRC";
-        s.SourceSiebelRepositoryName = "1-1 | Siebel Repository";
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath(QStringLiteral("reorganised-%1.sqlite").arg(repo)));
-        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-        ADxConnectionPool().SetCurrentUDLPath(dir.path());
+        ++repo;
+        NewRepository(QStringLiteral("Siebel Reorganised %1").arg(repo),
+                      dir.filePath(QStringLiteral("reorganised-%1.sqlite").arg(repo)));
         run(nullptr);
         // The two most used data elements: one gets another domain, the other goes.
         const QStringList elements = Rows("SELECT DD_DATAELEMENTNAME FROM DD_FIELD GROUP BY 1 ORDER BY COUNT(*) DESC, 1 "
@@ -883,10 +819,7 @@ TEST_F(SiebelExtraction, TestRunChecksTheRepositoryIdAndWritesNothing)
 
 TEST_F(SiebelExtraction, BadSourcesStopWithTheirTextAndKeepWhatWasExtracted)
 {
-    {
-        auto e = NewExtractor();
-        ASSERT_TRUE(Run(*e)) << Entries(*e, R::ltrError).join('\n').toStdString();
-    }
+    Extract();
     const QString tables = One("SELECT COUNT(*) FROM DD_TABLE");
     // An unknown repository id, or no S_REPOSITORY at all: the check stops the run before anything is emptied.
     struct Case
@@ -936,16 +869,8 @@ TEST_F(SiebelExtraction, BadSourcesStopWithTheirTextAndKeepWhatWasExtracted)
 
 TEST_F(SiebelExtraction, TheSiebelDemoIsFilledFromItsSampleOnFirstOpening)
 {
-    TTalvexRepoSetting s;
-    s.Name = QString::fromLatin1(SiebelDemoRepositoryName);
-    s.ERPType = TERPType::ERPTypeSiebel;
-    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-    s.SourceDBConnectionDefName = "SBLSRC";
-    s.SourceSiebelRepositoryName = "1-1 | Siebel Repository";
     dm->DBRepoClose();
-    talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("sbldemo.sqlite"));
-    ADxConnectionPool().SetCurrentUDLPath(dir.path());
-    talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+    NewRepository(QString::fromLatin1(SiebelDemoRepositoryName), dir.filePath("sbldemo.sqlite"));
     ASSERT_TRUE(DemoRepositoryNeedsFilling());
     ScriptedMessageBoxes boxes;
     QString err;
@@ -960,59 +885,20 @@ TEST_F(SiebelExtraction, TheSiebelDemoIsFilledFromItsSampleOnFirstOpening)
 
 TEST_F(SiebelExtraction, TheExtractionWizardTestsThenExtractsTheSample)
 {
-    const QString logFolder = TalvexProgSetting->RepoExtractAutoLogSavePath(false);
-    const auto logs = [&] {
-        return QDir(logFolder).entryList({QStringLiteral("Talvex_EPR_Extract_*.xml")}, QDir::Files);
-    };
-    const QStringList logsBefore = logs();
-    QString err;
-    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
-    ASSERT_TRUE(w) << err.toStdString();
-    ASSERT_NE(dynamic_cast<TExtractorSiebel*>(w->Extractor()), nullptr);
+    const talvex::test::NewExtractLogs logs;
+    std::unique_ptr<TfrmExtractWizard> w;
+    ASSERT_NO_FATAL_FAILURE(talvex::test::OpenExtractWizardAtLanguages<TExtractorSiebel>(w, 20));
     EXPECT_EQ(w->windowTitle(), ERPTypeAsDispStringLong(TERPType::ERPTypeSiebel) + " Extraction Wizard");
-    w->btnNext->click();
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
-    ASSERT_EQ(w->clbSteps->count(), 20);
     EXPECT_EQ(w->clbSteps->item(15)->text(), "Application + Business Object Hierarchy");
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
     // Two languages: Next is not offered, the extractor's reason stands beside it; one goes on.
-    const TExtractLanguageList& langs = w->Extractor()->ExtractLanguages();
-    for (int i = 0; i < langs.LanguagesCount(); ++i) {
-        const QString id = langs.GetLanguage(i)->LanguageIDRepo;
-        w->clbLanguages->item(i)->setCheckState(id == u"E" || id == u"D" ? Qt::Checked : Qt::Unchecked);
-        if (id == u"E")
-            w->clbLanguages->setCurrentRow(i);
-    }
-    w->btnLangSetAsDefault->click();
+    talvex::test::ChooseWizardLanguages(*w, {"E", "D"});
     EXPECT_FALSE(w->btnNext->isEnabled());
     EXPECT_TRUE(w->lblNextHint->text().contains("supports exactly one language")) << w->lblNextHint->text().toStdString();
-    for (int i = 0; i < langs.LanguagesCount(); ++i)
-        if (langs.GetLanguage(i)->LanguageIDRepo == u"D")
-            w->clbLanguages->item(i)->setCheckState(Qt::Unchecked);
-    w->btnNext->click();
-    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
-    {
-        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
-        w->btnTestExtract->click();
-        ASSERT_EQ(boxes.Shown().size(), 1u) << Entries(*w->Extractor(), R::ltrError).join('\n').toStdString();
-        EXPECT_EQ(boxes.Shown()[0].Text,
-                  "Successfully passed the extraction test\r\nready for full extraction process!");
-    }
-    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
-    {
-        ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
-        w->btnStartExtract->click();
-        ASSERT_GE(boxes.Shown().size(), 2u) << Entries(*w->Extractor(), R::ltrError).join('\n').toStdString();
-        EXPECT_EQ(boxes.Shown()[1].Text, "Data successfully extracted!");
-    }
+    talvex::test::ChooseWizardLanguages(*w, {"E"});
+    ASSERT_NO_FATAL_FAILURE(talvex::test::WizardTestsThenExtracts(*w, *dm));
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "30");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TREENODE_VIEW WHERE DD_TREE_ID=2"), "22");
     w->btnCancel->click();
-    for (const QString& f : logs())
-        if (!logsBefore.contains(f))
-            QFile::remove(QDir(logFolder).filePath(f));
 }
 
 TEST_F(SiebelExtraction, ASyntheticSourceOfTheBenchmarkGenerator)
