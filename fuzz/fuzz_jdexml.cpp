@@ -63,12 +63,16 @@ TRead ReadByTheStreamReader(const QString& AFile)
         } else if (token == QXmlStreamReader::EndElement)
             r.Events << u'/' + xml.name().toString();
     }
-    if (xml.hasError())
+    if (xml.hasError()) {
         r.Error = QStringLiteral("XML error in \"%1\" at line %2, column %3: %4")
                       .arg(AFile)
                       .arg(xml.lineNumber())
                       .arg(xml.columnNumber())
                       .arg(xml.errorString());
+        // The readers raise their error as an exception, whose text ends at the first NUL the error quotes
+        // from the file.
+        r.Error = QString::fromUtf8(r.Error.toUtf8().constData());
+    }
     return r;
 }
 
