@@ -96,7 +96,7 @@ void TVarnokvClientConnectionKW::DoAfterDisconnect()
 void TVarnokvClientConnectionKW::DoError(const std::exception& E, TVarnokErrorActionKW& AAction)
 {
     if (OnError)
-        OnError(FConnection.get(), E, AAction);
+        OnError(this, E, AAction);
 }
 
 TVarnokvFunctionKW::TVarnokvFunctionKW() : FRemoteObject(std::make_unique<TVarnokFunctionKW>())

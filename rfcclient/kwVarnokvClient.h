@@ -7,6 +7,12 @@
 #include <Qt>
 
 class TVarnokvFunctionKW;
+class TVarnokvClientConnectionKW;
+
+// An error of the connection component's inner connection, reported with the component as sender; the
+// handler may change the error's action.
+using TVarnokvConnectionErrorEventKW =
+    std::function<void(TVarnokvClientConnectionKW* ASender, const std::exception& E, TVarnokErrorActionKW& AAction)>;
 
 class TVarnokvClientConnectionKW
 {
@@ -30,8 +36,7 @@ public:
     void Close() { SetConnected(false); }
 
     std::function<void()> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect, OnEnterBusy, OnExitBusy;
-    // The sender is the inner connection (Connection()); a handler may change the error's action.
-    TVarnokErrorEventKW OnError;
+    TVarnokvConnectionErrorEventKW OnError;
 
 private:
     friend class TVarnokvFunctionKW;

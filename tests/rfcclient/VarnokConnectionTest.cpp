@@ -149,7 +149,8 @@ TEST_F(VarnokConnectionTest, ComponentsRunTheExportModuleAndForgetALostConnectio
 
 // The components' events as a caller sees them: connecting and preparing, a call, a call that fails with an
 // ABAP exception (once passed on, once silenced by the connection's handler), a call that loses the
-// connection to a short dump, and a close. Every sender is the component's inner object.
+// connection to a short dump, and a close. The connection component reports its errors as their sender;
+// the function component's events come from its inner function.
 TEST_F(VarnokConnectionTest, ComponentsReportTheirEventsInOrderAroundCallsFailuresAndALostConnection)
 {
     QStringList log;
@@ -169,8 +170,8 @@ TEST_F(VarnokConnectionTest, ComponentsReportTheirEventsInOrderAroundCallsFailur
     con.AfterDisconnect = note("AfterDisconnect");
     con.OnEnterBusy = note("EnterBusy");
     con.OnExitBusy = note("ExitBusy");
-    con.OnError = [&](TVarnokObjectKW* ASender, const std::exception&, TVarnokErrorActionKW& AAction) {
-        log << (ASender == &con.Connection() ? "Connection.OnError" : "Connection.OnError from another sender");
+    con.OnError = [&](TVarnokvClientConnectionKW* ASender, const std::exception&, TVarnokErrorActionKW& AAction) {
+        log << (ASender == &con ? "Connection.OnError" : "Connection.OnError from another sender");
         if (silence)
             AAction = TVarnokErrorActionKW::eaSilence;
     };
