@@ -80,10 +80,16 @@ QString SuccessMessage(TExportType AType)
     case TExportType::expType_MTACompare:
         return QStringLiteral("Comparison File export finished.\r\n\r\nComparison File: %1 created");
     case TExportType::expType_CSVFile: return QStringLiteral("CSV export finished.\r\n\r\nCSV Model Exchange File: %1 created");
+    case TExportType::expType_Pd: return QStringLiteral("PowerDesigner export finished.\r\n\r\nFile: %1 created");
+    case TExportType::expType_ZerixCorundPF: return QStringLiteral("Zerix Corund PF export finished.");
     case TExportType::expType_Zerix_NSW:
     case TExportType::expType_Zerix_NSN: return ExportTypeAsDisplayName(AType) + QStringLiteral(" export finished.\r\n\r\nFile: %1 created");
-    default: return {};
+    // The diagrammer shows its result itself.
+    case TExportType::expType_ERDiagrammer:
+    case TExportType::expType_Unknown: return {};
     }
+    // Every type is listed above, so a new one cannot go without its message unnoticed.
+    return {};
 }
 
 // Both data-architecture types write the same model file.
@@ -194,15 +200,21 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     lvSubjectArea->setObjectName(QStringLiteral("lvSubjectArea"));
     lvSubjectArea->setContextMenuPolicy(Qt::CustomContextMenu);
     glay->addWidget(lvSubjectArea, 1);
-    auto* side = new QVBoxLayout;
-    auto* btnAdd = new QPushButton(S_ThemeIcon(QStringLiteral("list-add")), QStringLiteral("Add Subject Areas"), grp);
+    pnlSubjectAreaButtons = new QWidget(grp);
+    pnlSubjectAreaButtons->setObjectName(QStringLiteral("pnlSubjectAreaButtons"));
+    auto* side = new QVBoxLayout(pnlSubjectAreaButtons);
+    side->setContentsMargins(0, 0, 0, 0);
+    auto* btnAdd = new QPushButton(S_ThemeIcon(QStringLiteral("list-add")), QStringLiteral("Add Subject Areas"),
+                                   pnlSubjectAreaButtons);
+    btnAdd->setObjectName(QStringLiteral("btnAddSubjectAreas"));
     btnAdd->setToolTip(QStringLiteral("Add subject areas to the export selection"));
-    auto* btnRemove = new QPushButton(S_ThemeIcon(QStringLiteral("list-remove")), QStringLiteral("Remove"), grp);
+    auto* btnRemove = new QPushButton(S_ThemeIcon(QStringLiteral("list-remove")), QStringLiteral("Remove"), pnlSubjectAreaButtons);
+    btnRemove->setObjectName(QStringLiteral("btnRemoveSubjectAreas"));
     btnRemove->setToolTip(QStringLiteral("Remove the selected subject areas from the export selection"));
     side->addWidget(btnAdd);
     side->addWidget(btnRemove);
     side->addStretch(1);
-    glay->addLayout(side);
+    glay->addWidget(pnlSubjectAreaButtons);
     p1->layout()->addWidget(grp);
     connect(btnAdd, &QPushButton::clicked, this, [this] { actAddSubjectAreaExecute(); });
     connect(btnRemove, &QPushButton::clicked, this, [this] { actRemoveSubAreasExecute(); });
@@ -768,8 +780,8 @@ void TfrmExportDMWizard::RunExport()
             S_IBox(QStringLiteral("Export terminated by the user"));
         else if (ex.HasErrorsInLog())
             S_IBox(QStringLiteral("Export raised errors. Please consult the log messages"));
-        else if (!SuccessMessage(type).isEmpty())
-            S_IBox(SuccessMessage(type).arg(edtFileName->text()));
+        else if (const QString done = SuccessMessage(type); !done.isEmpty())
+            S_IBox(done.contains(QLatin1String("%1")) ? done.arg(edtFileName->text()) : done);
         lblStatus->setText(ex.IsTerminated() ? QStringLiteral("Export terminated by the user") : QStringLiteral("Export finished"));
         btnSchemabankEditor->setEnabled(ex.IsMetaValid());
         closeAfter = type == TExportType::expType_ERDiagrammer && !ex.HasErrorsInLog();
@@ -794,8 +806,9 @@ void TfrmExportDMWizard::actAddSubjectAreaExecute()
 {
     if (!oAddFrm) {
         oAddFrm = new TfrmAddSubjectArea(this);
-        // Beside the wizard: its list, where the chosen areas go, stays in sight.
-        S_PlaceBeside(*oAddFrm, *this);
+        // Beside the wizard: its list, where the chosen areas go, stays in sight. Where the screen has no
+        // room beside it, beside the Add and Remove buttons, which stay usable.
+        S_PlaceBeside(*oAddFrm, *this, pnlSubjectAreaButtons);
     }
     oAddFrm->Init(*lvSubjectArea);
     oAddFrm->show();

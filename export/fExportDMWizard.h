@@ -71,6 +71,8 @@ public:
     // Says why the chosen target cannot run on this system.
     QLabel* lblUnavailable = nullptr;
     QLabel* lblStatus = nullptr;
+    // The Add and Remove buttons beside the subject-area list.
+    QWidget* pnlSubjectAreaButtons = nullptr;
     QLabel* lblEntities = nullptr;
     QLabel* lblAttributes = nullptr;
     QLabel* lblDomains = nullptr;

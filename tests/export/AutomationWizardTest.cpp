@@ -1,11 +1,13 @@
 // The export wizard offscreen with the platform's own automation factory: the targets that drive a
 // modelling tool are listed, say why they cannot run here when chosen, ask for no file, and a run
-// fails with the bridge's own text and leaves no file. With TALVEX_SCREENSHOT_DIR set, the page is
+// fails with the bridge's own text and leaves no file. With a recording stand-in for the tools, a run
+// that went well says so in the target's own words. With TALVEX_SCREENSHOT_DIR set, the page is
 // also written there as a PNG file.
 #include "ExportTestSupport.h"
 
 #include "ScriptedDialogs.h"
 #include "application/kwLook.h"
+#include "automation/AutomationRecorder.h"
 #include "fExportDMWizard.h"
 
 #include <QAbstractButton>
@@ -82,6 +84,47 @@ TEST_F(AutomationWizard, AToolThatCannotRunHereIsListedSaysWhyAndFailsWithItsOwn
         EXPECT_EQ(titles.filter(QStringLiteral("Export raised an Error ") + QString::fromLatin1(c.Error)).size(), 1)
             << titles.join(u'\n').toStdString();
         EXPECT_TRUE(QDir(Work.path()).entryList(QDir::Files).isEmpty()) << QDir(Work.path()).entryList(QDir::Files).join(u' ').toStdString();
+    }
+}
+
+TEST_F(AutomationWizard, ARunThroughTheToolsAutomationThatWentWellSaysSo)
+{
+    struct Restore
+    {
+        std::unique_ptr<TAutomationFactory> Before = InstallAutomationFactory(std::make_unique<TRecordingAutomationFactory>());
+        ~Restore() { InstallAutomationFactory(std::move(Before)); }
+    } restore;
+    struct Case
+    {
+        TExportType Type;
+        TErwinVersion Version;
+        const char* Message; // %1: the file name as the wizard shows it
+    } cases[] = {
+        {TExportType::expType_Pd, TErwinVersion::erwV35, "PowerDesigner export finished.\r\n\r\nFile: %1 created"},
+        {TExportType::expType_ZerixCorundPF, TErwinVersion::erwV35, "Zerix Corund PF export finished."},
+        {TExportType::expType_ERwin, TErwinVersion::erwV70, "CA ERwin export finished.\r\n\r\nFile: %1 created"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message);
+        TfrmExportDMWizard w;
+        S_FitWindowToScreen(w);
+        w.show();
+        w.btnExportClick();
+        w.btnExportClick();
+        ASSERT_EQ(w.pgcExport->currentIndex(), 2);
+        w.rbgERwinVer->button(int(c.Version))->setChecked(true);
+        w.SelectExportType(c.Type);
+        EXPECT_FALSE(w.lblUnavailable->isVisibleTo(&w)) << "the stand-in runs";
+        w.edtFileName->setText(Work.filePath(QStringLiteral("model")));
+        w.btnExportClick();
+        ASSERT_EQ(w.pgcExport->currentIndex(), 3);
+        ScriptedMessageBoxes boxes{mrOk};
+        w.btnExportClick();
+        ASSERT_FALSE(w.ModelExport()->HasErrorsInLog());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        const QString message = QString::fromLatin1(c.Message);
+        EXPECT_EQ(boxes.Shown()[0].Text, message.contains(QLatin1String("%1")) ? message.arg(w.edtFileName->text()) : message);
+        EXPECT_EQ(w.lblStatus->text(), "Export finished");
     }
 }
 

@@ -69,6 +69,32 @@ TEST_F(ExportWizard, TheSubjectAreaPickerOpensBesideTheWizardNotOverItsList)
     w.oAddFrm->close();
 }
 
+// A wizard that leaves the screen no room beside it: the picker covers part of it, but not the Add and Remove
+// buttons.
+TEST_F(ExportWizard, ThePickerLeavesTheAddAndRemoveButtonsInSightWhereItMustCoverTheWizard)
+{
+    TfrmExportDMWizard w;
+    const QRect screen = w.screen()->availableGeometry();
+    w.setGeometry(screen);
+    w.show();
+    w.btnExportClick();
+    w.actAddSubjectAreaExecute();
+    ASSERT_TRUE(w.oAddFrm);
+    QCoreApplication::processEvents();
+    const QRect buttons(w.pnlSubjectAreaButtons->mapToGlobal(QPoint(0, 0)), w.pnlSubjectAreaButtons->size());
+    for (const char* name : {"btnAddSubjectAreas", "btnRemoveSubjectAreas"}) {
+        const auto* button = w.pnlSubjectAreaButtons->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        EXPECT_TRUE(buttons.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << name;
+    }
+    const QRect picker = w.oAddFrm->frameGeometry();
+    EXPECT_FALSE(picker.intersects(buttons)) << picker.x() << "," << picker.y() << " " << picker.width() << "x"
+                                             << picker.height() << " over the buttons at " << buttons.x() << ","
+                                             << buttons.y();
+    EXPECT_TRUE(screen.contains(picker));
+    w.oAddFrm->close();
+}
+
 TEST_F(ExportWizard, RunsACsvExportWithTheLiveLogAndRemembersTheChoices)
 {
     TfrmExportDMWizard w;

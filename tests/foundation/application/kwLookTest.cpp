@@ -417,6 +417,7 @@ TEST(WindowPlacement, BesideTheOwnerNeverOverItWhereTheAreaHasRoom)
         QRect Owner;
         QSize Size, Minimum;
         QRect Expected;
+        QRect KeepInSight{};
     };
     const QRect area(0, 0, 1000, 600);
     const TCase cases[] = {
@@ -427,12 +428,18 @@ TEST(WindowPlacement, BesideTheOwnerNeverOverItWhereTheAreaHasRoom)
         {"above where only the top has room", {100, 300, 800, 300}, {300, 200}, {}, {100, 100, 300, 200}},
         {"narrowed to the room down to its minimum", {0, 0, 800, 600}, {300, 200}, {150, 100}, {800, 0, 200, 200}},
         {"no room: the side with the most, whole", {0, 0, 850, 600}, {300, 200}, {200, 100}, {700, 0, 300, 200}},
+        {"no room: beside the part kept in sight", {0, 0, 1000, 600}, {300, 200}, {200, 100}, {500, 50, 300, 200},
+         {800, 50, 150, 60}},
+        {"a part kept in sight changes nothing where the owner leaves room", {100, 50, 400, 300}, {300, 200}, {},
+         {500, 50, 300, 200}, {400, 60, 90, 60}},
     };
     for (const TCase& c : cases) {
-        const QRect placed = S_PlaceBesideRect(c.Owner, c.Size, area, c.Minimum);
+        const QRect placed = S_PlaceBesideRect(c.Owner, c.Size, area, c.Minimum, c.KeepInSight);
         EXPECT_EQ(placed, c.Expected) << c.Name;
         EXPECT_TRUE(area.contains(placed)) << c.Name;
-        if (c.Name != std::string("no room: the side with the most, whole")) {
+        if (c.KeepInSight.isValid()) {
+            EXPECT_FALSE(placed.intersects(c.KeepInSight)) << c.Name;
+        } else if (c.Name != std::string("no room: the side with the most, whole")) {
             EXPECT_FALSE(placed.intersects(c.Owner)) << c.Name;
         }
     }
