@@ -7,7 +7,9 @@
 #include "UikitFixture.h"
 #include "kwfFormStandardGrid.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QFormLayout>
 #include <QTabWidget>
 
@@ -455,6 +457,55 @@ TEST_P(StandardFormTest, AGridLayoutSurvivesClosingAndReopeningTheForm)
     again->csGridDataSaver->ResetGridSettings();
     SetGridSettingsStoreKW(std::move(previous));
     qputenv("USER", savedUser);
+}
+
+namespace {
+
+// A right click on the grid, as the user does it: the popup it opens (closed again) and its captions.
+QStringList GridPopupCaptions(TfrmStandardGridKW& AForm, QMenu*& AShown)
+{
+    TDBGridKW* grid = AForm.grdData;
+    const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &click);
+    AShown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QStringList captions;
+    if (AShown) {
+        for (QAction* a : AShown->actions())
+            if (a->isVisible() && !a->isSeparator())
+                captions << a->text();
+        AShown->close();
+    }
+    return captions;
+}
+
+} // namespace
+
+// The user functions join the grid's own popup: its layout and data commands stay. A grid without a popup
+// of its own takes the user functions' popup.
+TEST_P(StandardFormTest, TheGridsPopupOffersTheUserFunctionsBesideItsOwnCommands)
+{
+    int announced = 0;
+    frm->OnUserFunction = [&announced](int AFunctionID, QWidget*) { announced += AFunctionID == -1; };
+    QMenu* own = frm->grdData->UserPopup();
+    ASSERT_NE(own, nullptr);
+    frm->AddUserFunction(7, QStringLiteral("Recalculate"));
+    QMenu* shown = nullptr;
+    QStringList captions = GridPopupCaptions(*frm, shown);
+    EXPECT_EQ(shown, own);
+    EXPECT_TRUE(captions.contains("Save Grid Layout")) << captions.join(", ").toStdString();
+    EXPECT_TRUE(captions.contains("Recalculate")) << captions.join(", ").toStdString();
+    EXPECT_EQ(announced, 1) << "the owner sets the functions' states before they show";
+    // A function added later shows the next time, each once.
+    frm->AddUserFunction(8, QStringLiteral("Check"));
+    captions = GridPopupCaptions(*frm, shown);
+    EXPECT_EQ(captions.count("Recalculate"), 1);
+    EXPECT_EQ(captions.count("Check"), 1);
+
+    auto bare = std::make_unique<TfrmStandardGridKW>();
+    bare->grdData->SetUserPopup(nullptr);
+    bare->AddUserFunction(7, QStringLiteral("Recalculate"));
+    EXPECT_EQ(bare->grdData->UserPopup(), bare->UserPopup());
 }
 
 TEST_P(StandardFormTest, UnitLabelsGoIntoASecondTitleLine)

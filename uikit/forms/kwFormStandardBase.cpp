@@ -144,6 +144,12 @@ void TFormStandardBaseKW::DoBeforeEditModeChange(bool, bool&) {}
 
 void TFormStandardBaseKW::DoUserFunctionPopupCreated(QMenu*) {}
 
+void TFormStandardBaseKW::UserFunctionPopupOpening()
+{
+    if (OnUserFunction)
+        OnUserFunction(-1, this);
+}
+
 void TFormStandardBaseKW::CheckRight(ISecurityFormControllerKW* ASecFormCtrl, TSecRightKW ARight, const char* AMessage)
 {
     ISecurityFormControllerKW* ctrl = ASecFormCtrl ? ASecFormCtrl : FSecFormCtrl;
@@ -288,10 +294,7 @@ QAction* TFormStandardBaseKW::AddSubUserFunction(int AParentFunctionID, int AFun
     if (!FUserFuncPopup) {
         FUserFuncPopup = new QMenu(this);
         FUserFuncPopup->setObjectName(QStringLiteral("UserFuncPopup"));
-        connect(FUserFuncPopup, &QMenu::aboutToShow, this, [this] {
-            if (OnUserFunction)
-                OnUserFunction(-1, this);
-        });
+        connect(FUserFuncPopup, &QMenu::aboutToShow, this, [this] { UserFunctionPopupOpening(); });
         DoUserFunctionPopupCreated(FUserFuncPopup);
     }
     QMenu* owner = nullptr;

@@ -149,6 +149,9 @@ protected:
     virtual void UpdateFormStatusView();
     virtual void DoBeforeEditModeChange(bool AEdit, bool& AAllow);
     virtual void DoUserFunctionPopupCreated(QMenu* APopup);
+    // Tells the owner (function id -1) that the user functions are about to be offered, so it can set
+    // their states; also where a control shows them in a popup of its own.
+    void UserFunctionPopupOpening();
     // Asks once about unsaved changes of the form's datasets; false (Cancel) keeps them and the mode.
     bool PendingChangesResolved();
 

@@ -7,9 +7,11 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <utility>
 
 TfrmStandardGridKW::TfrmStandardGridKW(QWidget* AParent) : TfrmStandardEditKW(AParent)
 {
@@ -243,11 +245,34 @@ void TfrmStandardGridKW::DoBeforeEditModeChange(bool AEdit, bool& AAllow)
 void TfrmStandardGridKW::DoUserFunctionPopupCreated(QMenu* APopup)
 {
     TfrmStandardEditKW::DoUserFunctionPopupCreated(APopup);
-    if (grdData->contextMenuPolicy() != Qt::CustomContextMenu) {
-        grdData->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grdData, &QWidget::customContextMenuRequested, this,
-                [this, APopup](const QPoint& p) { APopup->popup(grdData->viewport()->mapToGlobal(p)); });
+    QMenu* own = grdData->UserPopup();
+    if (!own) {
+        grdData->SetUserPopup(APopup);
+        return;
     }
+    if (own == APopup)
+        return;
+    // The grid keeps its own popup (layout and data commands); the user functions join it at its end, as
+    // they stand each time it opens (functions are added after the popup was made).
+    connect(own, &QMenu::aboutToShow, this, [this, own, APopup] {
+        for (const QPointer<QAction>& a : std::exchange(FJoinedUserFunctions, {}))
+            if (a)
+                own->removeAction(a);
+        UserFunctionPopupOpening();
+        const QList<QAction*> functions = APopup->actions();
+        if (functions.isEmpty())
+            return;
+        if (!FUserFunctionSeparator) {
+            FUserFunctionSeparator = new QAction(this);
+            FUserFunctionSeparator->setSeparator(true);
+        }
+        own->addAction(FUserFunctionSeparator);
+        FJoinedUserFunctions << FUserFunctionSeparator;
+        for (QAction* a : functions) {
+            own->addAction(a);
+            FJoinedUserFunctions << a;
+        }
+    });
 }
 
 void TfrmStandardGridKW::ToggleFormViewMode()

@@ -17,6 +17,7 @@
 
 #include "db/DataSetTableModel.h"
 
+#include <QPointer>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -92,4 +93,7 @@ private:
     bool FRebuildDetailPages = false;
     int FDetailRebuilds = 0;
     int FDetailResizes = 0;
+    // The user functions shown in the grid's own popup, with the separator before them.
+    QList<QPointer<QAction>> FJoinedUserFunctions;
+    QAction* FUserFunctionSeparator = nullptr;
 };
