@@ -136,7 +136,9 @@ void TfrmLogTreeViewer::LoadLogFile(const QString& AFileName)
         } resume{FLogTree};
         FLogTree->AddLogMessagesToTree = {TAddLogMessagesToTreeKW::amAddInfo, TAddLogMessagesToTreeKW::amAddWarning,
                                           TAddLogMessagesToTreeKW::amAddError};
+        // Folded as the extraction wizard's own log shows the run: its steps, each step's details on demand.
         FLogTree->ExpandLevel = 1;
+        FLogTree->ExpandAndCollapseLevel = 10;
         FLogTree->OnGetLogTreeNodeText = [](TLogTreeMessageKW* AMessage, QString& AText) {
             if (AMessage)
                 AText = LogNodeText(*AMessage);

@@ -29,6 +29,18 @@ void CollapseSubtree(QTreeWidgetItem* node)
         CollapseSubtree(node->child(i));
 }
 
+// Whether AMessage (at ALevel) lies below a finished message at the level AExpandLevel: finishing that
+// message folded its branch, so a tree filled from a finished log (read from its file) shows it folded too.
+bool InFinishedBranchAt(const TLogTreeMessageKW* AMessage, int ALevel, int AExpandLevel)
+{
+    if (ALevel <= AExpandLevel)
+        return false;
+    const TLogTreeMessageKW* m = AMessage;
+    for (int level = ALevel; m && level > AExpandLevel; --level)
+        m = m->Parent();
+    return m && m->LogStatus() == TLogTreeMessageStatusKW::ltsFinished;
+}
+
 bool ShowsTextOf(TAddLogMessagesToTreeSetKW filter, Result result)
 {
     switch (result) {
@@ -167,7 +179,8 @@ void TLogTreeKW::AddNode(TLogTreeMessageKW* AMessage, bool ANotifyGUI)
     UpdateNode(node, AMessage);
     if (ANotifyGUI) {
         const int level = NodeLevel(node);
-        if (level <= ExpandLevel || (level > ExpandLevel && level <= ExpandAndCollapseLevel))
+        if ((level <= ExpandLevel || (level > ExpandLevel && level <= ExpandAndCollapseLevel)) &&
+            !InFinishedBranchAt(AMessage, level, ExpandLevel))
             SelectNode(node);
     }
     if (ShowsTextOf(AddLogMessagesToTree, AMessage->LogResult()))

@@ -39,6 +39,9 @@ public:
     // After every node change, with the message concerned; nullptr after clearing.
     TLogTreeMessageEventKW OnChangeLogs;
     TLogTreeStatusTextEventKW OnUpdateStatusText;
+    // Messages down to ExpandAndCollapseLevel are selected as they arrive, which opens the way to them;
+    // finishing a message at ExpandLevel folds its branch, and the branch of a message at ExpandLevel that
+    // arrives finished (a log read from its file) stays folded.
     int ExpandLevel = 3;
     int ExpandAndCollapseLevel = 4;
     TAddLogMessagesToTreeSetKW AddLogMessagesToTree{

@@ -367,6 +367,35 @@ TEST_F(LogViewer, InitAsksForTheFileAndShowsTheTree)
     EXPECT_TRUE(withLines->isExpanded());
 }
 
+// A saved run opens as the extraction wizard showed it: the steps in sight, their scripts and figures
+// folded until the user opens a step.
+TEST_F(LogViewer, ASavedRunOpensWithItsStepsFolded)
+{
+    TLogTreeMessageListKW run;
+    TLogTreeMessageKW* root = run.AddRootProcessLog("Extract SAP (Mode=Extract)", {}, false);
+    for (const char* title : {"Create Repository", "Read Tables"}) {
+        TLogTreeMessageKW* step = root->AddChildProcessLog(QString::fromLatin1(title), {}, false);
+        step->AddChildSingleLog(TLogTreeMessageResultKW::ltrInfo, "Script", "CREATE TABLE DD_TABLE (DD_TABLENAME VARCHAR(30))", false);
+        step->AddChildSingleLog(TLogTreeMessageResultKW::ltrInfo, "Memory Status: Reference Size = 1 / Current = 2 / Difference = 1", {}, false);
+        step->FinalizeMessage();
+    }
+    root->FinalizeMessage();
+    const QString path = dir.filePath("Run.xml");
+    run.WriteToXMLFile(path);
+
+    ScriptedFileDialogs files({path});
+    TfrmLogTreeViewer v;
+    ASSERT_TRUE(v.Init(TTreeLogViewerMode::TreeLogViewerMode_ExtractionLog));
+    QTreeWidgetItem* top = v.LogTree()->topLevelItem(0);
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->childCount(), 2);
+    EXPECT_TRUE(top->isExpanded());
+    for (int i = 0; i < top->childCount(); ++i)
+        EXPECT_FALSE(top->child(i)->isExpanded()) << top->child(i)->text(0).toStdString();
+    v.mnuLogTree_ExpandAllClick();
+    EXPECT_TRUE(top->child(1)->isExpanded());
+}
+
 TEST_F(LogViewer, AnUnreadableFileRaises)
 {
     const QString path = dir.filePath("bad.xml");

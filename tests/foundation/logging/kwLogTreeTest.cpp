@@ -108,6 +108,40 @@ TEST(LogTreeView, FinalizingAProcessLogAtTheExpandLevelCollapsesItsSubtree)
     EXPECT_TRUE(expanded(root));
 }
 
+// A log read from its file shows as its run left the tree: the branch of each finished message at the
+// expand level folded, the way to it open; a step still running when the log was written stays open.
+TEST(LogTreeView, ALogReadFromItsFileIsFoldedAtTheExpandLevelAsItsRunLeftIt)
+{
+    TLogTreeMessageListKW written;
+    TLogTreeMessageKW* run = written.AddRootProcessLog(QStringLiteral("Run"), {}, false);
+    TLogTreeMessageKW* load = run->AddChildProcessLog(QStringLiteral("Load"), {}, false);
+    TLogTreeMessageKW* script = load->AddChildProcessLog(QStringLiteral("Script"), {}, false);
+    script->AddChildSingleLog(R::ltrInfo, QStringLiteral("DDL"), QStringLiteral("CREATE TABLE T1 (K INTEGER)"), false);
+    script->FinalizeMessage();
+    load->AddChildSingleLog(R::ltrInfo, QStringLiteral("Memory Status"), {}, false);
+    load->FinalizeMessage();
+    run->AddChildProcessLog(QStringLiteral("Check"), {}, false)
+        ->AddChildSingleLog(R::ltrInfo, QStringLiteral("Memory Status"), {}, false);
+    QBuffer xml;
+    xml.open(QIODevice::ReadWrite);
+    written.WriteToXMLStream(xml);
+    xml.seek(0);
+
+    TLogTreeKW tree;
+    tree.ExpandLevel = 1;
+    tree.ExpandAndCollapseLevel = 10;
+    tree.LogList().LoadFromXMLStream(xml);
+    const TLogTreeMessageListKW& read = tree.LogList();
+    ASSERT_EQ(read.LogTreeMessagesCount(), 7);
+    const auto node = [&](int AIndex) { return tree.GetTreeNodeByLogMessage(read.LogTreeMessages(AIndex)); };
+    ASSERT_EQ(node(1)->text(0), "Load");
+    EXPECT_TRUE(node(0)->isExpanded()) << "the steps show";
+    EXPECT_FALSE(node(1)->isExpanded()) << "a finished step's details are folded";
+    EXPECT_FALSE(node(2)->isExpanded());
+    ASSERT_EQ(node(5)->text(0), "Check");
+    EXPECT_TRUE(node(5)->isExpanded()) << "where the run stopped shows";
+}
+
 struct TextCase
 {
     const char* Name;
