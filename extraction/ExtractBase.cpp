@@ -5,6 +5,7 @@
 #include "dmTalvex.h"
 #include "utils/kwError.h"
 
+#include <algorithm>
 #include <map>
 
 using A = TExtractorDDArea;
@@ -192,6 +193,12 @@ TExtractorStepBase* TExtractorStepList::GetFirstSelectedStep() const
         if (s->Selected())
             return s.get();
     return nullptr;
+}
+
+int TExtractorStepList::SelectedStepsCount() const
+{
+    return static_cast<int>(
+        std::count_if(FExtractorSteps.cbegin(), FExtractorSteps.cend(), [](const auto& s) { return s->Selected(); }));
 }
 
 void TExtractorStepList::SelectForRestartFromStep(TExtractorStepBase* AStep)

@@ -276,6 +276,7 @@ public:
         return nullptr;
     }
     TExtractorStepBase* GetFirstSelectedStep() const;
+    int SelectedStepsCount() const;
     void SelectForRestartFromStep(TExtractorStepBase* AStep);
     bool RequestSourceConnectionCheck() const;
     // Runs the steps of a run (see TExtractorBase::RunTest).
@@ -365,9 +366,10 @@ public:
     QDateTime StartTime() const { return FStartTime; }
     QDateTime EndTime() const { return FEndTime; }
     std::function<void(TExtractorBase*)> OnSyncGUIToExtractorStatus;
-    // A run's progress: told as each selected step begins (AStepNo counts from 0, AStepText names the step)
-    // and once more when the run's steps are through (AStepText empty, AStepNo the number of steps begun,
-    // AStepCount when none stopped the run early).
+    // A run's progress: told as each selected step begins (AStepNo counts from 0, AStepText names the step),
+    // before the run's and the step's preparations, so the step in hand is named at once, and once more when
+    // the run's steps are through (AStepText empty, AStepNo the number of steps begun, AStepCount when none
+    // stopped the run early).
     std::function<void(const QString& AStepText, int AStepNo, int AStepCount)> OnStepProgress;
 
     // The root process log of the running run (nullptr outside RunSteps).
@@ -378,6 +380,8 @@ private:
     [[noreturn]] static void ThrowDuplicateStep();
     bool Run(bool ATestRun);
     void RunProper();
+    // Tells OnStepProgress of the step AStepNo (from 0) and the run's count of selected steps.
+    void ReportStepProgress(const QString& AStepText, int AStepNo) const;
     void SyncGUI();
     QString ModeText() const;
 

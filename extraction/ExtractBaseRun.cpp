@@ -83,6 +83,9 @@ bool TExtractorBase::Run(bool ATestRun)
     SyncGUI();
     bool result = false;
     try {
+        // The first step is named at once: the source check and the run's preparation come before it.
+        if (const TExtractorStepBase* first = FExtractorSteps->GetFirstSelectedStep())
+            ReportStepProgress(first->DescriptionText(), 0);
         bool proper = true;
         if (ATestRun) {
             QString reason;
@@ -121,6 +124,14 @@ bool TExtractorBase::Run(bool ATestRun)
     FIsRunning = false;
     SyncGUI();
     return result;
+}
+
+void TExtractorBase::ReportStepProgress(const QString& AStepText, int AStepNo) const
+{
+    if (!OnStepProgress)
+        return;
+    const int count = FExtractorSteps->SelectedStepsCount();
+    OnStepProgress(AStepText, std::min(AStepNo, count), count);
 }
 
 void TExtractorBase::RunProper()
@@ -185,20 +196,17 @@ void TExtractorStepList::RunSteps()
                                 TalvexRepoSetting->WriteToLogStrList().join(QStringLiteral("\r\n")), true);
         const QString status = e.IsTestRun() ? QStringLiteral("testing ...") : QStringLiteral("running ...");
         root->UpdateListStatusText(status);
-        const int stepCount = static_cast<int>(std::count_if(FExtractorSteps.cbegin(), FExtractorSteps.cend(),
-                                                             [](const auto& s) { return s->Selected(); }));
         int stepNo = 0;
-        const auto progress = [&e, stepCount](const QString& AText, int ANo) {
-            if (e.OnStepProgress)
-                e.OnStepProgress(AText, std::min(ANo, stepCount), stepCount);
-        };
         for (const auto& step : FExtractorSteps) {
+            // Named before its preparation, which may take a while; the first one was named as the run began.
+            if (step->Selected() && stepNo > 0)
+                e.ReportStepProgress(step->DescriptionText(), stepNo);
             bool go = true;
             e.BeforeStep(step.get(), go);
             if (!go)
                 break;
             if (step->Selected()) {
-                progress(step->DescriptionText(), stepNo++);
+                ++stepNo;
                 openStep = root->AddChildProcessLog(step->DescriptionText(), {}, true);
                 step->SetCurrentLogTreeMessage(openStep);
                 root->UpdateListStatusText(status);
@@ -236,7 +244,7 @@ void TExtractorStepList::RunSteps()
             if (!go)
                 break;
         }
-        progress({}, stepNo);
+        e.ReportStepProgress({}, stepNo);
         root->AddChildSingleLog(R::ltrInfo, title, {}, true);
     } catch (const std::exception& ex) {
         if (openStep)

@@ -264,8 +264,8 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     pbSteps = new QProgressBar(gbExtractStatus);
     pbSteps->setObjectName(QStringLiteral("pbSteps"));
     pbSteps->setFormat(QStringLiteral("%v of %m steps"));
-    pbSteps->setRange(0, 1);
-    pbSteps->setValue(0);
+    // No count before a run: the run names its number of steps when it starts.
+    pbSteps->setTextVisible(false);
     labels->addRow(QStringLiteral("Progress:"), pbSteps);
     status->addLayout(labels);
     FLogTree = new TLogTreeKW(gbExtractStatus);
@@ -721,8 +721,9 @@ void TfrmExtractWizard::btnDoExtractClick(bool ATest)
     FExtractor->LogTreeMessageList().Clear();
     lblStep->clear();
     lblStatus->clear();
-    pbSteps->setRange(0, 1);
+    pbSteps->setRange(0, std::max(FExtractor->ExtractorSteps().SelectedStepsCount(), 1));
     pbSteps->setValue(0);
+    pbSteps->setTextVisible(true);
     gbExtractStatus->show();
     SaveExtractSettings();
     if (!ATest) {

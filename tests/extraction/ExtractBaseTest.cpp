@@ -105,6 +105,14 @@ class TFakeExtractor : public TExtractorBase
 public:
     TFakeExtractor() { Init(); }
     TERPType ERPType() const override { return TERPType::ERPTypeSAP; }
+    // Told as a step's preparation begins.
+    std::function<void(TExtractorStepBase*)> OnBeforeStep;
+    void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
+    {
+        if (OnBeforeStep)
+            OnBeforeStep(AStep);
+        TExtractorBase::BeforeStep(AStep, AContinue);
+    }
     void BuildExtractorSteps() override
     {
         AddExtractorStep<TExtractorStep_LogSourceDBPhysConnect>(true);
@@ -259,17 +267,26 @@ TEST_F(Extraction, TestRunWritesNothingAndPasses)
         ++syncs;
         EXPECT_EQ(x->IsRunning(), syncs == 1);
     };
-    // The progress: each selected step as it begins, then the end.
+    // The progress: each selected step named as it begins, before its preparation, then the end. The first
+    // is named at once, before the source check and the run's own preparation have logged anything.
     QStringList progress, expected;
+    int loggedAtFirst = -1;
     e.OnStepProgress = [&](const QString& AText, int ANo, int ACount) {
+        if (progress.isEmpty())
+            loggedAtFirst = e.LogTreeMessageList().LogTreeMessagesCount();
         progress << QStringLiteral("%1/%2 %3").arg(ANo).arg(ACount).arg(AText);
+    };
+    e.OnBeforeStep = [&](TExtractorStepBase* AStep) {
+        if (AStep->Selected())
+            progress << QStringLiteral("prepare ") + AStep->DescriptionText();
     };
     QStringList selected;
     for (int i = 0; i < e.ExtractorSteps().ExtractorStepsCount(); ++i)
         if (e.ExtractorSteps().ExtractorSteps(i)->Selected())
             selected << e.ExtractorSteps().ExtractorSteps(i)->DescriptionText();
     for (int i = 0; i < selected.size(); ++i)
-        expected << QStringLiteral("%1/%2 %3").arg(i).arg(selected.size()).arg(selected[i]);
+        expected << QStringLiteral("%1/%2 %3").arg(i).arg(selected.size()).arg(selected[i])
+                 << QStringLiteral("prepare ") + selected[i];
     expected << QStringLiteral("%1/%1 ").arg(selected.size());
     // The memory figures of each step are a detail: a viewer does not unfold the step for them.
     int memoryLogs = 0, memoryFollowed = 0;
@@ -284,6 +301,7 @@ TEST_F(Extraction, TestRunWritesNothingAndPasses)
     EXPECT_EQ(memoryLogs, selected.size());
     EXPECT_EQ(memoryFollowed, 0);
     EXPECT_EQ(progress, expected);
+    EXPECT_EQ(loggedAtFirst, 0);
     EXPECT_TRUE(e.IsTestRunPassedOK());
     EXPECT_EQ(syncs, 2);
     EXPECT_FALSE(e.IsRunning());

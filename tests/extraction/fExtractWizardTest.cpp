@@ -272,6 +272,7 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
     ASSERT_TRUE(w) << err.toStdString();
     ToLastPage(*w);
     TExtractorBase& x = *w->Extractor();
+    EXPECT_FALSE(w->pbSteps->isTextVisible()) << "no count of steps before a run";
 
     {
         ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
@@ -313,6 +314,9 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
         EXPECT_EQ(boxes.Shown()[0].Text,
                   "Existing data of the repository will be overwritten.\r\nDo you really want to start the Extract?");
     }
+    // The run asked before it began: its steps are counted, none done.
+    EXPECT_TRUE(w->pbSteps->isTextVisible());
+    EXPECT_EQ(w->pbSteps->text(), QStringLiteral("0 of %1 steps").arg(selected));
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
     EXPECT_TRUE(Logs() == logs->Before);
 
