@@ -91,12 +91,23 @@ int PrintDialog(QDialog& dialog)
     return QDialog::Rejected;
 }
 
+// A window's title as a desktop shows it: the window system adds the application's display name, where
+// one was set, to every title that does not end with it.
+QString ShownTitle(const QWidget& AWindow)
+{
+    const QString title = AWindow.windowTitle();
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (name == QCoreApplication::applicationName() || title.endsWith(name))
+        return title;
+    return title + QStringLiteral(" \u2014 ") + name;
+}
+
 // What a user would see, for runs without a display.
 void PrintMainWindow(const TfrmMain& AMain)
 {
     const TApplFileVersionInfoKW& version = ApplicationSkema().VersionInfo();
     QString text = version.ProductName() + u' ' + version.LongFileVersion() + u'\n';
-    text += QStringLiteral("Caption: ") + AMain.windowTitle() + u'\n';
+    text += QStringLiteral("Caption: ") + ShownTitle(AMain) + u'\n';
     for (int i = 1; i < 4; ++i)
         text += QStringLiteral("Status %1: ").arg(i) + AMain.StatusPanelText(i) + u'\n';
     Print(stdout, text);
@@ -113,7 +124,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     S_InstallApplicationIcon();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
-    QGuiApplication::setApplicationDisplayName(TTalvexProgSetting::OemVersionNameShort());
+    // No application display name: the window system would add it to every title, and the main window's
+    // title, the long product name, would name the program twice.
     if (headless) {
         S_SetMessageBoxService(std::make_unique<TConsoleMessageBoxes>());
         S_SetModalRunner(PrintDialog);

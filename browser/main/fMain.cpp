@@ -419,6 +419,12 @@ void TfrmMain::FormResize()
     }
 }
 
+QSize TfrmMain::sizeHint() const
+{
+    const QSize area = S_WindowArea(*this).size();
+    return area.isValid() ? area : QMainWindow::sizeHint();
+}
+
 void TfrmMain::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);

@@ -42,6 +42,9 @@ public:
     void FinalStartup();
     void FormResize();
     bool IsDestroying() const { return FDestroying; }
+    // The whole work area of its screen: a window and the one it opens from it (a table's details and its
+    // relationships) open side by side instead of one over the other.
+    QSize sizeHint() const override;
 
     TMainMenuKW* mnuMainTalvex;
     QToolBar* ToolBar1;

@@ -62,6 +62,15 @@ TEST_F(WindowOpening, TheMainWindowFitsTheScreen)
     EXPECT_LE(mainWindow->frameGeometry().height(), screen.height());
 }
 
+// The main window asks for the whole work area of its screen, and the program opens it at that size: a
+// table's details and the relationships opened from them fit side by side on a common desktop.
+TEST_F(WindowOpening, TheMainWindowOpensOnTheWholeWorkAreaOfItsScreen)
+{
+    const QSize area = S_WindowArea(*mainWindow).size();
+    EXPECT_EQ(mainWindow->sizeHint(), area);
+    EXPECT_EQ(mainWindow->size(), area);
+}
+
 TEST_F(WindowOpening, EveryBrowserWindowOpensInsideTheWorkArea)
 {
     struct TOpen

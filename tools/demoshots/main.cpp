@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     }
     gOutDir = args.at(1);
     S_SetMessageBoxService(std::make_unique<TPrintedMessageBoxes>());
-    QGuiApplication::setApplicationDisplayName(TTalvexProgSetting::OemVersionNameShort());
+    // As the program: no application display name, which the window system would add to every title.
     // The repository manager of the first start is shot over the main window; every other dialog is
     // printed; all are answered as Escape would.
     S_SetModalRunner([](QDialog& ADialog) {
