@@ -37,10 +37,6 @@ QSize FrameExtra(const QWidget& AWindow)
     return {2 * border, AWindow.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border};
 }
 
-} // namespace
-
-namespace {
-
 // The window of ASize on side ASide (right, left, below, above) of AOwner, lined up with the owner's top
 // (or left) edge, kept inside AInside.
 QRect PlacedOnSide(const QRect& AOwner, int ASide, const QSize& ASize, const QRect& AInside)
