@@ -114,6 +114,13 @@ TfrmSecDBPasswordKW::TfrmSecDBPasswordKW(QWidget* AParent) : QDialog(AParent)
     FInternal = new QCheckBox(QStringLiteral("Allow Internal Connect"), login);
     FInternal->setObjectName(QStringLiteral("cbInternalUser"));
     loginForm->addRow(QString(), FInternal);
+    FInternalReason = new QLabel(login);
+    FInternalReason->setObjectName(QStringLiteral("lblInternalReason"));
+    FInternalReason->setWordWrap(true);
+    // A wrapped text is never squeezed below its lines; height to spare goes above the buttons.
+    FInternalReason->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    FInternalReason->setVisible(false);
+    loginForm->addRow(FInternalReason);
     FInternalPW = SecPasswordEdit(login, "edtInternalPassword");
     FInternalPWConfirm = SecPasswordEdit(login, "edtInternalPasswordConfirm");
     FInternalPW->setText(EmptyPassword);
@@ -136,6 +143,7 @@ TfrmSecDBPasswordKW::TfrmSecDBPasswordKW(QWidget* AParent) : QDialog(AParent)
     sc->addRow(QString(), params);
     layout->addWidget(FSCardGroup);
 
+    layout->addStretch();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
     layout->addWidget(buttons);
@@ -243,6 +251,14 @@ void TfrmSecDBPasswordKW::SetInternalUserPasswordHash(const QString& AValue)
     FInternalPW->setText(shown);
     FInternalPWConfirm->setText(shown);
 }
+void TfrmSecDBPasswordKW::RequireNewInternalPassword(const QString& AReason)
+{
+    SetInternalUserPasswordHash(QString());
+    FNewInternalRequired = true;
+    FInternalReason->setText(AReason);
+    FInternalReason->setVisible(true);
+    adjustSize();
+}
 QString TfrmSecDBPasswordKW::SCardParameterFileName() const
 {
     return FSCardDefault->isChecked() ? QString() : FSCardFile->text().trimmed();
@@ -275,6 +291,11 @@ void TfrmSecDBPasswordKW::AcceptChecked()
     }
     const QString shown = FInternalHash.isEmpty() ? EmptyPassword : FInternalHash;
     const bool unchanged = FInternalPW->text() == shown && FInternalPWConfirm->text() == shown;
+    if (FInternal->isChecked() && unchanged && FNewInternalRequired) {
+        S_EBox(FInternalReason->text());
+        FInternalPW->setFocus();
+        return;
+    }
     if (FInternal->isChecked() && !unchanged) {
         if (!FSchemabank)
             SchemabankError(QStringLiteral("Error in: TestInternalPassword\r\nSchemabank or "

@@ -42,6 +42,10 @@ public:
     void SetInternalUser(bool AValue);
     QString InternalUserPasswordHash() const { return FInternalHash; }
     void SetInternalUserPasswordHash(const QString& AValue);
+    // The stored hash is not to be kept (AReason says why, above the edits): OK takes a new INTERNAL password
+    // or none with "Allow Internal Connect" cleared.
+    void RequireNewInternalPassword(const QString& AReason);
+    QLabel* InternalReasonLabel() const { return FInternalReason; }
     QString SCardParameterFileName() const;
     void SetSCardParameterFileName(const QString& AValue);
     void SetSchemabank(TSecuritySchemabankKW* AValue) { FSchemabank = AValue; }
@@ -78,6 +82,8 @@ private:
     QLineEdit* FInternalPW = nullptr;
     QLineEdit* FInternalPWConfirm = nullptr;
     QString FInternalHash;
+    QLabel* FInternalReason = nullptr;
+    bool FNewInternalRequired = false;
     QWidget* FSCardGroup = nullptr;
     QLineEdit* FSCardFile = nullptr;
     QCheckBox* FSCardDefault = nullptr;

@@ -7,12 +7,15 @@
 #include "utils/kwIniText.h"
 #include "crypto/kwSchemabankExt_SecInit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 const QString TSecurityIniFileKW::HashSection = QStringLiteral("HashSection");
 const QString TSecurityIniFileKW::HashIdent = QStringLiteral("HashIdent");
 const QString TSecurityIniFileKW::MigrateParam = QStringLiteral("/MigrateIniFile");
+const QString TSecurityIniFileKW::SharedFolder = QStringLiteral("/etc/talvex");
+const QString TSecurityIniFileKW::InstallationKeyName = QStringLiteral("installation.key");
 
 namespace {
 
@@ -57,6 +60,45 @@ QString TSecurityIniFileKW::IniFileNameFor(const QString& AExeFileName, const QS
     return exe.absolutePath() + u'/' + name;
 }
 
+void TSecurityIniFileKW::Locate(const QString& ASharedFolder, const QString& AExeFileName, const QString& AIniFileParam)
+{
+    const QString own = IniFileNameFor(AExeFileName, AIniFileParam);
+    if (ASharedFolder.isEmpty() || !QFileInfo(ASharedFolder).isDir()) {
+        IniFileName = own;
+        InstallationKeyFile.clear();
+        return;
+    }
+    // A shared installation: the administrator's file, whatever file of their own a user names.
+    const QString folder = QDir::cleanPath(QFileInfo(ASharedFolder).absoluteFilePath());
+    const QString param = AIniFileParam.trimmed();
+    const QFileInfo named(own);
+    if ((param.contains(u'/') || param.contains(u'\\')) && QDir::cleanPath(named.absolutePath()) != folder)
+        SchemabankError(QStringLiteral("The IniFile of this installation is kept in %1 by your System Administrator: "
+                                       "/IniFile cannot name a file in another folder.\r\n\r\n/IniFile: %2")
+                            .arg(folder, param));
+    IniFileName = folder + u'/' + named.fileName();
+    InstallationKeyFile = folder + u'/' + InstallationKeyName;
+}
+
+bool TSecurityIniFileKW::MayWrite() const
+{
+    // The file is replaced by a new one in its folder. The owner's write permission stands for the file's
+    // read-only attribute (it holds for every user, an administrator too).
+    const QFileInfo f(IniFileName);
+    return QFileInfo(f.absolutePath()).isWritable() &&
+           (!f.exists() || (f.isWritable() && (f.permissions() & QFileDevice::WriteOwner)));
+}
+
+TIniTextKW::Access TSecurityIniFileKW::SaveAccess() const
+{
+    return Shared() ? TIniTextKW::Access::FolderGroupRead : TIniTextKW::Access::OwnerOnly;
+}
+
+QString TSecurityIniFileKW::Sealed(const QString& APassword) const
+{
+    return TalvexRepoPasswordEncode(APassword, InstallationKeyFile);
+}
+
 QString TSecurityIniFileKW::EncipheredOld(const QString& APassword) const
 {
     return APassword.isEmpty() ? QString() : FCipher->EncryptFromAnsiStringToHex(AnsiFromString(APassword));
@@ -69,6 +111,11 @@ QString TSecurityIniFileKW::DecipherOld(const QString& AStored) const
 
 void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected)
 {
+    // Both parameters exist to change the file: whoever may not write it is told so before anything is read.
+    if (ASetDBAccess)
+        RefuseUnlessWritable(QStringLiteral("/SetDBAccess"));
+    else if (AMigrateUnprotected)
+        RefuseUnlessWritable(MigrateParam);
     const TIniTextKW ini(IniFileName);
     FIniFileVersion = IntValue(ini, IniSect, QStringLiteral("IniFileVersion"), -1);
     FDBUserName = ini.Value(IniSect, QStringLiteral("DBUserName"), QStringLiteral("???"));
@@ -87,23 +134,34 @@ void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected
     FHashIdent = ini.Value(HashSection, HashIdent);
 
     FDBPassword.clear();
+    FFailedCheck = false;
     const QString stored = storedPassword.trimmed();
     FPasswordUnderUserKey = IsUserKeyForm(stored);
     if (!stored.isEmpty()) {
         if (FPasswordUnderUserKey) {
             // With /SetDBAccess the administrator enters the password again instead.
-            if (!TalvexRepoPasswordDecode(stored, FDBPassword) && !ASetDBAccess)
-                SchemabankError(QStringLiteral("The database password in the IniFile cannot be read with the key of "
+            if (!TalvexRepoPasswordDecode(stored, FDBPassword, InstallationKeyFile) && !ASetDBAccess)
+                SchemabankError(
+                    (Shared() ? QStringLiteral("The database password in the IniFile cannot be read with the key of "
+                                               "this installation!\r\n\r\n%1\r\n\r\nPlease contact your System "
+                                               "Administrator.")
+                              : QStringLiteral("The database password in the IniFile cannot be read with the key of "
                                                "this user!\r\n\r\n%1\r\n\r\nPlease start the application with "
-                                               "parameter /SetDBAccess to enter it again.")
-                                    .arg(IniFileName.toLower()));
+                                               "parameter /SetDBAccess to enter it again."))
+                        .arg(IniFileName.toLower()));
         } else {
             FDBPassword = DecipherOld(stored);
         }
     }
 
-    if (ASetDBAccess)
+    if (ASetDBAccess) {
+        // Someone else may have put the hash into a file that fails its check: the dialog asks for a new one.
+        if (ini.SectionExists(IniSect) && !PassesCheck(AMigrateUnprotected)) {
+            FFailedCheck = true;
+            FInternalUserPasswordHash.clear();
+        }
         return;
+    }
     if (FDBUserName == QLatin1String("???"))
         SchemabankError(
             QStringLiteral("Database Connection Failure!\r\nInifile with database connection information not present "
@@ -111,13 +169,11 @@ void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected
                            "to define \r\nvalid DB connection information.")
                 .arg(IniFileName.toLower()));
     // A file the program has protected is checked before anything is migrated, so a migration never
-    // protects an edit made outside the program. A file without protection is taken for an old one only
-    // when the program is asked to migrate it: otherwise deleting the protection along with an edit would
-    // pass for an old file and be protected anew.
-    const bool wasProtected = !FHashIdent.isEmpty() || FIniFileVersion >= 1;
-    if (wasProtected ? !ProtectionOk() : !AMigrateUnprotected)
+    // protects an edit made outside the program.
+    if (!PassesCheck(AMigrateUnprotected))
         SchemabankError(QStringLiteral("The IniFile was manipulated! The Appication will close now. Please contact "
                                        "your System Administrator."));
+    const int readVersion = FIniFileVersion;
     if (FIniFileVersion <= 0)
         MigrateToVersion1();
     if (FIniFileVersion == 1)
@@ -133,13 +189,47 @@ void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected
     if (!ProtectionOk())
         SchemabankError(QStringLiteral("The IniFile was manipulated! The Appication will close now. Please contact "
                                        "your System Administrator."));
+    // A password of an earlier form of the key is sealed anew by the first start that may write the file.
+    if (readVersion == CurrentIniFileVersion && !TalvexRepoPasswordIsCurrentForm(stored) && MayWrite())
+        Reseal();
+}
+
+bool TSecurityIniFileKW::PassesCheck(bool AMigrateUnprotected) const
+{
+    // A file without protection is taken for an old one only when the program is asked to migrate it:
+    // otherwise deleting the protection along with an edit would pass for an old file and be protected anew.
+    const bool wasProtected = !FHashIdent.isEmpty() || FIniFileVersion >= 1;
+    if (!wasProtected)
+        return AMigrateUnprotected;
+    try {
+        return ProtectionOk();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TSecurityIniFileKW::RefuseUnlessWritable(const QString& AStartParam) const
+{
+    // A folder that does not exist yet keeps nobody out (the write itself fails there, for everybody).
+    if (QFileInfo::exists(QFileInfo(IniFileName).absolutePath()) && !MayWrite())
+        SchemabankError(QStringLiteral("The IniFile cannot be written by this user, so %1 cannot change it!\r\n\r\n"
+                                       "IniFile: %2\r\n\r\nOnly whoever may write the file can change it. Please "
+                                       "contact your System Administrator.")
+                            .arg(AStartParam, IniFileName));
+}
+
+void TSecurityIniFileKW::Reseal()
+{
+    TIniTextKW ini(IniFileName);
+    ini.SetValue(IniSect, QStringLiteral("DBPassword"), Sealed(FDBPassword));
+    ini.Save(SaveAccess());
+    RenewProtection();
 }
 
 void TSecurityIniFileKW::CheckWritable() const
 {
-    // The owner's write permission stands for the file's read-only attribute (it holds for every user).
-    const QFileInfo f(IniFileName);
-    if (f.exists() && !(f.permissions() & QFileDevice::WriteOwner))
+    // A read-only file, or one this user may not write (a shared installation's).
+    if (QFileInfo::exists(IniFileName) && !MayWrite())
         SchemabankError(QStringLiteral("Application IniFile needs to be updated but is set to read only!\r\nPlease "
                                        "remove the read only flag or contact your system administrator.\r\n\r\n"
                                        "IniFile: %1")
@@ -158,7 +248,7 @@ void TSecurityIniFileKW::MigrateToVersion1()
     ini.SetValue(IniSect, QStringLiteral("DBPassword"), EncipheredOld(FDBPassword));
     FIniFileVersion = 1;
     ini.SetValue(IniSect, QStringLiteral("IniFileVersion"), QString::number(FIniFileVersion));
-    ini.Save(TIniTextKW::Access::OwnerOnly);
+    ini.Save(SaveAccess());
     RenewProtection();
 }
 
@@ -174,7 +264,7 @@ void TSecurityIniFileKW::MigrateToVersion2()
     ini.DeleteKey(IniSect, QStringLiteral("DBAlias"));
     FIniFileVersion = 2;
     ini.SetValue(IniSect, QStringLiteral("IniFileVersion"), QString::number(FIniFileVersion));
-    ini.Save(TIniTextKW::Access::OwnerOnly);
+    ini.Save(SaveAccess());
     RenewProtection();
 }
 
@@ -182,10 +272,10 @@ void TSecurityIniFileKW::MigrateToVersion3()
 {
     CheckWritable();
     TIniTextKW ini(IniFileName);
-    ini.SetValue(IniSect, QStringLiteral("DBPassword"), TalvexRepoPasswordEncode(FDBPassword));
+    ini.SetValue(IniSect, QStringLiteral("DBPassword"), Sealed(FDBPassword));
     FIniFileVersion = 3;
     ini.SetValue(IniSect, QStringLiteral("IniFileVersion"), QString::number(FIniFileVersion));
-    ini.Save(TIniTextKW::Access::OwnerOnly);
+    ini.Save(SaveAccess());
     RenewProtection();
 }
 
@@ -197,7 +287,7 @@ void TSecurityIniFileKW::WriteIniFile()
     const QList<std::pair<const char*, QString>> values = {
         {"IniFileVersion", QString::number(FIniFileVersion)},
         {"DBUserName", FDBUserName},
-        {"DBPassword", TalvexRepoPasswordEncode(FDBPassword)},
+        {"DBPassword", Sealed(FDBPassword)},
         {"ConnectionDefName", FConnectionDefName},
         {"ConnectionString", FConnectionString},
         {"DBManualLogin", SecIniYesNo(SecIniYes(FDBManualLogin))},
@@ -211,7 +301,7 @@ void TSecurityIniFileKW::WriteIniFile()
     };
     for (const auto& [key, value] : values)
         ini.SetValue(IniSect, QString::fromLatin1(key), value);
-    ini.Save(TIniTextKW::Access::OwnerOnly);
+    ini.Save(SaveAccess());
     RenewProtection();
 }
 

@@ -7,11 +7,19 @@
 // What that manipulation check does: it detects edits of the protected sections by anyone who does not
 // know the key of the check (the setting "Security/CryptoPassPhrase", whose default is built into the
 // program). What it does not do: keep a secret, or stop someone who knows that key, or who can run the
-// program with /SetDBAccess, from writing a valid file. The database password itself is enciphered with
-// the per-user key of stored passwords (a file readable only by its owner), so the settings file alone
-// does not reveal it; the file therefore has to be written by the operating-system user who runs the
-// program (or that user's key file must be given to the account that does).
+// program with /SetDBAccess, from writing a valid file. That is why only whoever may write the file can
+// change it with /SetDBAccess or /MigrateIniFile: the operating system's permissions are the gate.
+//
+// The file has one of two forms:
+// - shared (a machine whose users share one security database): when the folder SharedFolder exists, the
+//   file of the start's name in it, written by an administrator, readable by the folder's group and
+//   writable by its owner only; its database password is sealed with the installation's key beside it
+//   (InstallationKeyName), readable by the same group. No file of a user's own is read then.
+// - per user (a single-user installation): the file beside the executable (or /IniFile), readable and
+//   writable by its owner only, its database password sealed with the per-user key of stored passwords
+//   (a file readable only by its owner), so it is written by the operating-system user who runs the program.
 #include "crypto/kwCryptoBase.h"
+#include "utils/kwIniText.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +29,8 @@
 class TSecurityIniFileKW
 {
 public:
-    // Version 3 keeps the database password under the per-user key; versions 1 and 2 kept it under the
-    // built-in key, which is read once and replaced.
+    // Version 3 keeps the database password under the per-user key (or the installation's); versions 1 and 2
+    // kept it under the built-in key, which is read once and replaced.
     static constexpr int CurrentIniFileVersion = 3;
     static const QString HashSection; // "HashSection"
     static const QString HashIdent;   // "HashIdent"
@@ -35,8 +43,20 @@ public:
     // The file of an executable: the /IniFile value (trimmed) in the executable's folder unless it names a
     // folder itself; without one the executable's path with the extension ".INI".
     static QString IniFileNameFor(const QString& AExeFileName, const QString& AIniFileParam);
+    // The folder of a shared installation, and its key's file name there.
+    static const QString SharedFolder;        // "/etc/talvex"
+    static const QString InstallationKeyName; // "installation.key"
+    // Sets IniFileName and InstallationKeyFile for a start: when ASharedFolder exists, the file of the name
+    // IniFileNameFor gives, in that folder, and the installation's key; else IniFileNameFor's file and the
+    // per-user key. An /IniFile value naming another folder than the shared one is refused.
+    void Locate(const QString& ASharedFolder, const QString& AExeFileName, const QString& AIniFileParam);
 
     QString IniFileName;
+    // The key file of a shared installation's database password; empty for a per-user file.
+    QString InstallationKeyFile;
+    bool Shared() const { return !InstallationKeyFile.isEmpty(); }
+    // Whether this process may write the file (it may be replaced in its folder, and is not read-only).
+    bool MayWrite() const;
     QString IniSect;
     // The meta base's secure sections, protected before the database access section.
     QStringList SecureSections;
@@ -45,7 +65,10 @@ public:
     // Reads every key and deciphers the password; unless ASetDBAccess, checks the file (missing, version,
     // manipulation) and migrates older versions in place. A file without protection is migrated (and
     // protected) only with AMigrateUnprotected (the start parameter MigrateParam); otherwise it counts as
-    // manipulated. Raises ESchemabankError with the texts of the settings file.
+    // manipulated. A password of an earlier form is sealed anew when this process may write the file.
+    // ASetDBAccess and AMigrateUnprotected are refused unless this process may write the file. With
+    // ASetDBAccess a file that fails its check keeps no INTERNAL password hash (FFailedCheck tells).
+    // Raises ESchemabankError with the texts of the settings file.
     void ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected = false);
     static const QString MigrateParam; // "/MigrateIniFile"
     void WriteIniFile();
@@ -66,9 +89,16 @@ public:
     QString FInternalUserPasswordHash;
     QString FSCardParameterFilename;
     QString FHashIdent;
+    // Read for /SetDBAccess, the file failed its manipulation check: its INTERNAL hash was dropped.
+    bool FFailedCheck = false;
 
 private:
     void CheckWritable() const;
+    void RefuseUnlessWritable(const QString& AStartParam) const;
+    bool PassesCheck(bool AMigrateUnprotected) const;
+    TIniTextKW::Access SaveAccess() const;
+    QString Sealed(const QString& APassword) const;
+    void Reseal();
     void RenewProtection();
     bool ProtectionOk() const;
     void MigrateToVersion1();
@@ -78,7 +108,7 @@ private:
     QString DecipherOld(const QString& AStored) const;
 
     QString FConnectionName;
-    bool FPasswordUnderUserKey = false; // the stored password is in a form of the per-user key
+    bool FPasswordUnderUserKey = false; // the stored password is under a key of its own, not the built-in one
     TCryptoHashClassKW FHashClass;
     std::unique_ptr<TCryptoSymKW> FCipher;
 };

@@ -114,8 +114,7 @@ void TSecuritySchemabankKW::ReadSettingsOnce()
     if (FIniFile)
         return;
     auto file = std::make_unique<TSecurityIniFileKW>(ConnectionName(), GetCryptoHashClass(), GetCryptoSymClass());
-    file->IniFileName = TSecurityIniFileKW::IniFileNameFor(
-        ExeFileName(), S_StartParamValueIn(StartParams(), QStringLiteral("/IniFile")));
+    file->Locate(FSharedSettingsFolder, ExeFileName(), S_StartParamValueIn(StartParams(), QStringLiteral("/IniFile")));
     file->ExeFileName = ExeFileName();
     if (OnGetSecIniSections)
         OnGetSecIniSections(FSecureSections);
@@ -294,6 +293,10 @@ bool TSecuritySchemabankKW::ShowSetDBAccessDialog()
     dialog.SetMaxWrongPasswordTries(file.FMaxWrongPasswordTries);
     dialog.SetInternalUser(SecIniYes(file.FEnableInternal));
     dialog.SetInternalUserPasswordHash(file.FInternalUserPasswordHash);
+    if (file.FFailedCheck)
+        dialog.RequireNewInternalPassword(
+            QStringLiteral("The IniFile was manipulated! The password of the INTERNAL user it holds is not taken "
+                           "over: please enter a new one."));
     dialog.SetSCardParameterFileName(file.FSCardParameterFilename);
     if (OnBeforeShowSetDBAccessDialog)
         OnBeforeShowSetDBAccessDialog(&dialog);

@@ -61,6 +61,11 @@ public:
     QString ExeFileName() const;
     void SetExeFileName(const QString& AName) { FExeFileName = AName; }
 
+    // The folder of a shared installation's settings file (TSecurityIniFileKW::SharedFolder unless set: tests
+    // point it elsewhere; nothing a user passes to the program reaches it).
+    QString SharedSettingsFolder() const { return FSharedSettingsFolder; }
+    void SetSharedSettingsFolder(const QString& AFolder) { FSharedSettingsFolder = AFolder; }
+
     // Settings (each reads the settings file first, once).
     TSecurityIniFileKW& SecurityIniFileObj();
     QString SecurityIniFile();
@@ -158,4 +163,5 @@ private:
     QStringList FStartParams;
     bool FHasStartParams = false;
     QString FExeFileName;
+    QString FSharedSettingsFolder = TSecurityIniFileKW::SharedFolder;
 };

@@ -2,14 +2,17 @@
 
 #include "AnsiCodePage.h"
 #include "Exception.h"
+#include "FileGroup.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -126,23 +129,37 @@ QString TIniTextKW::Text() const { return Compose(FKeepComments); }
 
 void TIniTextKW::Save(Access AAccess) const
 {
-    if (AAccess == Access::OwnerOnly) {
-        // Narrowed before the new text is written: the save copies the mode of the file it replaces, so the
-        // text is never readable by others, not even for a moment.
+    const QFileInfo before(FFileName);
+    const bool existed = before.exists();
+    // The save puts a new file under the name: it copies the mode of the file it replaces, and is given its
+    // group here (or the folder's, for a file of the folder's group).
+    std::optional<uint> group;
+    if (AAccess == Access::FolderGroupRead)
+        group = QFileInfo(before.absolutePath()).groupId();
+    else if (existed)
+        group = before.groupId();
+    if (AAccess != Access::Default) {
+        // Narrowed before the new text is written, so the text is never readable by others, not even for a moment.
         constexpr auto ownerBits =
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        const QFileDevice::Permissions groupBits =
+            AAccess == Access::FolderGroupRead ? QFileDevice::ReadGroup : QFileDevice::Permissions();
         QFile existing(FFileName);
-        if (existing.exists()) {
+        if (existed) {
             // Only the owner may change the mode: a file another user shared on purpose stays as it is.
-            existing.setPermissions(existing.permissions() & ownerBits);
+            existing.setPermissions((existing.permissions() & ownerBits) | groupBits);
         } else if (existing.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | groupBits)) {
             existing.close();
         }
     }
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
         RaiseFileError(QStringLiteral("create"), file);
+    if (group && !SetFileGroup(file.handle(), *group) && AAccess == Access::FolderGroupRead) {
+        file.cancelWriting();
+        throw Exception(QStringLiteral("Cannot give file \"%1\" the group of its folder.").arg(FFileName));
+    }
     const QString text = Text();
     QByteArray body;
     if (FAnsi)

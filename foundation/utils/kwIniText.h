@@ -29,8 +29,11 @@ public:
     enum class Comments { Drop, Keep };
     // OwnerOnly: a file that holds secrets. A new file is created readable and writable by its owner only,
     // and every save takes the group's and others' rights away again (the owner's own rights stay, so a
-    // read-only file stays read-only); Default: a new file gets the usual mode, a rewrite keeps the mode.
-    enum class Access { Default, OwnerOnly };
+    // read-only file stays read-only); FolderGroupRead: a file that holds secrets for the members of its
+    // folder's group (a shared installation's settings): the same, but readable by the group as well, and
+    // every save gives it the folder's group; Default: a new file gets the usual mode, a rewrite keeps the
+    // mode. Every rewrite keeps the group of the file it replaces, where the system lets it.
+    enum class Access { Default, OwnerOnly, FolderGroupRead };
 
     // A missing file gives an empty text; a file that cannot be read raises.
     explicit TIniTextKW(const QString& fileName, Comments comments = Comments::Drop);

@@ -8,6 +8,7 @@
 #include "utils/kwIniText.h"
 #include "utils/kwStrUtils.h"
 
+#include "FileGroup.h"
 #include "dac/DacConnectionDef.h"
 
 #include <QCryptographicHash>
@@ -95,31 +96,39 @@ QString BoolText(bool b)
     return b ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-// The user's key: 32 random bytes, hexadecimal, in a file created readable and writable by its owner only.
-QByteArray UserKey()
+// A key: 32 random bytes, hexadecimal. The user's own key is created on first use readable and writable by
+// its owner only, and kept so. An installation's key (AShared: a shared installation's, beside its settings) is
+// created when a value is first sealed with it, readable and writable by its owner and readable by the group of
+// its folder; whoever only reads it leaves it as the administrator set it.
+QByteArray PasswordKey(const QString& AFile, bool AShared, bool ASealing)
 {
-    const QString file = TalvexRepoPasswordKeyFileName();
-    QFile f(file);
-    if (!f.exists()) {
-        QDir().mkpath(QFileInfo(file).absolutePath());
+    const auto ownerBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto bits = AShared ? ownerBits | QFileDevice::ReadGroup : ownerBits;
+    QFile f(AFile);
+    if (!f.exists() && (!AShared || ASealing)) {
+        QDir().mkpath(QFileInfo(AFile).absolutePath());
         QByteArray key(32, '\0');
         QRandomGenerator::system()->generate(key.begin(), key.end());
-        QFile out(file);
-        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QFile out(AFile);
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly, bits)) {
+            if (AShared && !SetFileGroup(out.handle(), QFileInfo(QFileInfo(AFile).absolutePath()).groupId()))
+                throw Exception(QStringLiteral("Cannot give the password key file ") + QuotedStr(AFile) +
+                                QStringLiteral(" the group of its folder"));
             out.write(key.toHex());
             if (!out.flush())
-                throw Exception(QStringLiteral("Cannot write the password key file ") + QuotedStr(file));
+                throw Exception(QStringLiteral("Cannot write the password key file ") + QuotedStr(AFile));
             out.close();
         }
     }
-    // Someone may have widened the mode: the key is kept for its owner only.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Someone may have widened the mode: the key is kept for its owner (and an installation's group) only.
+    if (!AShared || ASealing)
+        f.setPermissions(bits);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot read the password key file ") + QuotedStr(file) + QStringLiteral(": ") +
+        throw Exception(QStringLiteral("Cannot read the password key file ") + QuotedStr(AFile) + QStringLiteral(": ") +
                         f.errorString());
     const QByteArray key = QByteArray::fromHex(f.readAll().trimmed());
     if (key.size() < 16)
-        throw Exception(QStringLiteral("The password key file ") + QuotedStr(file) + QStringLiteral(" is damaged"));
+        throw Exception(QStringLiteral("The password key file ") + QuotedStr(AFile) + QStringLiteral(" is damaged"));
     return key;
 }
 
@@ -284,36 +293,51 @@ QString TalvexRepoPasswordKeyFileName()
 
 QString TalvexRepoPasswordEncode(const QString& APassword)
 {
+    return TalvexRepoPasswordEncode(APassword, QString());
+}
+
+QString TalvexRepoPasswordEncode(const QString& APassword, const QString& AInstallationKeyFile)
+{
     if (APassword.isEmpty())
         return {};
-    const QByteArray key = UserKey();
+    const bool shared = !AInstallationKeyFile.isEmpty();
+    const QByteArray key = PasswordKey(shared ? AInstallationKeyFile : TalvexRepoPasswordKeyFileName(), shared, true);
     return SealedPrefix + UserKeyCheck(key) + u':' + Seal(key, APassword);
 }
 
 bool TalvexRepoPasswordDecode(const QString& AStored, QString& APassword)
 {
+    return TalvexRepoPasswordDecode(AStored, APassword, QString());
+}
+
+bool TalvexRepoPasswordDecode(const QString& AStored, QString& APassword, const QString& AInstallationKeyFile)
+{
     APassword.clear();
     if (AStored.isEmpty())
         return true;
+    const bool shared = !AInstallationKeyFile.isEmpty();
+    const auto key = [&] {
+        return PasswordKey(shared ? AInstallationKeyFile : TalvexRepoPasswordKeyFileName(), shared, false);
+    };
     try {
         if (AStored.startsWith(SealedPrefix)) {
             const QString rest = AStored.mid(SealedPrefix.size());
             const qsizetype colon = rest.indexOf(u':');
-            const QByteArray key = UserKey();
-            return colon >= 0 && rest.left(colon) == UserKeyCheck(key) && Unseal(key, rest.mid(colon + 1), APassword);
+            const QByteArray k = key();
+            return colon >= 0 && rest.left(colon) == UserKeyCheck(k) && Unseal(k, rest.mid(colon + 1), APassword);
         }
         if (AStored.startsWith(CheckedUserKeyPrefix)) {
             const QString rest = AStored.mid(CheckedUserKeyPrefix.size());
             const qsizetype colon = rest.indexOf(u':');
-            const QByteArray key = UserKey();
-            if (colon < 0 || rest.left(colon) != UserKeyCheck(key))
+            const QByteArray k = key();
+            if (colon < 0 || rest.left(colon) != UserKeyCheck(k))
                 return false;
-            APassword = UserCipher(key)->DecryptToUTF8StringFromHex(rest.mid(colon + 1));
+            APassword = UserCipher(k)->DecryptToUTF8StringFromHex(rest.mid(colon + 1));
             return true;
         }
         if (AStored.startsWith(UserKeyPrefix)) {
             // Values from before the key check: a wrong key most often gives bytes that are no UTF-8 text.
-            const QString text = UserCipher(UserKey())->DecryptToUTF8StringFromHex(AStored.mid(UserKeyPrefix.size()));
+            const QString text = UserCipher(key())->DecryptToUTF8StringFromHex(AStored.mid(UserKeyPrefix.size()));
             if (text.contains(QChar::ReplacementCharacter))
                 return false;
             APassword = text;
@@ -325,6 +349,11 @@ bool TalvexRepoPasswordDecode(const QString& AStored, QString& APassword)
         APassword.clear();
         return false;
     }
+}
+
+bool TalvexRepoPasswordIsCurrentForm(const QString& AStored)
+{
+    return AStored.isEmpty() || AStored.startsWith(SealedPrefix);
 }
 
 QString TalvexRepoPasswordDecode(const QString& AStored)

@@ -382,6 +382,14 @@ QString TalvexRepoPasswordEncode(const QString& APassword);
 QString TalvexRepoPasswordDecode(const QString& AStored);
 // False (and an empty password) when the value was enciphered with another key or cannot be deciphered.
 bool TalvexRepoPasswordDecode(const QString& AStored, QString& APassword);
+// The same with the key of a shared installation, AInstallationKeyFile, in place of the user's own (empty: the
+// user's own): the key every user of the installation reads, created readable by its folder's group when a value
+// is first sealed with it.
+QString TalvexRepoPasswordEncode(const QString& APassword, const QString& AInstallationKeyFile);
+bool TalvexRepoPasswordDecode(const QString& AStored, QString& APassword, const QString& AInstallationKeyFile);
+// Whether a stored value is empty or in the current sealed form (values of the earlier forms are still read,
+// and replaced when their file is written).
+bool TalvexRepoPasswordIsCurrentForm(const QString& AStored);
 
 // ---- The definition file --------------------------------------------------------------------------
 

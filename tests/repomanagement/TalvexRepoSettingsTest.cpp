@@ -1,5 +1,6 @@
 // Program options, repository definitions and their file, passwords at rest, naming rules, languages and
 // the data-type mapping.
+#include "EarlierPasswordForms.h"
 #include "SettingsFixture.h"
 #include "TestSupport.h"
 
@@ -7,7 +8,6 @@
 #include "crypto/kwSchemabankExt_SecInit.h"
 #include "utils/kwIniText.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -208,17 +208,8 @@ TEST_F(RepoSettings, StoredPasswordsAreSealedOneByOne)
     EXPECT_EQ(TalvexRepoPasswordEncode("a").size(), TalvexRepoPasswordEncode("abcdefghijklmnopqrst").size());
 
     // A value of the previous form is read, and the next save writes the current form.
-    QFile keyFile(TalvexRepoPasswordKeyFileName());
-    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
-    const QByteArray key = QByteArray::fromHex(keyFile.readAll().trimmed());
-    auto user = S_DefaultCryptoSymClass()();
-    user->InitKey(key);
-    const QString check = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArrayLiteral("Talvex password key check\n") + key, QCryptographicHash::Sha256)
-            .left(8)
-            .toHex()
-            .toUpper());
-    const QString previous = "U2:" + check + ":" + user->EncryptFromUTF8StringToHex("vorher");
+    const QString previous = talvex::test::PasswordInTheCheckedUserKeyForm("vorher");
+    ASSERT_FALSE(previous.isEmpty());
     EXPECT_EQ(TalvexRepoPasswordDecode(previous), "vorher");
     TTalvexRepoSettingMgr mgr;
     mgr.ReadRepoSettings();

@@ -111,6 +111,8 @@ protected:
         Bank->MetaAssign(Model());
         TSchemabankOwnedPoolKW::CreateFor<SecTestObjectPool>(*Bank);
         Bank->SetExeFileName(Dir.filePath("secapp"));
+        // No shared installation: the file beside the executable, whatever the machine has set up.
+        Bank->SetSharedSettingsFolder(Dir.filePath("no-shared-installation"));
         Bank->SetStartParams({Dir.filePath("secapp")});
         Bank->LogRetryDelayMs = 0;
         Bank->SetSecurityPool(&Pool);

@@ -1,5 +1,6 @@
 #include "kwSecIniFile.h"
 
+#include "EarlierPasswordForms.h"
 #include "SecTestSupport.h"
 
 #include "AnsiCodePage.h"
@@ -9,10 +10,13 @@
 #include "settings/TalvexRepoSettings.h"
 #include "utils/kwIniText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -314,6 +318,201 @@ TEST_F(SecIniFile, APasswordOfAnotherUsersKeyIsRefusedButCanBeSetAgain)
     auto r = Make();
     EXPECT_EQ(MessageOf([&] { r->ReadIniFile(true); }), QString());
     EXPECT_TRUE(r->FDBPassword.isEmpty());
+}
+
+// A password of the earlier form of the key is sealed anew by the first start that may write its file; a
+// file that start may not write is read as it is and left alone.
+TEST_F(SecIniFile, APasswordOfTheEarlierFormIsSealedAnewByAStartThatMayWriteTheFile)
+{
+    for (const bool writable : {true, false}) {
+        QFile::remove(FileName());
+        auto w = Make();
+        w->FDBUserName = "appuser";
+        w->WriteIniFile();
+        {
+            TIniTextKW ini(FileName());
+            ini.SetValue(Sect, "DBPassword", talvex::test::PasswordInTheCheckedUserKeyForm("db-secret"));
+            ini.Save();
+            TCryptoSymTwofishKW c;
+            c.InitKeyWithHash(S_DefaultCryptoPassPhrase(), &TCryptoHashSHA1KW::Create);
+            TCryptoHashSHA1KW().IniFileSectionsHashProtectionSet(FileName(), "HashSection", "HashIdent", {Sect}, &c);
+        }
+        if (!writable)
+            QFile::setPermissions(FileName(), QFileDevice::ReadOwner);
+        const QByteArray before = Bytes();
+        auto r = Make();
+        ASSERT_EQ(MessageOf([&] { r->ReadIniFile(false); }), QString()) << writable;
+        EXPECT_EQ(r->FDBPassword, "db-secret");
+        const QString stored = TIniTextKW(FileName()).Value(Sect, "DBPassword");
+        if (!writable) {
+            EXPECT_EQ(Bytes(), before);
+            continue;
+        }
+        EXPECT_TRUE(stored.startsWith("U3:")) << stored.toStdString();
+        auto again = Make();
+        ASSERT_EQ(MessageOf([&] { again->ReadIniFile(false); }), QString());
+        EXPECT_EQ(again->FDBPassword, "db-secret");
+    }
+}
+
+// Read for the database access dialog, a file that fails its check hands on no hash of INTERNAL's password
+// (whoever edited it may have put their own there), and says so; a file that passes keeps it.
+TEST_F(SecIniFile, ForTheDialogAFileThatFailsItsCheckKeepsNoInternalHash)
+{
+    const QString hash = "0123456789012345678901234567890123456789";
+    struct Case
+    {
+        const char* name;
+        std::function<void(TIniTextKW&)> edit; // none: the file as written
+        bool migrate;
+        bool fails;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"as written", {}, false, false},
+             {"edited", [](TIniTextKW& ini) { ini.SetValue(Sect, "MaxWrongPasswordTries", "0"); }, false, true},
+             {"hash replaced", [](TIniTextKW& ini) { ini.SetValue(Sect, "InternalUserPasswordHash", "F" + QString(39, u'0')); }, false, true},
+             {"stripped",
+              [](TIniTextKW& ini) {
+                  ini.DeleteKey(Sect, "IniFileVersion");
+                  ini.EraseSection("HashSection");
+              },
+              false, true},
+             {"stripped, migration asked",
+              [](TIniTextKW& ini) {
+                  ini.DeleteKey(Sect, "IniFileVersion");
+                  ini.EraseSection("HashSection");
+              },
+              true, false},
+         }) {
+        QFile::remove(FileName());
+        auto w = Make();
+        w->FDBUserName = "appuser";
+        w->FMaxWrongPasswordTries = 3;
+        w->FInternalUserPasswordHash = hash;
+        w->WriteIniFile();
+        if (c.edit) {
+            TIniTextKW ini(FileName());
+            c.edit(ini);
+            ini.Save();
+        }
+        auto r = Make();
+        ASSERT_EQ(MessageOf([&] { r->ReadIniFile(true, c.migrate); }), QString()) << c.name;
+        EXPECT_EQ(r->FFailedCheck, c.fails) << c.name;
+        EXPECT_EQ(r->FInternalUserPasswordHash.isEmpty(), c.fails) << c.name;
+        EXPECT_EQ(r->FDBUserName, "appuser") << c.name;
+    }
+    // A missing file failed no check.
+    QFile::remove(FileName());
+    auto r = Make();
+    r->ReadIniFile(true);
+    EXPECT_FALSE(r->FFailedCheck);
+}
+
+// The parameters that change the file are refused, naming it, when it may not be written; nothing changes.
+TEST_F(SecIniFile, SetDBAccessAndMigrationAreRefusedForAFileThatMayNotBeWritten)
+{
+    auto w = Make();
+    w->FDBUserName = "appuser";
+    w->WriteIniFile();
+    {
+        TIniTextKW ini(FileName());
+        ini.EraseSection("HashSection");
+        ini.DeleteKey(Sect, "IniFileVersion");
+        ini.Save();
+    }
+    QFile::setPermissions(FileName(), QFileDevice::ReadOwner);
+    const QByteArray before = Bytes();
+    for (const auto& [param, setDBAccess] : {std::pair{"/SetDBAccess", true}, std::pair{"/MigrateIniFile", false}}) {
+        EXPECT_EQ(MessageOf([&] { Make()->ReadIniFile(setDBAccess, !setDBAccess); }),
+                  QString("The IniFile cannot be written by this user, so %1 cannot change it!\r\n\r\nIniFile: %2\r\n\r\n"
+                          "Only whoever may write the file can change it. Please contact your System Administrator.")
+                      .arg(param, FileName()));
+        EXPECT_EQ(Bytes(), before) << param;
+    }
+}
+
+// With the folder of a shared installation present, its file is the one read, whatever file of a user's own
+// the start names; without it, the file beside the executable or the one /IniFile names.
+TEST_F(SecIniFile, AStartReadsTheSharedInstallationsFileWhenThereIsOne)
+{
+    const QString shared = FDir.filePath("etc-talvex");
+    const QString exe = FDir.filePath("bin/secapp");
+    struct Case
+    {
+        bool sharedExists;
+        QString param;
+        QString file; // empty: refused
+    };
+    const QString refused;
+    for (const Case& c : std::vector<Case>{
+             {false, "", FDir.filePath("bin/secapp.INI")},
+             {false, FDir.filePath("own/sec.ini"), FDir.filePath("own/sec.ini")},
+             {true, "", shared + "/secapp.INI"},
+             {true, " sec.ini ", shared + "/sec.ini"},
+             {true, shared + "/other.ini", shared + "/other.ini"},
+             {true, FDir.filePath("own/sec.ini"), refused},
+             {true, FDir.filePath("bin/secapp.INI"), refused},
+             {true, shared + "/../own.ini", refused},
+         }) {
+        if (c.sharedExists)
+            ASSERT_TRUE(QDir().mkpath(shared));
+        else
+            QDir(shared).removeRecursively();
+        auto f = Make();
+        const QString msg = MessageOf([&] { f->Locate(shared, exe, c.param); });
+        if (c.file.isEmpty()) {
+            EXPECT_EQ(msg, "The IniFile of this installation is kept in " + shared +
+                               " by your System Administrator: /IniFile cannot name a file in another folder.\r\n\r\n"
+                               "/IniFile: " + c.param)
+                << c.param.toStdString();
+            continue;
+        }
+        EXPECT_EQ(msg, QString()) << c.param.toStdString();
+        EXPECT_EQ(f->IniFileName, c.file) << c.param.toStdString();
+        EXPECT_EQ(f->Shared(), c.sharedExists);
+        EXPECT_EQ(f->InstallationKeyFile, c.sharedExists ? shared + "/installation.key" : QString());
+    }
+}
+
+// A shared installation's file and key are readable by the group of their folder and writable by their owner
+// only, also after a rewrite; the database password is sealed with the installation's key, not the writer's own.
+TEST_F(SecIniFile, ASharedFileAndItsKeyAreKeptForTheFoldersGroup)
+{
+    const QString shared = FDir.filePath("etc-talvex");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    // As an administrator sets it up: a folder of the users' group (the group of nobody where the test may give it).
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), uid_t(-1), gid_t(65534)), 0);
+    }
+    const uint group = QFileInfo(shared).groupId();
+    auto w = Make();
+    w->Locate(shared, FDir.filePath("secapp"), "");
+    w->FDBUserName = "appuser";
+    w->FDBPassword = "db-secret";
+    w->WriteIniFile();
+    const auto expected = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    const auto modeBits = expected | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                          QFile::ExeOther | QFile::ExeOwner;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& file : {w->IniFileName, w->InstallationKeyFile}) {
+            const QFileInfo info(file);
+            ASSERT_TRUE(info.exists()) << file.toStdString();
+            EXPECT_EQ(info.permissions() & modeBits, expected) << file.toStdString();
+            EXPECT_EQ(info.groupId(), group) << file.toStdString();
+        }
+        const QString stored = TIniTextKW(w->IniFileName).Value(Sect, "DBPassword");
+        QString plain;
+        EXPECT_FALSE(TalvexRepoPasswordDecode(stored, plain)) << "sealed with the writer's own key";
+        EXPECT_TRUE(TalvexRepoPasswordDecode(stored, plain, w->InstallationKeyFile));
+        EXPECT_EQ(plain, "db-secret");
+        auto r = Make();
+        r->Locate(shared, FDir.filePath("secapp"), "");
+        ASSERT_EQ(MessageOf([&] { r->ReadIniFile(false); }), QString());
+        EXPECT_EQ(r->FDBPassword, "db-secret");
+        // Rewritten by the administrator as widened by mistake, it is narrowed again.
+        QFile::setPermissions(w->IniFileName, QFileInfo(w->IniFileName).permissions() | QFile::ReadOther);
+        w->WriteIniFile();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "utils/kwIniText.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -139,6 +140,72 @@ TEST_F(SecBank, SetDBAccessShowsTheDialogWritesOnlyAfterOKAndEnds)
     EXPECT_EQ(r.FMaxWrongPasswordTries, 4);
     EXPECT_EQ(r.FConnectionString, "Provider=SQLite;Data Source=other.db");
     EXPECT_TRUE(SecPasswordVerify(r.FInternalUserPasswordHash, "NewIntern#2", "INTERNAL", &TCryptoHashSHA1KW::Create));
+}
+
+// After "The IniFile was manipulated!" the dialog keeps no hash of INTERNAL's password from the file: it says
+// why and takes OK only with a new password (or with internal connects no longer allowed).
+TEST_F(SecBank, SetDBAccessAsksForANewInternalPasswordAfterAManipulation)
+{
+    const QString reason = "The IniFile was manipulated! The password of the INTERNAL user it holds is not taken "
+                           "over: please enter a new one.";
+    for (const bool manipulated : {false, true}) {
+        Restart();
+        const QString stored = TIniTextKW(IniFile()).Value("Database Access SECAPP", "InternalUserPasswordHash");
+        if (manipulated) {
+            TIniTextKW ini(IniFile());
+            ini.SetValue("Database Access SECAPP", "MaxWrongPasswordTries", "9");
+            ini.Save();
+        }
+        Bank->SetStartParams({Dir.filePath("secapp"), "/SetDBAccess"});
+        ScriptedMessageBoxes boxes;
+        if (manipulated)
+            boxes.Answer(mrOk);
+        ScriptedModal modal([&](QDialog& d) {
+            auto& dlg = dynamic_cast<TfrmSecDBPasswordKW&>(d);
+            EXPECT_EQ(dlg.InternalUserPasswordHash(), manipulated ? QString() : stored);
+            EXPECT_EQ(dlg.InternalPasswordEdit()->text(), manipulated ? QString("<EMPTY>") : stored);
+            EXPECT_EQ(dlg.InternalReasonLabel()->isHidden(), !manipulated);
+            EXPECT_EQ(dlg.InternalReasonLabel()->text(), manipulated ? reason : QString());
+            dlg.accept();
+            if (!manipulated)
+                return dlg.result();
+            EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+            dlg.InternalPasswordEdit()->setText("Fresh#Intern3");
+            dlg.InternalPasswordConfirmEdit()->setText("Fresh#Intern3");
+            dlg.accept();
+            return dlg.result();
+        });
+        EXPECT_TRUE(Bank->ShowSetDBAccessDialog()) << manipulated;
+        ASSERT_EQ(boxes.Shown().size(), manipulated ? 1u : 0u);
+        if (manipulated) {
+            EXPECT_EQ(boxes.Shown()[0].Text, reason);
+        }
+        TSecurityIniFileKW r("SECAPP", &TCryptoHashSHA1KW::Create, &TCryptoSymTwofishKW::Create);
+        r.IniFileName = IniFile();
+        ASSERT_EQ(MessageOf([&] { r.ReadIniFile(false); }), QString());
+        if (manipulated) {
+            EXPECT_TRUE(SecPasswordVerify(r.FInternalUserPasswordHash, "Fresh#Intern3", "INTERNAL",
+                                          &TCryptoHashSHA1KW::Create));
+        } else {
+            EXPECT_EQ(r.FInternalUserPasswordHash, stored);
+        }
+    }
+    // Internal connects no longer allowed: no password is asked for, and none is kept.
+    Restart();
+    {
+        TIniTextKW edited(IniFile());
+        edited.SetValue("Database Access SECAPP", "MaxWrongPasswordTries", "7");
+        edited.Save();
+    }
+    Bank->SetStartParams({Dir.filePath("secapp"), "/SetDBAccess"});
+    ScriptedModal modal([](QDialog& d) {
+        auto& dlg = dynamic_cast<TfrmSecDBPasswordKW&>(d);
+        dlg.SetInternalUser(false);
+        dlg.accept();
+        return dlg.result();
+    });
+    EXPECT_TRUE(Bank->ShowSetDBAccessDialog());
+    EXPECT_EQ(TIniTextKW(IniFile()).Value("Database Access SECAPP", "InternalUserPasswordHash"), QString());
 }
 
 // Every form of a user or password the connection would read is refused, not only "PASSWORD=" and

@@ -6,8 +6,9 @@
 //                                          command line) in group USERS with the Info right on ORDERS
 //   talvex_secdemo [/MLog] [/SyncSecAreas] logs in and shows a window whose menu follows the user's rights
 //
-// Its settings file is secdemo.INI beside the executable (or /IniFile=...); its database is whatever the
-// file names, e.g. the connection string "Provider=SQLite;Data Source=/tmp/secdemo.sqlite".
+// Its settings file is /etc/talvex/talvex_secdemo.INI when that folder exists (a shared installation), else
+// talvex_secdemo.INI beside the executable (or /IniFile=...); its database is whatever the file names, e.g.
+// the connection string "Provider=SQLite;Data Source=/tmp/secdemo.sqlite".
 #include "kwSecLogin.h"
 #include "kwSecMenu.h"
 #include "kwSecObj.h"
