@@ -517,6 +517,39 @@ void TExtractorStepSAP_DD03L::DoExtract()
                            "?=DECIMALS;TEXT Width 6"};
     DoSAPExtract(ActiveFieldsFromClause() + QStringLiteral("%TESTA%ORDER BY TABNAME,POSITION"),
                  [this] { return SetBasedLoad(); });
+    CheckTablesHaveFields();
+}
+
+void TExtractorStepSAP_DD03L::CheckTablesHaveFields()
+{
+    if (IsTestOrExportSourceFileRun() || IsTerminated())
+        return;
+    QStringList named;
+    qint64 without = 0;
+    ReadRepoRows(QStringLiteral("SELECT T.DD_TABLENAME FROM DD_TABLE T WHERE NOT EXISTS (SELECT 1 FROM DD_FIELD F "
+                                "WHERE F.DD_TABLENAME = T.DD_TABLENAME) ORDER BY T.DD_TABLENAME"),
+                 [&](const std::function<QString(int)>& AColumn) {
+                     if (++without <= MaxMalformedLinesNamed)
+                         named << TalvexQuoted(AColumn(0));
+                 });
+    if (without == 0)
+        return;
+    qint64 tables = 0;
+    ReadRepoRows(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE"),
+                 [&](const std::function<QString(int)>& AColumn) { tables = AColumn(0).toLongLong(); });
+    // Through RFC the file the fields came from, as the user knows it.
+    QString from;
+    if (SourceSAPViaRFC())
+        from = QStringLiteral(" from '%1'")
+                   .arg(TalvexRepoSetting->SourceSAPRFCExtractSubMode ==
+                                TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles
+                            ? RFCDataFileName()
+                            : RFCExtractFileName());
+    if (without == tables)
+        SchemabankError(QStringLiteral("None of the %1 tables has a field: no field was read%2").arg(tables).arg(from));
+    LogWarning(QStringLiteral("%1 of %2 tables without fields").arg(without).arg(tables),
+               QStringLiteral("No field was read%1 for the tables %2").arg(from, named.join(QStringLiteral(", "))) +
+                   (without > named.size() ? QStringLiteral(", ...") : QString()));
 }
 
 void TExtractorStepSAP_DD03L::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW*)

@@ -111,6 +111,7 @@ class TExtractorStepSAP_DD01L : public TExtractorStepSAP
 public:
     QString CaptionSuffix() const override { return QStringLiteral("Domain"); }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_domain; }
+    bool AreaMayBeEmpty() const override { return false; }
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     void DoExtract() override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
@@ -153,6 +154,7 @@ class TExtractorStepSAP_DD04L : public TExtractorStepSAP
 public:
     QString CaptionSuffix() const override { return QStringLiteral("DataElement"); }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_dataelement; }
+    bool AreaMayBeEmpty() const override { return false; }
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     void DoExtract() override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
@@ -200,6 +202,7 @@ class TExtractorStepSAP_DD02L : public TExtractorStepSAP
 public:
     QString CaptionSuffix() const override { return QStringLiteral("Table"); }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_table; }
+    bool AreaMayBeEmpty() const override { return false; }
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     void DoExtract() override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
@@ -231,6 +234,7 @@ class TExtractorStepSAP_DD03L : public TExtractorStepSAP
 public:
     QString CaptionSuffix() const override { return QStringLiteral("Field"); }
     TExtractorDDArea ExtractorRestartArea() const override { return TExtractorDDArea::ext_dd_field; }
+    bool AreaMayBeEmpty() const override { return false; }
     const TEntityObjClassKW* RepoEntityObjClass() const override;
     void DoExtract() override;
     void MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts) override;
@@ -251,6 +255,9 @@ protected:
     // domain sync after it (it gets it anyway when one follows).
     bool SetBasedLoad(const std::function<QString()>& AFromWhere = {}, const QString& ANotPlain = {},
                       bool AWithDomain = false);
+    // After the fields are loaded: the tables left without any field are named in a warning; when none of the
+    // run's tables has a field the step fails (the fields' source was emptied or cut, not the dictionary).
+    void CheckTablesHaveFields();
 
 private:
     int FSourceFldPtrKeyFlag = -1, FSourceFldPtrMandatory = -1, FSourceFldPtrDATATYPE = -1, FSourceFldPtrINTLEN = -1,

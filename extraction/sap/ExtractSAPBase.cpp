@@ -6,6 +6,7 @@
 
 #include "AnsiCodePage.h"
 #include "ReplacingFile.h"
+#include "SharedFolderFile.h"
 #include "TalvexObj.h"
 #include "connections/kwADx.h"
 #include "dac/DacStatement.h"
@@ -85,9 +86,8 @@ private:
     TChunkedSourceRows FRows;
 };
 
-bool IsValidUTF8(const QByteArray& ABytes, bool& AHasMultiByte)
+bool IsValidUTF8(const QByteArray& ABytes)
 {
-    AHasMultiByte = false;
     const auto* p = reinterpret_cast<const unsigned char*>(ABytes.constData());
     const qsizetype n = ABytes.size();
     for (qsizetype i = 0; i < n;) {
@@ -117,10 +117,34 @@ bool IsValidUTF8(const QByteArray& ABytes, bool& AHasMultiByte)
         if ((more == 1 && cp < 0x80) || (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) || cp > 0x10FFFF ||
             (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
-        AHasMultiByte = true;
         i += more + 1;
     }
     return true;
+}
+
+// An extract file of the shared folder opened for reading; a name that is no regular file (a FIFO, which
+// would keep the run waiting for ever, or a device) is refused naming AShownName.
+void OpenAreaFile(QFile& AFile, const QString& AFileName, const QString& AShownName)
+{
+    QString error;
+    switch (OpenRegularFileForReading(AFile, AFileName, error)) {
+    case TRegularFileOpen::Opened:
+        return;
+    case TRegularFileOpen::NotRegular:
+        SchemabankError(QStringLiteral("The extract file '%1' is not a regular file").arg(AShownName));
+    case TRegularFileOpen::Failed:
+        break;
+    }
+    SchemabankError(QStringLiteral("Cannot open file '") + AShownName + QStringLiteral("': ") + error);
+}
+
+// Clears a name of the extract folder before a file is made under it: whatever lies there goes, a link
+// itself (dangling or not) and never what it points to, so that nothing is written through it.
+void RemoveAreaFileName(const QString& AFileName)
+{
+    QString error;
+    if (!RemoveFileName(AFileName, error))
+        SchemabankError(QStringLiteral("Cannot delete file '") + AFileName + QStringLiteral("': ") + error);
 }
 
 } // namespace
@@ -163,12 +187,11 @@ TSAPMappingLine TSAPMappingLine::Parse(const QString& ALine)
 // ---- Extract files ----------------------------------------------------------------------------------
 
 TSAPFlatFileRows::TSAPFlatFileRows(const QString& AFileName, QStringList AColumns, const QString& AFilterNotNullColumn)
-    : FFile(AFileName), FColumns(std::move(AColumns))
+    : FColumns(std::move(AColumns))
 {
     if (!AFilterNotNullColumn.isEmpty())
         FFilterColumn = int(FColumns.indexOf(AFilterNotNullColumn, 0));
-    if (!FFile.open(QIODevice::ReadOnly))
-        SchemabankError(QStringLiteral("Cannot open file '") + AFileName + QStringLiteral("': ") + FFile.errorString());
+    OpenAreaFile(FFile, AFileName, AFileName);
     FEof = false;
     Next();
 }
@@ -183,8 +206,7 @@ bool TSAPFlatFileRows::ReadLine()
             continue;
         // Rewritten files are UTF-8; a line that is not (a file read in a test run as it came) is ANSI.
         QString text = QString::fromUtf8(line);
-        bool multi = false;
-        if (text.contains(QChar::ReplacementCharacter) && !IsValidUTF8(line, multi))
+        if (text.contains(QChar::ReplacementCharacter) && !IsValidUTF8(line))
             text = StringFromAnsi(line);
         FValues = text.split(u'\t');
         return true;
@@ -439,7 +461,8 @@ void TExtractorStepSAPBase::DoSAPExtract(const QString& AFromWhereOrderBy, const
 void TExtractorStepSAPBase::WriteSchemaIni()
 {
     const QString file = SchemaIniFileName();
-    if (QFile::exists(file) && !QFile::remove(file))
+    QString error;
+    if (!RemoveFileName(file, error))
         SchemabankError(QStringLiteral("cannot delete ") + file);
     // The extract files are rewritten into UTF-8 (code page 65001), so that no text is cut to the ANSI code page.
     QStringList lines{u'[' + RFCExtractTableName() + u']', QStringLiteral("Format=TabDelimited"),
@@ -458,24 +481,18 @@ void TExtractorStepSAPBase::WriteSchemaIni()
         SchemabankError(f.ErrorString());
 }
 
-bool TExtractorStepSAPBase::FileHoldsUTF8(const QString& AFileName)
-{
-    QFile f(AFileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    bool multi = false;
-    return IsValidUTF8(f.readAll(), multi) && multi;
-}
-
-void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, bool AFileIsUTF8, const QString& AShownName)
+void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, const QString& AShownName)
 {
     const QString temp = AFileName + QStringLiteral("_$$$");
-    if (QFile::exists(temp) && !QFile::remove(temp))
+    QString error;
+    // A link planted under the temporary name goes itself; the rename below must not fall back to a copy
+    // through it.
+    if (!RemoveFileName(temp, error))
         SchemabankError(QStringLiteral("Can not delete temporary File ") + temp);
     if (!QFile::rename(AFileName, temp))
         SchemabankError(QStringLiteral("Can not rename File ") + AFileName);
     try {
-        NormalizeRFCFlatFileFrom(temp, AFileName, AFileIsUTF8, AShownName.isEmpty() ? AFileName : AShownName);
+        NormalizeRFCFlatFileFrom(temp, AFileName, AShownName.isEmpty() ? AFileName : AShownName);
     } catch (...) {
         // Neither the copy nor half a file stays behind a failure.
         QFile::remove(temp);
@@ -485,12 +502,11 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFile(const QString& AFileName, bool 
         SchemabankError(QStringLiteral("Can not delete temporary File ") + temp);
 }
 
-void TExtractorStepSAPBase::NormalizeRFCFlatFileFrom(const QString& ATemp, const QString& AFileName, bool AFileIsUTF8,
+void TExtractorStepSAPBase::NormalizeRFCFlatFileFrom(const QString& ASource, const QString& AFileName,
                                                      const QString& AShownName)
 {
-    QFile in(ATemp);
-    if (!in.open(QIODevice::ReadOnly))
-        SchemabankError(QStringLiteral("Cannot open file '") + ATemp + QStringLiteral("': ") + in.errorString());
+    QFile in;
+    OpenAreaFile(in, ASource, AShownName);
     // A byte-order mark at the start is no part of the first value.
     if (in.peek(3) == QByteArrayLiteral("\xEF\xBB\xBF"))
         in.skip(3);
@@ -498,7 +514,9 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFileFrom(const QString& ATemp, const
     TReplacingFile out(AFileName);
     if (!out.Open())
         SchemabankError(out.ErrorString());
-    bool converted = false;
+    // The lines read as ANSI, by their numbers (up to MaxMalformedLinesNamed), and their count.
+    QStringList ansiLines;
+    qint64 ansiCount = 0;
     QByteArray line;
     // Line numbers count the line ends of the file as written: CR LF, LF or a lone CR.
     qint64 breaks = 0;
@@ -513,13 +531,10 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFileFrom(const QString& ATemp, const
             return true;
         QByteArray bytes = line;
         line.clear();
-        if (!AFileIsUTF8 && std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return c & 0x80; })) {
-            if (!converted) {
-                converted = true;
-                LogInfo(QStringLiteral("ANSI -> UTF8 conversion applied to input file"));
-            }
+        // Each line on its own: one stray byte in a line says nothing about the encoding of the others.
+        const bool ansi = !IsValidUTF8(bytes);
+        if (ansi)
             bytes = StringFromAnsi(bytes).toUtf8();
-        }
         qsizetype i = 0;
         while (i < bytes.size() && bytes.at(i) == ' ')
             ++i;
@@ -539,6 +554,8 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFileFrom(const QString& ATemp, const
             return false;
         }
         ++good;
+        if (ansi && ++ansiCount <= MaxMalformedLinesNamed)
+            ansiLines << QString::number(lineNo);
         out.write(bytes);
         out.write("\r\n");
         return true;
@@ -573,6 +590,13 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFileFrom(const QString& ATemp, const
     }
     const qint64 lastLineNo = lineNo;
     const bool cutShort = !line.isEmpty() && !finish();
+    if (ansiCount > 0)
+        LogWarning(QStringLiteral("%1 lines of the extract file read as Windows-1252").arg(ansiCount),
+                   QStringLiteral("'%1': %2 not UTF-8 and read as Windows-1252")
+                       .arg(AShownName)
+                       .arg((ansiCount == 1 ? QStringLiteral("line %1 is") : QStringLiteral("lines %1 are"))
+                                .arg(ansiLines.join(QStringLiteral(", ")) +
+                                     (ansiCount > ansiLines.size() ? QStringLiteral(", ...") : QString()))));
     if (FMalformedLines > 0)
         LogWarning(QStringLiteral("%1 malformed lines of the extract file skipped").arg(FMalformedLines),
                    QStringLiteral("'%1': %2 lines do not have the %3 tab-separated values of the area and were "
@@ -593,6 +617,10 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFileFrom(const QString& ATemp, const
                                        "values and its line end")
                             .arg(AShownName)
                             .arg(lastLineNo));
+    // An area every SAP system fills cannot come empty: the file was emptied or cut before its first line.
+    if (lines == 0 && !AreaMayBeEmpty())
+        SchemabankError(QStringLiteral("The extract file '%1' is empty: the area %2 cannot be without rows")
+                            .arg(AShownName, UniqueStepShortName()));
     if (!out.Commit())
         SchemabankError(out.ErrorString());
 }
@@ -608,19 +636,25 @@ void TExtractorStepSAPBase::PrepareRFCFlatFile()
             SchemabankError(QStringLiteral("Cannot find file '") + dat +
                             QStringLiteral("'\r\nplease check for a valid set of RFC SAP Data Files?"));
         if (IsTestRun()) {
+            // The test tells of a load file the real run could not read (a FIFO would keep it waiting).
+            {
+                QFile f;
+                OpenAreaFile(f, dat, dat);
+            }
             // An empty table for the test; a new file, so that a link planted under the name is not followed.
             TReplacingFile f(txt);
             if (!f.Open() || !f.Commit())
                 SchemabankError(f.ErrorString());
         } else {
             LogInfo(QStringLiteral("SAP export file is found on: ") + dat);
-            QFile::remove(txt);
-            if (!QFile::copy(dat, txt))
-                SchemabankError(QStringLiteral("Cannot copy '") + dat + QStringLiteral("' to '") + txt + u'\'');
+            // Rewritten from the load file straight into a new extract file; the user knows the load file.
+            RemoveAreaFileName(txt);
+            NormalizeRFCFlatFileFrom(dat, txt, dat);
         }
     } else {
-        if (QFile::exists(txt))
-            QFile::remove(txt);
+        // The module writes the name as it finds it: a link left there, dangling or not, would take its
+        // output elsewhere.
+        RemoveAreaFileName(txt);
         const QString funcName = TalvexRepoSetting->SourceSAPRFCFuncName;
         QStringList langs;
         for (const auto& l : ExtractLanguages())
@@ -650,10 +684,9 @@ void TExtractorStepSAPBase::PrepareRFCFlatFile()
         if (!QFile::exists(txt))
             SchemabankError(QStringLiteral("Cannot find file '") + txt +
                             QStringLiteral("'\r\ndid the RFC work properly?"));
+        if (!IsTestRun())
+            NormalizeRFCFlatFile(txt);
     }
-    if (!IsTestRun())
-        // The user knows the load file, not its copy.
-        NormalizeRFCFlatFile(txt, FileHoldsUTF8(txt), fromLoadFile ? RFCDataFileName() : QString());
     FFileSourceOpen = false;
     try {
         WriteSchemaIni();
@@ -730,7 +763,7 @@ void TExtractorStepSAPBase::ExtractFromSource()
         removeFiles();
     } else if (!IsTestRun()) {
         const QString dat = RFCDataFileName();
-        QFile::remove(dat);
+        RemoveAreaFileName(dat);
         if (!QFile::rename(RFCExtractFileName(), dat))
             SchemabankError(QStringLiteral("Cannot rename '") + RFCExtractFileName() + QStringLiteral("' to '") + dat +
                             u'\'');

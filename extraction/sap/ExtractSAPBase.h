@@ -53,7 +53,8 @@ public:
 
 // Reads an extract file as the text driver would under the step's "schema.ini": tab-separated columns in
 // the order of the mapping lines, no header, no text delimiter, UTF-8 text (a line that is not UTF-8 read as
-// ANSI); rows whose filter column is empty are passed over ("DEVCLASS <> null").
+// ANSI); rows whose filter column is empty are passed over ("DEVCLASS <> null"). A name that is no regular
+// file (a FIFO, a device) is refused.
 class TSAPFlatFileRows : public TSAPSourceRows
 {
 public:
@@ -143,20 +144,23 @@ public:
     static QString PackTypeLenDec(const QString& AType, const QString& ALength, const QString& ADecimals);
     static void UnpackTypeLenDec(const QString& AText, QString& AType, int& ALength, int& ADecimals);
     // Rewrites an extract file into UTF-8, the encoding the extract files are read in: lines ended by CR LF,
-    // blank lines dropped; the lines of a file that is not UTF-8 (AFileIsUTF8 false) are read as ANSI. Raises
-    // when a line grows beyond 10000 bytes. With mapping lines, a line whose count of tab-separated values is not
-    // the count of mapping lines is malformed: it is left out of the rewritten file, named with its line number
-    // in the file as written (a warning each, up to MaxMalformedLinesNamed) and counted (a warning with the count
-    // at the end). A file damaged as a whole raises, naming it: one with lines of which none, or fewer than half,
-    // could be read, or whose last line is malformed and lacks its line end (the file was cut short). On every
-    // path the temporary copy goes, and so does the file when it raises. Messages name AShownName where given
-    // (the load file a copy came from).
-    void NormalizeRFCFlatFile(const QString& AFileName, bool AFileIsUTF8, const QString& AShownName = {});
+    // blank lines dropped. Each line is decoded on its own: a line that is valid UTF-8 is UTF-8, a line that is
+    // not is read as ANSI (Windows-1252), and a warning names the lines so read (up to MaxMalformedLinesNamed)
+    // with their count. Raises when a line grows beyond 10000 bytes. With mapping lines, a line whose count of
+    // tab-separated values is not the count of mapping lines is malformed: it is left out of the rewritten
+    // file, named with its line number in the file as written (a warning each, up to MaxMalformedLinesNamed)
+    // and counted (a warning with the count at the end). A file damaged as a whole raises, naming it: one with
+    // lines of which none, or fewer than half, could be read, or whose last line is malformed and lacks its
+    // line end (the file was cut short); so does a file of no line for an area that cannot be empty
+    // (AreaMayBeEmpty), and a name that is no regular file. On every path the temporary copy goes, and so does
+    // the file when it raises. Messages name AShownName where given (the load file a copy came from).
+    void NormalizeRFCFlatFile(const QString& AFileName, const QString& AShownName = {});
     // Malformed lines of the last extract file rewritten.
     int MalformedLineCount() const { return FMalformedLines; }
     static constexpr int MaxMalformedLinesNamed = 100;
-    // Whether the bytes are valid UTF-8 with at least one multi-byte sequence.
-    static bool FileHoldsUTF8(const QString& AFileName);
+    // Whether the step's area may hold no row; the dictionary's main areas (tables, fields, data elements,
+    // domains) cannot, so an extract file of no line for them is damaged.
+    virtual bool AreaMayBeEmpty() const { return true; }
 
     // Cuts the descriptions of a description row to their columns (in bytes for a UTF-8 repository).
     static void LimitDescTextsToColumnLength(TEntityObjKW& AEntObj);
@@ -169,8 +173,8 @@ public:
     QStringList FMapping;
 
 private:
-    void NormalizeRFCFlatFileFrom(const QString& ATemp, const QString& AFileName, bool AFileIsUTF8,
-                                  const QString& AShownName);
+    // Rewrites ASource into AFileName (see NormalizeRFCFlatFile).
+    void NormalizeRFCFlatFileFrom(const QString& ASource, const QString& AFileName, const QString& AShownName);
     int FMalformedLines = 0;
 
 protected:

@@ -444,6 +444,7 @@ void TExtractorStepSAPBW_DD03L::DoExtract()
             QStringLiteral("upper(substr(ltrim(TABNAME),6,1))='F' AND upper(COALESCE(ROLLNAME,'')) LIKE '%RSSID%'"),
             SetBasedWays());
     });
+    CheckTablesHaveFields();
 }
 
 void TExtractorStepSAPBW_DD03L::MapSourceRow(TEntityObjKW* AEntObj, bool& ASkip, TDBArrayStmtsForEntObjKW* AArrayStmts)

@@ -1,6 +1,7 @@
 // Opening the repository database, the checks of repository and source, and the extraction markers.
 #include "TalvexRepoSettings.h"
 
+#include "SharedFolderFile.h"
 #include "TalvexProgSettings.h"
 #include "connections/kwADx.h"
 #include "metaobjects/kwMetObjDomain.h"
@@ -546,6 +547,16 @@ std::unique_ptr<TTalvexSAPConnectionKW> TTalvexRepoSetting::SAPSourceSAPConnectC
     if (!folder.endsWith(u'/'))
         folder += u'/';
     const QString versionFile = folder + QStringLiteral("RFCFunc.ver");
+    const auto versionUnread = [&versionFile](const QString& AReason) {
+        SchemabankError(QStringLiteral("RFC-Connect failed: Cannot access the Version-Info\r\nVersion returned "
+                                       "by the RFC-Function: ") +
+                        versionFile + CrLf + QStringLiteral("Error: ") + AReason);
+    };
+    // The extract folder may be shared: the module writes the name as it finds it (a link left there would
+    // take the version elsewhere), and a version file of an earlier check must not answer for this one.
+    QString reason;
+    if (!RemoveFileName(versionFile, reason))
+        versionUnread(reason);
     try {
         con->CallFunction(SourceSAPRFCFuncName, {{QStringLiteral("P_EXP_AREA"), QStringLiteral("DDANY")},
                                                  {QStringLiteral("P_EXP_FILE_NAME"), versionFile},
@@ -557,11 +568,10 @@ std::unique_ptr<TTalvexSAPConnectionKW> TTalvexRepoSetting::SAPSourceSAPConnectC
     }
     QString first;
     {
-        QFile f(versionFile);
-        if (!f.open(QIODevice::ReadOnly))
-            SchemabankError(QStringLiteral("RFC-Connect failed: Cannot access the Version-Info\r\nVersion returned "
-                                           "by the RFC-Function: ") +
-                            versionFile + CrLf + QStringLiteral("Error: ") + f.errorString());
+        // Never a FIFO or a device planted under the name: the check would wait or read for ever.
+        QFile f;
+        if (OpenRegularFileForReading(f, versionFile, reason) != TRegularFileOpen::Opened)
+            versionUnread(reason);
         first = QString::fromUtf8(f.readLine()).remove(u'\r').remove(u'\n');
     }
     const QString expected = SourceSAPRFCFuncVersionByERPType(ERPType);

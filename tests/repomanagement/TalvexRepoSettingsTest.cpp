@@ -9,7 +9,10 @@
 #include "utils/kwIniText.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using talvex::test::MessageOf;
 
@@ -637,12 +640,14 @@ TEST_F(RepoSettings, PhysicalTypesAndBadMappingSheets)
 
 namespace {
 
-// A SAP system that answers the version call by writing the version file the definition names.
+// A SAP system that answers the version call by writing the version file the definition names (through
+// whatever lies under the name, as a module writing the name as it finds it would); AFifo: then another user
+// puts a FIFO in the file's place.
 class FakeSAP : public TTalvexSAPConnectionKW
 {
 public:
-    explicit FakeSAP(QStringList& ACalls, QByteArray AVersion, bool AFail)
-        : calls(ACalls), version(std::move(AVersion)), fail(AFail)
+    explicit FakeSAP(QStringList& ACalls, QByteArray AVersion, bool AFail, bool AFifo = false)
+        : calls(ACalls), version(std::move(AVersion)), fail(AFail), fifo(AFifo)
     {
     }
     void CallFunction(const QString& AName, const QList<QPair<QString, QString>>& AParams) override
@@ -652,32 +657,44 @@ public:
             throw Exception("no GUI");
         if (fail)
             throw Exception("FUNCTION_NOT_FOUND");
-        QFile f(AParams.at(1).second);
+        const QString file = AParams.at(1).second;
+        if (version.isNull())
+            return;
+        QFile f(file);
         if (f.open(QIODevice::WriteOnly))
             f.write(version);
+        f.close();
+        if (fifo && QFile::remove(file))
+            ::mkfifo(QFile::encodeName(file).constData(), 0600);
     }
     QStringList& calls;
     QByteArray version;
-    bool fail;
+    bool fail, fifo;
 };
 
 class SAPCheck : public talvex::test::SettingsFixture
 {
 protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        s.ERPType = TERPType::ERPTypeSAP;
+        s.SourceSAPRFCFuncName = TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAP);
+        s.SourceSAPRFCExtractPath = dir.path();
+        file = dir.filePath("RFCFunc.ver");
+    }
     void TearDown() override
     {
         SetTalvexSAPConnectFactory({});
         SettingsFixture::TearDown();
     }
+    // A SAP definition whose extract folder is the test's; the version file the check reads there.
+    TTalvexRepoSetting s;
+    QString file;
 };
 
 TEST_F(SAPCheck, TheExtractionFunctionMustHaveTheRightVersion)
 {
-    TTalvexRepoSetting s;
-    s.ERPType = TERPType::ERPTypeSAP;
-    s.SourceSAPRFCFuncName = TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType::ERPTypeSAP);
-    s.SourceSAPRFCExtractPath = dir.path();
-    const QString file = dir.filePath("RFCFunc.ver");
     QString err;
     EXPECT_FALSE(s.SAPSourceSAPConnectCheck(err));
     EXPECT_EQ(err, "RFC-Connect failed: the SAP RFC connectivity is not available");
@@ -716,6 +733,49 @@ TEST_F(SAPCheck, TheExtractionFunctionMustHaveTheRightVersion)
 }
 
 } // namespace
+
+// The extract folder may be shared: a version file of an earlier check never answers for a module that wrote
+// none, a link planted under the name is removed before the module writes (never written through), and a FIFO
+// put in the file's place after it is refused instead of keeping the check waiting for ever.
+TEST_F(SAPCheck, TheVersionFileIsTheModulesOwnAndARegularFile)
+{
+    QTemporaryDir other;
+    const QString victim = other.filePath("victim");
+    const QString unread =
+        "RFC-Connect failed: Cannot access the Version-Info\r\nVersion returned by the RFC-Function: " + file +
+        "\r\nError: ";
+    const struct
+    {
+        const char* Name;
+        QByteArray Left;    // what lies under the name before the check ("->": a link to the victim)
+        QByteArray Version; // null: the module writes none
+        bool Fifo;
+        QString Error;
+    } cases[] = {
+        {"Stale", "5.0.1 of an earlier check\r\n", QByteArray(), false, unread + "No such file or directory"},
+        {"Link", "->", "5.0.1\r\n", false, ""},
+        {"Fifo", "", "5.0.1\r\n", true, unread + "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(file);
+        QFile::remove(victim);
+        if (c.Left == "->") {
+            ASSERT_TRUE(QFile::link(victim, file));
+        } else if (!c.Left.isEmpty()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Left);
+        }
+        QStringList calls;
+        SetTalvexSAPConnectFactory(
+            [&](const TTalvexSAPLogonParamsKW&) { return std::make_unique<FakeSAP>(calls, c.Version, false, c.Fifo); });
+        QString err;
+        EXPECT_EQ(s.SAPSourceSAPConnectCheck(err), c.Error.isEmpty()) << c.Name;
+        EXPECT_EQ(err.toStdString(), c.Error.toStdString()) << c.Name;
+        EXPECT_FALSE(QFileInfo::exists(victim)) << c.Name << ": written through the planted link";
+    }
+    QFile::remove(file);
+}
 
 // A definition file saved as UTF-16 with its byte-order mark lists its repositories like any other.
 TEST_F(RepoSettings, AUtf16DefinitionFileIsReadWithItsRepositories)

@@ -23,8 +23,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using talvex::test::ScriptedMessageBoxes;
 using R = TLogTreeMessageResultKW;
@@ -32,6 +35,17 @@ using R = TLogTreeMessageResultKW;
 namespace {
 
 const QString kPassword = QStringLiteral("rfc-Pa55word");
+
+// Only the steps up to and including the step of class T.
+template <class T> void SelectUpTo(TExtractorSAP& e)
+{
+    bool past = false;
+    for (int i = 0; i < e.ExtractorSteps().ExtractorStepsCount(); ++i) {
+        TExtractorStepBase* s = e.ExtractorSteps().ExtractorSteps(i);
+        s->SetSelected(!past);
+        past = past || dynamic_cast<T*>(s);
+    }
+}
 
 class SAPRFCExtraction : public ::testing::Test
 {
@@ -91,6 +105,19 @@ protected:
         return e.RunExtract();
     }
     static QStringList Entries(const TExtractorBase& e, R AAtLeast) { return talvex::test::LogEntries(e, AAtLeast); }
+    // The rows of a select on the open repository, their columns joined by "|".
+    QStringList RepoTexts(const QString& ASQL) const { return talvex::test::RepoRows(dm->dbRepo(), ASQL); }
+    // The load files of the areas up to that of step class T, written into the extract folder by an export
+    // run over a new repository.
+    template <class T> void ExportLoadFilesUpTo()
+    {
+        NewRepository(true);
+        TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles;
+        auto e = NewExtractor();
+        SelectUpTo<T>(*e);
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(e->RunExtract()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+    }
 
     QTemporaryDir dir;
     TdmFrmTalvex* dm = nullptr;
@@ -291,17 +318,6 @@ TEST_F(SAPRFCExtraction, AnAreaFileInWindows1252IsReadAsIt)
     EXPECT_EQ(q.Fields()[0].AsString(), QStringLiteral("Länder"));
 }
 
-// Only the steps up to and including the step of class T.
-template <class T> void SelectUpTo(TExtractorSAP& e)
-{
-    bool past = false;
-    for (int i = 0; i < e.ExtractorSteps().ExtractorStepsCount(); ++i) {
-        TExtractorStepBase* s = e.ExtractorSteps().ExtractorSteps(i);
-        s->SetSelected(!past);
-        past = past || dynamic_cast<T*>(s);
-    }
-}
-
 // Texts beyond the ANSI code page (Greek, Cyrillic, CJK and a character beyond the basic plane) come through
 // RFC as the SQL route gives them, and so through load files written by an export and read back.
 TEST_F(SAPRFCExtraction, TextsBeyondTheANSICodePageComeThroughWhole)
@@ -317,15 +333,8 @@ TEST_F(SAPRFCExtraction, TextsBeyondTheANSICodePageComeThroughWhole)
                                                                        QStringLiteral("' WHERE TABNAME = 'T005'")));
     }
     const auto descs = [this] {
-        TADxQueryKW q;
-        q.SetConnection(&dm->dbRepo());
-        q.SetSQLText(QStringLiteral("SELECT DD_LANGUAGE_ID || ':' || SHORT_DESC FROM DD_TABLE_DESC WHERE "
-                                    "DD_TABLENAME = 'T005' ORDER BY DD_LANGUAGE_ID"));
-        q.Open();
-        QStringList out;
-        for (; !q.Eof(); q.Next())
-            out << q.Fields()[0].AsString();
-        return out;
+        return RepoTexts(QStringLiteral("SELECT DD_LANGUAGE_ID || ':' || SHORT_DESC FROM DD_TABLE_DESC WHERE "
+                                        "DD_TABLENAME = 'T005' ORDER BY DD_LANGUAGE_ID"));
     };
     const QStringList want{"D:" + text, "E:" + text};
     const auto run = [&](TSAPRFCExtract_SubMode AMode) {
@@ -346,18 +355,158 @@ TEST_F(SAPRFCExtraction, TextsBeyondTheANSICodePageComeThroughWhole)
     }
 }
 
+// One stray byte in one line of an area file: that line alone is read as Windows-1252 and named in a warning;
+// the texts of the other lines, beyond the ANSI code page too, come through whole.
+TEST_F(SAPRFCExtraction, AStrayByteInOneLineOfAnAreaFileLeavesTheOtherLinesUTF8)
+{
+    const QString greek = QString::fromUtf8("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac");
+    {
+        DacConnection db;
+        db.Open(DacConnectionDef::FromConnectionString(
+            QStringLiteral("RFCSource"), QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath("src.sqlite")));
+        for (const QString& sql :
+             {QStringLiteral("UPDATE DD02T SET DDTEXT = '") + greek +
+                  QStringLiteral("' WHERE TABNAME = 'T005' AND DDLANGUAGE = 'E'"),
+              QStringLiteral("UPDATE DD02T SET DDTEXT = DDTEXT || X'E9' WHERE TABNAME = 'MARA' AND "
+                             "DDLANGUAGE = 'D'")})
+            EXPECT_NO_THROW(DacSQLiteExec(DacSQLiteCursor::Handle(db), sql));
+    }
+    NewRepository(true);
+    auto e = NewExtractor();
+    SelectUpTo<TExtractorStepSAP_DD02T>(*e);
+    {
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    EXPECT_EQ(RepoTexts(QStringLiteral("SELECT DD_TABLENAME || ':' || DD_LANGUAGE_ID || ':' || SHORT_DESC FROM "
+                                       "DD_TABLE_DESC WHERE DD_TABLENAME IN ('MARA', 'T005') ORDER BY 1")),
+              QStringList({QString::fromUtf8("MARA:D:Allgemeine Materialdaten\xc3\xa9"),
+                           QStringLiteral("MARA:E:General Material Data"), QString::fromUtf8("T005:D:L\xc3\xa4nder"),
+                           "T005:E:" + greek}));
+    const QString log = Entries(*e, R::ltrWarning).join('\n');
+    const QRegularExpression named(QStringLiteral("'") +
+                                   QRegularExpression::escape(QDir(dir.filePath("extract")).filePath("DD02T.txt")) +
+                                   QStringLiteral("': line \\d+ is not UTF-8 and read as Windows-1252"));
+    EXPECT_TRUE(log.contains(named)) << log.toStdString();
+}
+
+// An area file that cannot be read whole never gives a run that ends well: an empty fields file, or one that
+// is a link to a device, stops the run naming it (an empty texts file does not: texts may be missing); one cut
+// at a line end leaves the tables past the cut without fields, which a warning names with the file; fields
+// none of which is taken leave every table without one, which stops the run.
+TEST_F(SAPRFCExtraction, AnEmptyOrCutAreaFileNeverGivesARunThatEndsWell)
+{
+    ASSERT_NO_FATAL_FAILURE(ExportLoadFilesUpTo<TExtractorStepSAP_DD03L>());
+    const QDir extract(dir.filePath("extract"));
+    const QString dd03l = extract.filePath("DD03L.dat");
+    QFile f(dd03l);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    // The lines of the first half, whole.
+    const QByteArray half = whole.left(whole.indexOf('\n', whole.size() / 2) + 1);
+    ASSERT_GT(half.count('\n'), 20);
+    const QString lastTable =
+        QString::fromUtf8(whole.mid(whole.lastIndexOf('\n', whole.size() - 3) + 1).split('\t')[0]);
+    const struct
+    {
+        const char* File;
+        QByteArray Bytes; // "->" and a path: a symbolic link to it
+        bool Ends;
+        QString Says; // the error, or the warning where the run ends well
+    } cases[] = {
+        {"DD03L.dat", "", false, "The extract file '" + dd03l + "' is empty: the area DD03L cannot be without rows"},
+        {"DD03L.dat", "->/dev/zero", false, "The extract file '" + dd03l + "' is not a regular file"},
+        {"DD03L.dat", half, true, "No field was read from '" + dd03l + "' for the tables "},
+        {"DD03L.dat", "MARA\t.INCLUDE\t0001\t\t\t\t\t\t\r\n", false,
+         "None of the 35 tables has a field: no field was read from '" + dd03l + "'"},
+        {"DD02T.dat", "", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " " + c.Bytes.left(20).toStdString());
+        dm->DBRepoClose();
+        NewRepository(true);
+        TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles;
+        const QString file = extract.filePath(QLatin1String(c.File));
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        const QByteArray kept = old.readAll();
+        old.close();
+        ASSERT_TRUE(QFile::remove(file));
+        if (c.Bytes.startsWith("->")) {
+            ASSERT_TRUE(QFile::link(QString::fromUtf8(c.Bytes.mid(2)), file));
+        } else {
+            QFile w(file);
+            ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+            w.write(c.Bytes);
+        }
+        auto e = NewExtractor();
+        SelectUpTo<TExtractorStepSAP_DD03L>(*e);
+        bool ended = false;
+        {
+            ScriptedMessageBoxes boxes;
+            ended = e->RunExtract();
+        }
+        EXPECT_EQ(ended, c.Ends);
+        const QString log = Entries(*e, c.Ends ? R::ltrWarning : R::ltrError).join('\n');
+        EXPECT_TRUE(log.contains(c.Says)) << log.toStdString();
+        if (c.Bytes == half) {
+            EXPECT_TRUE(log.contains(TalvexQuoted(lastTable))) << lastTable.toStdString();
+            const int fields = RepoTexts(QStringLiteral("SELECT COUNT(*) FROM DD_FIELD")).value(0).toInt();
+            EXPECT_GT(fields, 0);
+            EXPECT_LE(fields, half.count('\n'));
+        }
+        ASSERT_TRUE(QFile::remove(file));
+        QFile back(file);
+        ASSERT_TRUE(back.open(QIODevice::WriteOnly));
+        back.write(kept);
+    }
+}
+
+// The extract folder may be shared: a dangling link planted under an area's extract file name is removed, not
+// written through (by the module's export, nor the full transfer); a FIFO under a load file's name is refused by
+// the test run, naming it, instead of leaving the real run waiting for ever.
+TEST_F(SAPRFCExtraction, ALinkOrFIFOPlantedInTheExtractFolderIsNeitherFollowedNorWaitedOn)
+{
+    QTemporaryDir other;
+    const QDir extract(dir.filePath("extract"));
+    for (const auto mode : {TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_FullTransfer,
+                            TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles}) {
+        SCOPED_TRACE(int(mode));
+        const QString victim = other.filePath(QStringLiteral("victim%1.txt").arg(int(mode)));
+        ASSERT_TRUE(QFile::link(victim, extract.filePath("DD02L.txt")));
+        NewRepository(true);
+        TalvexRepoSetting->SourceSAPRFCExtractSubMode = mode;
+        auto e = NewExtractor();
+        SelectUpTo<TExtractorStepSAP_DD02L>(*e);
+        {
+            ScriptedMessageBoxes boxes;
+            EXPECT_TRUE(e->RunExtract()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(victim)) << "written through the planted link";
+        dm->DBRepoClose();
+    }
+    const QString dat = extract.filePath("DD02L.dat");
+    ASSERT_TRUE(QFileInfo(dat).isFile());
+    ASSERT_TRUE(QFile::remove(dat));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dat).constData(), 0600), 0);
+    NewRepository(true);
+    TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_LoadFromFiles;
+    auto e = NewExtractor();
+    SelectUpTo<TExtractorStepSAP_DD02L>(*e);
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(e->RunTest());
+    }
+    const QString log = Entries(*e, R::ltrError).join('\n');
+    EXPECT_TRUE(log.contains("The extract file '" + dat + "' is not a regular file")) << log.toStdString();
+}
+
 // A load file damaged as a whole (random bytes, cut in half in a line) stops the run with an error naming it;
 // what it would have given is never taken as the area.
 TEST_F(SAPRFCExtraction, ALoadFileDamagedAsAWholeStopsTheRunNamingIt)
 {
-    NewRepository(true);
-    TalvexRepoSetting->SourceSAPRFCExtractSubMode = TSAPRFCExtract_SubMode::SAPRFCExtract_SubMode_ExportToFiles;
-    {
-        auto e = NewExtractor();
-        SelectUpTo<TExtractorStepSAP_DD03L>(*e);
-        ScriptedMessageBoxes boxes;
-        ASSERT_TRUE(e->RunExtract()) << Entries(*e, R::ltrWarning).join('\n').toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(ExportLoadFilesUpTo<TExtractorStepSAP_DD03L>());
     const QString dd03l = QDir(dir.filePath("extract")).filePath("DD03L.dat");
     QFile f(dd03l);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

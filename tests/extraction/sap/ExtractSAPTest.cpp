@@ -205,16 +205,16 @@ protected:
         }
         return e;
     }
-    // AFile with ABytes, and the domain step of AExtractor with AColumns mapping lines of its own (none: no line
-    // is judged).
-    static TExtractorStepSAP_DD01L* AreaStepOnFile(TExtractorSAP& AExtractor, const QString& AFile,
-                                                   const QByteArray& ABytes, int AColumns)
+    // AFile with ABytes, and the step of AExtractor of area T (by default the domain values, an area that may be
+    // empty) with AColumns mapping lines of its own (none: no line is judged).
+    template <class T = TExtractorStepSAP_DD07L>
+    static T* AreaStepOnFile(TExtractorSAP& AExtractor, const QString& AFile, const QByteArray& ABytes, int AColumns)
     {
         QFile f(AFile);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(ABytes);
         f.close();
-        auto* step = AExtractor.ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>();
+        auto* step = AExtractor.ExtractorSteps().GetStepByClass<T>();
         for (int i = 0; i < AColumns; ++i)
             step->FMapping << QStringLiteral("?=C%1;TEXT Width 10").arg(i);
         return step;
@@ -227,8 +227,7 @@ protected:
         f.write(bytes);
         f.close();
         auto e = NewExtractor();
-        e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>()->NormalizeRFCFlatFile(
-            file, TExtractorStepSAPBase::FileHoldsUTF8(file));
+        e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>()->NormalizeRFCFlatFile(file);
         QFile r(file);
         EXPECT_TRUE(r.open(QIODevice::ReadOnly));
         EXPECT_FALSE(QFile::exists(file + "_$$$"));
@@ -240,7 +239,7 @@ TEST_F(SAPExtractFiles, LinesEndingsBlankLinesAndUTF8)
 {
     EXPECT_EQ(Normalize("A\tB\r\nC\n\n   \nD\rE"), QByteArray("A\tB\r\nC\r\nD\r\nE\r\n"));
     // The files are read as UTF-8: pure ASCII and UTF-8 text stay as they are, characters beyond the ANSI code
-    // page (Greek, Cyrillic, CJK) whole; one invalid sequence makes the whole file ANSI, rewritten in UTF-8.
+    // page (Greek, Cyrillic, CJK) whole; a line that is not UTF-8 is read as ANSI, rewritten in UTF-8.
     EXPECT_EQ(Normalize("plain\n"), QByteArray("plain\r\n"));
     EXPECT_EQ(Normalize("Gr\xc3\xb6\xc3\x9f"
                         "e \xce\xa7\xcf\x8e\xcf\x81\xce\xb5\xcf\x82 \xd0\xa1\xd1\x82\xd1\x80 \xe5\x9b\xbd\n"),
@@ -273,7 +272,7 @@ TEST_F(SAPExtractFiles, MalformedLinesAreNamedCountedAndLeftOut)
     for (const auto& c : cases) {
         auto e = NewExtractor();
         auto* step = AreaStepOnFile(*e, file, c.In, c.Columns);
-        step->NormalizeRFCFlatFile(file, TExtractorStepSAPBase::FileHoldsUTF8(file));
+        step->NormalizeRFCFlatFile(file);
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.Out) << c.In.toStdString();
@@ -296,7 +295,7 @@ TEST_F(SAPExtractFiles, ALineWithoutLineFeedsFails)
     f.close();
     auto e = NewExtractor();
     try {
-        e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>()->NormalizeRFCFlatFile(file, false);
+        e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD01L>()->NormalizeRFCFlatFile(file);
         FAIL() << "no error";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("do not contain any LineFeeds")) << e.what();
@@ -336,7 +335,7 @@ TEST_F(SAPExtractFiles, AFileDamagedAsAWholeStopsTheStepNamingIt)
         auto* step = AreaStepOnFile(*e, file, c.In, c.Columns);
         QString error;
         try {
-            step->NormalizeRFCFlatFile(file, TExtractorStepSAPBase::FileHoldsUTF8(file));
+            step->NormalizeRFCFlatFile(file);
         } catch (const std::exception& x) {
             error = QString::fromUtf8(x.what());
         }
@@ -350,6 +349,94 @@ TEST_F(SAPExtractFiles, AFileDamagedAsAWholeStopsTheStepNamingIt)
         EXPECT_FALSE(QFile::exists(file + "_$$$"));
         EXPECT_EQ(QDir(dir.path()).entryList({"DD01L.txt.*"}, QDir::Files | QDir::System), QStringList());
     }
+}
+
+// Each line is decoded on its own: a line that is valid UTF-8 is UTF-8, a line that is not is read as
+// Windows-1252, and a warning names the lines so read (the first hundred) with the file.
+TEST_F(SAPExtractFiles, ALineThatIsNotUTF8IsReadAsWindows1252AloneAndNamed)
+{
+    const QString file = dir.filePath("DD02T.txt");
+    QByteArray many;
+    QStringList first100;
+    for (int i = 1; i <= 101; ++i) {
+        many += "T" + QByteArray::number(i) + "\tD\tL\xe4nder\r\n";
+        if (i <= 100)
+            first100 << QString::number(i);
+    }
+    const QByteArray greek("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac");
+    const struct
+    {
+        QByteArray In, Out;
+        QString Named; // empty: no line is named
+    } cases[] = {
+        // One stray byte in the last line of a UTF-8 file.
+        {"T005\tD\tL\xc3\xa4nder\r\nT005\tE\t" + greek + "\r\n\r\nMARA\tD\tMaterial\xe9\r\n",
+         "T005\tD\tL\xc3\xa4nder\r\nT005\tE\t" + greek + "\r\nMARA\tD\tMaterial\xc3\xa9\r\n", "line 4 is"},
+        // A file in Windows-1252: its lines beyond ASCII are named; a malformed one is left out, not named.
+        {"A\tD\tL\xe4nder\r\nB\tE\tplain\r\nC\tD\tGr\xf6\xdf"
+         "e\r\nD\t\xe4\r\nE\tD\t\x80\r\n",
+         "A\tD\tL\xc3\xa4nder\r\nB\tE\tplain\r\nC\tD\tGr\xc3\xb6\xc3\x9f"
+         "e\r\nE\tD\t\xe2\x82\xac\r\n",
+         "lines 1, 3, 5 are"},
+        {many, QString::fromLatin1(many).toUtf8(), "lines " + first100.join(", ") + ", ... are"},
+        {"T005\tD\tL\xc3\xa4nder\r\nT005\tE\t" + greek + "\r\n", "T005\tD\tL\xc3\xa4nder\r\nT005\tE\t" + greek + "\r\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.In.left(40).toStdString());
+        auto e = NewExtractor();
+        auto* step = AreaStepOnFile(*e, file, c.In, 3);
+        step->NormalizeRFCFlatFile(file);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.Out);
+        const QString log = Entries(*e, R::ltrWarning).join('\n');
+        if (c.Named.isEmpty())
+            EXPECT_FALSE(log.contains("Windows-1252")) << log.toStdString();
+        else
+            EXPECT_TRUE(log.contains("'" + file + "': " + c.Named + " not UTF-8 and read as Windows-1252"))
+                << log.toStdString();
+    }
+}
+
+// An extract file of no line (empty, or blank lines only) is damaged where the area cannot be empty (the
+// tables, fields, data elements and domains); every other area may come empty.
+TEST_F(SAPExtractFiles, AnAreaFileOfNoLineIsDamagedWhereTheAreaCannotBeEmpty)
+{
+    const QString file = dir.filePath("AREA.txt");
+    const QStringList cannot{"DD01L", "DD02L", "DD03L", "DD04L"};
+    auto e = NewExtractor();
+    QStringList areas;
+    for (int i = 0; i < e->ExtractorSteps().ExtractorStepsCount(); ++i) {
+        auto* step = dynamic_cast<TExtractorStepSAPBase*>(e->ExtractorSteps().ExtractorSteps(i));
+        if (!step)
+            continue;
+        const QString area = step->UniqueStepShortName();
+        areas << area;
+        for (const QByteArray& bytes : {QByteArray(), QByteArray("\r\n   \n\r")}) {
+            SCOPED_TRACE(area.toStdString() + " " + bytes.toStdString());
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+            QString error;
+            try {
+                step->NormalizeRFCFlatFile(file);
+            } catch (const std::exception& x) {
+                error = QString::fromUtf8(x.what());
+            }
+            if (cannot.contains(area)) {
+                EXPECT_EQ(error,
+                          "The extract file '" + file + "' is empty: the area " + area + " cannot be without rows");
+                EXPECT_FALSE(QFile::exists(file));
+            } else {
+                EXPECT_EQ(error, QString());
+                EXPECT_TRUE(QFile::exists(file));
+            }
+        }
+    }
+    for (const QString& area : cannot)
+        EXPECT_TRUE(areas.contains(area)) << area.toStdString();
 }
 
 // A test run from load files writes an empty extract file and "schema.ini": links planted under their names

@@ -214,6 +214,24 @@ protected:
             varnok::RfcLibraryName = varnok::DefaultRfcLibraryName();
         });
     }
+    // A whole run through the simulated SAP BW system into a new repository (the one open is closed), which
+    // must succeed; its warnings.
+    QString ExtractThroughTheSimulatedSystem()
+    {
+        dm->DBRepoClose();
+        TTalvexRepoSetting s;
+        s.Name = QStringLiteral("SAP BW RFC Repo %1").arg(++talvex::test::ProcessDataModule().Repos);
+        s.ERPType = TERPType::ERPTypeSAPBW;
+        s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.SourceDBConnectionDefName = "SAPBWSRC";
+        const auto simulated = UseTheSimulatedBWSystem(s);
+        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("rfc.sqlite"));
+        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
+        auto e = NewExtractor();
+        const bool ok = Run(*e);
+        EXPECT_TRUE(ok) << Entries(*e, R::ltrWarning).join('\n').toStdString();
+        return Entries(*e, R::ltrWarning).join('\n');
+    }
     QStringList log;
     bool rowWay = false;
 };
@@ -1367,24 +1385,27 @@ TEST_F(SAPBWExtraction, TheRFCRouteGivesTheRepositoryOfTheSQLRoute)
         EXPECT_EQ(One("SELECT COUNT(*) FROM DD_DOMAIN WHERE DD_DOMAINNAME = 'ZUNUSED'"), "0")
             << "a domain no BW table uses";
     }
-    dm->DBRepoClose();
-
-    TTalvexRepoSetting s;
-    s.Name = QStringLiteral("SAP BW RFC Repo %1").arg(++talvex::test::ProcessDataModule().Repos);
-    s.ERPType = TERPType::ERPTypeSAPBW;
-    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-    s.SourceDBConnectionDefName = "SAPBWSRC";
-    {
-        const auto simulated = UseTheSimulatedBWSystem(s);
-        talvex::test::CreateSQLiteRepository(*dm, s, dir.filePath("rfc.sqlite"));
-        talvex::test::OpenRepository(*dm, s.IniFileSectionName);
-        auto e = NewExtractor();
-        const bool ok = Run(*e);
-        ASSERT_TRUE(ok) << Entries(*e, R::ltrWarning).join('\n').toStdString();
-    }
+    ExtractThroughTheSimulatedSystem();
     const QStringList viaRFC = Dump();
     EXPECT_GT(viaRFC.size(), 500);
     EXPECT_EQ(viaSQL.join('\n').toStdString(), viaRFC.join('\n').toStdString());
+}
+
+// Through the simulated system's export, one stray byte in one line of an area file (an InfoCube's German text)
+// makes that line alone Windows-1252, named in a warning; the other lines (the cube's Greek text) stay UTF-8.
+TEST_F(SAPBWExtraction, AStrayByteInOneLineOfAnAreaFileLeavesTheOtherLinesUTF8)
+{
+    const QString greek = QString::fromUtf8("\xce\xa0\xcf\x89\xce\xbb\xce\xae\xcf\x83\xce\xb5\xce\xb9\xcf\x82");
+    ChangeSource({"UPDATE bwsrc.RSDCUBET SET TXTLG = '" + greek + "' WHERE INFOCUBE = '0SD_C01' AND LANGU = 'E'",
+                  QStringLiteral("UPDATE bwsrc.RSDCUBET SET TXTLG = TXTLG || X'E9' WHERE INFOCUBE = '0SD_C01' AND "
+                                 "LANGU = 'D'")});
+    const QString warnings = ExtractThroughTheSimulatedSystem();
+    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID || '|' || SHORT_DESC FROM DD_TABLE_DESC WHERE DD_TABLENAME = '/BI0/F0SD_C01' "
+                   "ORDER BY 1"),
+              QStringList({QString::fromUtf8("D|(F)-Kundenumsatz\xc3\xa9"), "E|(F)-" + greek}));
+    EXPECT_TRUE(warnings.contains("'" + QDir(dir.filePath("extract")).filePath("RSDCUBET.txt") +
+                                  "': line 1 is not UTF-8 and read as Windows-1252"))
+        << warnings.toStdString();
 }
 
 // A commit the repository refuses fails the run with the reason, instead of going on as if the rows were written.
