@@ -11,6 +11,10 @@
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
 #include "relationships/fTableRelationships.h"
+#include "settings/TalvexProgSettings.h"
+#include "settings/TalvexRepoSettings.h"
+#include "ERPModelExport.h"
+#include "windows/fSubjectAreasExpand.h"
 #include "grids/kwDBGrids.h"
 #include "subjectareas/SubjectAreaDrag.h"
 #include "subjectareas/SubjectAreaMembersModel.h"
@@ -33,6 +37,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -96,6 +101,26 @@ protected:
         QFile f(AFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(ABytes);
+    }
+
+    // A user's drag of row ARow of AView: pressed, moved the drag distance, released; it ends on the
+    // subject-area window's member list or, with AOnTheWindow false, somewhere else. Answers the status text.
+    QString DragRow(QAbstractItemView& AView, int ARow, bool AOnTheWindow)
+    {
+        const TSubjectAreaDragRunnerKW previous = SetSubjectAreaDragRunner([&](QDrag& ADrag) {
+            if (!AOnTheWindow)
+                return Qt::IgnoreAction;
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, ADrag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+            frm->TakeDrop(&drop);
+            return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+        });
+        mainWindow->ShowStatusMessage({});
+        const QPoint at = AView.visualRect(AView.model()->index(ARow, 0)).center();
+        QTest::mousePress(AView.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(AView.viewport(), at + QPoint(0, QApplication::startDragDistance() + 2));
+        QTest::mouseRelease(AView.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        SetSubjectAreaDragRunner(previous);
+        return mainWindow->StatusPanelText(0);
     }
 
     // The progress window shows its results modally: answer at once.
@@ -542,15 +567,6 @@ TEST_F(SubjectAreasWindow, DroppedMemberLinesAreAdded)
 
 TEST_F(SubjectAreasWindow, RelationshipRowsDragFromAnyRowAndEveryDropSaysWhatHappened)
 {
-    // The user's hand: the drag ends on the subject-area window's member list, or somewhere else.
-    bool onTheWindow = true;
-    const TSubjectAreaDragRunnerKW previous = SetSubjectAreaDragRunner([&](QDrag& ADrag) {
-        if (!onTheWindow)
-            return Qt::IgnoreAction;
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, ADrag.mimeData(), Qt::LeftButton, Qt::NoModifier);
-        frm->TakeDrop(&drop);
-        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
-    });
     TfrmTableRelationships rel(Source(), {});
     rel.setAttribute(Qt::WA_DeleteOnClose, false);
     rel.resize(600, 500);
@@ -584,21 +600,40 @@ TEST_F(SubjectAreasWindow, RelationshipRowsDragFromAnyRowAndEveryDropSaysWhatHap
         const QString name = QString::fromLatin1(c.Table) + QString::number(c.Pressed);
         rel.InitByTableName(QString::fromLatin1(c.Table));
         frm->cbbSubjectAreas->setCurrentIndex(c.AreaChosen ? 0 : -1);
-        onTheWindow = c.OnTheWindow;
         TDBGridKW* grid = c.Parents ? rel.grdParentTables : rel.grdChildTables;
         grid->clearSelection();
         for (int row : c.Selected)
             grid->selectionModel()->select(grid->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        mainWindow->ShowStatusMessage({});
-        const QPoint at = grid->visualRect(grid->model()->index(c.Pressed, 0)).center();
-        QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseMove(grid->viewport(), at + QPoint(0, QApplication::startDragDistance() + 2));
-        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        EXPECT_EQ(mainWindow->StatusPanelText(0), c.Status) << name.toStdString();
+        EXPECT_EQ(DragRow(*grid, c.Pressed, c.OnTheWindow), c.Status) << name.toStdString();
         EXPECT_EQ(Members(), c.Members) << name.toStdString();
     }
-    SetSubjectAreaDragRunner(previous);
+}
+
+TEST_F(SubjectAreasWindow, ExpansionResultRowsDragFromAnyRowAndEveryDropSaysWhatHappened)
+{
+    ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
+    ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
+    TfrmSubjectAreaExpand expand;
+    expand.setAttribute(Qt::WA_DeleteOnClose, false);
+    expand.Init(1);
+    // One parent level of either kind beyond MARA and MARC: T001W and T134.
+    expand.edtLimitParentPKLevel->setValue(1);
+    expand.edtLimitParentNonPKLevel->setValue(1);
+    expand.btnExportClick();
+    ASSERT_EQ(expand.CurrentPage(), TfrmSubjectAreaExpand::PageResult);
+    expand.resize(700, 500);
+    expand.show();
+    QTreeView& list = *expand.lvSubjectAreaMembers;
+    int t134 = -1;
+    for (int r = 0; r < list.model()->rowCount(); ++r)
+        if (list.model()->index(r, 0).data().toString() == QLatin1String("T134"))
+            t134 = r;
+    ASSERT_GE(t134, 0);
+    list.clearSelection();
+    EXPECT_EQ(DragRow(list, t134, false), QStringLiteral("Nothing added: the rows were not dropped on the Subject Areas window."));
+    EXPECT_EQ(DragRow(list, t134, true), QStringLiteral("'T134' added to subject area 'Materials'."));
+    EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:T134"));
 }
 
 TEST_F(SubjectAreasWindow, ReadOnlyListShowsOneAreaWithOk)
