@@ -1042,5 +1042,3 @@ void TfrmSelect::ClearAdvancedFilter(TSelectPageKW APage)
     else
         AfterOpen(APage);
 }
-
-QLabel* TfrmSelect::AdvancedFilterLabel(TSelectPageKW APage) const { return FPages[int(APage)]->AdvancedFilter; }

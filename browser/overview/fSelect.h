@@ -97,7 +97,6 @@ public:
     // stay and an open list is searched again.
     QString AdvancedFilterText(TSelectPageKW APage);
     void ClearAdvancedFilter(TSelectPageKW APage);
-    QLabel* AdvancedFilterLabel(TSelectPageKW APage) const;
 
     QLineEdit* DetailBox(const QString& AName) const;
 

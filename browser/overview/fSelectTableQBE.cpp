@@ -55,20 +55,24 @@ TQBEDBFieldKW* TfrmSelectQBEBaseKW::AddField(QWidget* AParent, TQBEDataSetKW& AQ
     return field;
 }
 
-TQBEDBFieldKW* TfrmSelectQBEBaseKW::Field(const TQBEDataSetKW* AQBE, const QString& AField) const
+const TfrmSelectQBEBaseKW::TFieldKW* TfrmSelectQBEBaseKW::FindField(const TQBEDataSetKW* AQBE, const QString& AField) const
 {
     for (const auto& f : FFields)
         if (f.QBE == AQBE && f.Field->objectName() == QStringLiteral("qbe") + AField)
-            return f.Field;
+            return &f;
     return nullptr;
+}
+
+TQBEDBFieldKW* TfrmSelectQBEBaseKW::Field(const TQBEDataSetKW* AQBE, const QString& AField) const
+{
+    const TFieldKW* f = FindField(AQBE, AField);
+    return f ? f->Field : nullptr;
 }
 
 QString TfrmSelectQBEBaseKW::CriterionCaption(const TQBEDataSetKW* AQBE, const QString& AField) const
 {
-    for (const auto& f : FFields)
-        if (f.QBE == AQBE && f.Field->objectName() == QStringLiteral("qbe") + AField)
-            return f.Caption;
-    return {};
+    const TFieldKW* f = FindField(AQBE, AField);
+    return f ? f->Caption : QString();
 }
 
 void TfrmSelectQBEBaseKW::AddRow(QFormLayout* AForm, const QString& ALabel, TQBEDataSetKW& AQBE, const QString& AField,
@@ -191,9 +195,9 @@ void TfrmSelectTableQBE::Init(TfrmSelect* AFrm)
         grid->addWidget(new QLabel(QString::fromLatin1(heads[c])), 0, c == 1 ? 1 : (c == 0 ? 0 : c + 1));
     for (int row = 1; row <= 6; ++row) {
         TQBEDataSetKW& qbe = *l.Field_Header(row);
-        grid->addWidget(AddField(patterns, qbe, QStringLiteral("DD_FIELDNAME"), Op::SQLCompOp_Like, QStringLiteral("Field Name")),
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("DD_FIELDNAME"), Op::SQLCompOp_Like, QString::fromLatin1(heads[0])),
                         row, 0);
-        grid->addWidget(AddField(patterns, qbe, QStringLiteral("POSIT"), Op::SQLCompOp_Eq, QStringLiteral("Position")), row, 1);
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("POSIT"), Op::SQLCompOp_Eq, QString::fromLatin1(heads[1])), row, 1);
         auto* updown = new QWidget(patterns);
         auto* uv = new QVBoxLayout(updown);
         uv->setContentsMargins(0, 0, 0, 0);
@@ -207,9 +211,9 @@ void TfrmSelectTableQBE::Init(TfrmSelect* AFrm)
             uv->addWidget(b);
         }
         grid->addWidget(updown, row, 2);
-        grid->addWidget(AddField(patterns, qbe, QStringLiteral("KEY_FLAG"), Op::SQLCompOp_Eq, QStringLiteral("Key Flag")), row, 3);
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("KEY_FLAG"), Op::SQLCompOp_Eq, QString::fromLatin1(heads[2])), row, 3);
         grid->addWidget(AddField(patterns, qbe, QStringLiteral("DD_DATAELEMENTNAME"), Op::SQLCompOp_Eq,
-                                 QStringLiteral("Data Element name")),
+                                 QString::fromLatin1(heads[3])),
                         row, 4);
     }
     grid->setRowStretch(7, 1);

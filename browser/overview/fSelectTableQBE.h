@@ -52,6 +52,7 @@ private:
         QString Caption;
     };
     std::vector<TFieldKW> FFields;
+    const TFieldKW* FindField(const TQBEDataSetKW* AQBE, const QString& AField) const;
 };
 
 class TfrmSelectTableQBE : public TfrmSelectQBEBaseKW
