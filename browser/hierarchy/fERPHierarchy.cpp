@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -62,14 +61,6 @@ QList<QIcon> HierarchyImages()
     for (int i = 0; i <= TDD_ViewType_Enum::HighOrd; ++i)
         images << S_ThemeIcon(QStringLiteral("meta-view"));
     return images;
-}
-
-void CloseWindow(QWidget* AWindow)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(AWindow->parentWidget()))
-        sub->close();
-    else
-        AWindow->close();
 }
 
 } // namespace
@@ -275,7 +266,7 @@ void TfrmERPHierarchy::FormCreate()
         domAssist_Tree_ID->hide();
         lblSingleTree->hide();
         S_IBox(QStringLiteral("There is no tree available for this repository."));
-        QTimer::singleShot(0, this, [this] { CloseWindow(this); });
+        QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
     for (const TERPHierarchyTreeKW& t : FTreeList)

@@ -289,6 +289,10 @@ QMdiSubWindow* TfrmMain::AddMDIChild(QWidget* AWindow)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     AWindow->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
+    // A window that closes itself (its Close or Cancel button, a failed start) takes its frame along,
+    // instead of leaving an empty frame in the work area and the Window menu. Closing the frame closes
+    // the window first; the frame gone by then drops the call.
+    connect(AWindow, &QObject::destroyed, sub, [sub] { QTimer::singleShot(0, sub, &QWidget::close); });
     connect(sub, &QObject::destroyed, this, [this] {
         if (!FDestroying)
             QTimer::singleShot(0, this, [this] {

@@ -13,6 +13,8 @@
 #include "application/kwDialogUtils.h"
 #include "application/kwLook.h"
 #include "kwQryCtr.h"
+#include "schemabank/kwSchBankFieldHelper.h"
+#include "schemabank/kwSchBankFieldOps.h"
 #include "settings/TalvexProgSettings.h"
 #include "dmTalvex.h"
 #include "export/kwExportDataSet.h"
@@ -51,6 +53,9 @@ struct TfrmSelect::TPageUi
     QToolButton* Clear = nullptr;
     QPushButton* Advanced = nullptr;
     TQBEDBFieldKW* NameFilter = nullptr;
+    // The line that names the criteria the filter bar does not show, and the columns the bar shows.
+    QLabel* AdvancedFilter = nullptr;
+    QList<QPair<const db::DataSet*, QString>> BarFields;
 };
 
 namespace {
@@ -224,6 +229,10 @@ QWidget* TfrmSelect::BuildPage(TSelectPageKW APage)
         AddFilter(filter, form, QStringLiteral("Short Description"), src, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like);
         break;
     }
+    for (int row = 0; row < form->rowCount(); ++row)
+        if (const QLayoutItem* item = form->itemAt(row, QFormLayout::FieldRole))
+            if (const auto* field = dynamic_cast<const TQBEDBFieldKW*>(item->widget()); field && field->DataSource())
+                ui->BarFields.append({field->DataSource()->GetDataSet(), field->DataField()});
     auto* buttons = new QVBoxLayout;
     auto* search = new QPushButton(S_ThemeIcon(QStringLiteral("edit-find")), QStringLiteral("Search"), filter);
     search->setObjectName(QStringLiteral("btnSearch"));
@@ -235,6 +244,14 @@ QWidget* TfrmSelect::BuildPage(TSelectPageKW APage)
         ui->Advanced->setToolTip(QStringLiteral("open Advanced Search Form"));
         buttons->addWidget(ui->Advanced);
         connect(ui->Advanced, &QPushButton::clicked, this, [this, APage] { AdvancedSearch(APage); });
+        // Criteria of the advanced search stay after it; the bar shows none of them, so this line does.
+        ui->AdvancedFilter = new QLabel(filter);
+        ui->AdvancedFilter->setObjectName(QStringLiteral("lblAdvancedFilter"));
+        ui->AdvancedFilter->setWordWrap(true);
+        ui->AdvancedFilter->setTextFormat(Qt::RichText);
+        ui->AdvancedFilter->hide();
+        form->addRow(ui->AdvancedFilter);
+        connect(ui->AdvancedFilter, &QLabel::linkActivated, this, [this, APage] { ClearAdvancedFilter(APage); });
     }
     ui->Clear = new QToolButton(filter);
     ui->Clear->setObjectName(QStringLiteral("btnClear"));
@@ -428,6 +445,7 @@ void TfrmSelect::AfterOpen(TSelectPageKW APage)
     ui.Clear->setVisible(criteria);
     if (ui.Advanced)
         ui.Advanced->setIcon(S_ThemeIcon(criteria ? QStringLiteral("edit-find") : QStringLiteral("view-list")));
+    RefreshAdvancedFilter(APage);
     RefreshRecordLabels(APage);
     if (FLists->Query(APage).Active()) {
         // Only the designed columns show, in their order and with their titles.
@@ -896,19 +914,131 @@ bool TfrmSelect::RunBrowserCommand(TBrowserCommandKW ACommand)
 
 void TfrmSelect::AdvancedSearch(TSelectPageKW APage)
 {
+    TfrmSelectQBEBaseKW* dialog = AdvancedSearchDialog(APage);
+    if (!dialog)
+        return;
+    if (S_ShowModal(*dialog) == QDialog::Accepted)
+        AfterOpen(APage);
+    else
+        RefreshAdvancedFilter(APage); // criteria typed before Cancel take effect with the next search
+}
+
+TfrmSelectQBEBaseKW* TfrmSelect::AdvancedSearchDialog(TSelectPageKW APage)
+{
     if (APage == TSelectPageKW::Tables) {
         if (!FFrmSelectTableQBE) {
             FFrmSelectTableQBE = std::make_unique<TfrmSelectTableQBE>(this);
             FFrmSelectTableQBE->Init(this);
         }
-        if (S_ShowModal(*FFrmSelectTableQBE) == QDialog::Accepted)
-            AfterOpen(APage);
-    } else if (APage == TSelectPageKW::Views) {
+        return FFrmSelectTableQBE.get();
+    }
+    if (APage == TSelectPageKW::Views) {
         if (!FFrmSelectViewQBE) {
             FFrmSelectViewQBE = std::make_unique<TfrmSelectViewQBE>(this);
             FFrmSelectViewQBE->Init(this);
         }
-        if (S_ShowModal(*FFrmSelectViewQBE) == QDialog::Accepted)
-            AfterOpen(APage);
+        return FFrmSelectViewQBE.get();
     }
+    return nullptr;
+}
+
+namespace {
+
+using H = TFieldSkemaHelperKW;
+
+// Calls AUse(row, field) for each criterion of AQBE, rows counted from 0; the rows are visited with the
+// controls off and the current row is kept.
+template <class F> void ForEachCriterion(TQBEDataSetKW& AQBE, F&& AUse)
+{
+    if (!AQBE.Active())
+        return;
+    db::DisableControlsGuard controls(AQBE);
+    const db::Bookmark current = AQBE.GetBookmark();
+    int row = 0;
+    for (AQBE.First(); !AQBE.Eof(); AQBE.Next(), ++row)
+        for (int i = 0; i < AQBE.Fields().Count(); ++i) {
+            db::Field& field = AQBE.Fields()[i];
+            if (TFieldSkemaHelperImplKW::GetSkemaHelperImpl(&field) && H::QBEConditionDefined(field))
+                AUse(row, field);
+        }
+    if (!current.IsNull())
+        AQBE.GotoBookmark(current);
+}
+
+// A criterion after the name of its column, as a user reads it: " = 'KUNNR'", " >= 2".
+QString ConditionText(db::Field& AField)
+{
+    const Op op = H::SQLCompOperator(AField);
+    const QString value = H::SQLDisplayCondition(AField, false, {});
+    switch (op) {
+    case Op::SQLCompOp_Like:
+    case Op::SQLCompOp_Eq: return QStringLiteral(" = ") + value;
+    case Op::SQLCompOp_n_Like:
+    case Op::SQLCompOp_n_Eq: return QStringLiteral(" <> ") + value;
+    case Op::SQLCompOp_Null: return QStringLiteral(" is empty");
+    case Op::SQLCompOp_n_Null: return QStringLiteral(" is not empty");
+    default: return S_SQLCompOperatorText(op, true) + value;
+    }
+}
+
+} // namespace
+
+template <class F> void TfrmSelect::ForEachHiddenCriterion(TSelectPageKW APage, F&& AUse)
+{
+    const TPageUi& ui = *FPages[int(APage)];
+    TQueryKW& query = FLists->Query(APage);
+    for (int i = 0; i < query.QBEDataSetsCount(); ++i)
+        if (TQBEDataSetKW* qbe = query.QBEDataSets(i))
+            ForEachCriterion(*qbe, [&](int ARow, db::Field& AField) {
+                if (ARow > 0 || !ui.BarFields.contains(QPair<const db::DataSet*, QString>(qbe, AField.FieldName())))
+                    AUse(*qbe, AField);
+            });
+}
+
+QString TfrmSelect::AdvancedFilterText(TSelectPageKW APage)
+{
+    struct TCriterion
+    {
+        const TQBEDataSetKW* QBE;
+        QString Field, Label, Condition;
+    };
+    QList<TCriterion> found;
+    ForEachHiddenCriterion(APage, [&](TQBEDataSetKW& AQBE, db::Field& AField) {
+        found.append({&AQBE, AField.FieldName(), AField.DisplayLabel(), ConditionText(AField)});
+    });
+    if (found.isEmpty())
+        return {};
+    // Named as the advanced search names them; its dialog is made only now, after the rows were read.
+    const TfrmSelectQBEBaseKW* dialog = AdvancedSearchDialog(APage);
+    QStringList criteria;
+    for (const TCriterion& c : found) {
+        const QString caption = dialog ? dialog->CriterionCaption(c.QBE, c.Field) : QString();
+        criteria << (caption.isEmpty() ? c.Label : caption) + c.Condition;
+    }
+    return QStringLiteral("Advanced filter: ") + criteria.join(QStringLiteral(", "));
+}
+
+void TfrmSelect::RefreshAdvancedFilter(TSelectPageKW APage)
+{
+    QLabel* line = FPages[int(APage)]->AdvancedFilter;
+    if (!line)
+        return;
+    const QString text = AdvancedFilterText(APage);
+    line->setText(text.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp;<a href=\"clear\">Clear</a>"));
+    line->setVisible(!text.isEmpty());
+}
+
+void TfrmSelect::ClearAdvancedFilter(TSelectPageKW APage)
+{
+    ForEachHiddenCriterion(APage, [](TQBEDataSetKW& AQBE, db::Field& AField) {
+        AQBE.Edit();
+        AField.Clear();
+        H::SetSQLCompOperator(AField, S_SQLStartCompOperator(AField.DataType(), true));
+        AQBE.Post();
+    });
+    // The list shows what the criteria left: searched again at once when it is open.
+    if (FLists->Query(APage).Active())
+        Search(APage);
+    else
+        AfterOpen(APage);
 }

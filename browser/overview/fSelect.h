@@ -21,6 +21,7 @@ class QToolButton;
 class QTreeWidget;
 class QLineEdit;
 class TQBEDBFieldKW;
+class TfrmSelectQBEBaseKW;
 class TfrmSelectTableQBE;
 class TfrmSelectViewQBE;
 namespace db {
@@ -90,6 +91,12 @@ public:
     std::unique_ptr<TfrmSelectTableQBE> FFrmSelectTableQBE;
     std::unique_ptr<TfrmSelectViewQBE> FFrmSelectViewQBE;
     void AdvancedSearch(TSelectPageKW APage);
+    // The criteria of the tables or views page that its filter bar does not show (the advanced search's,
+    // further criteria rows), as the line in the filter bar names them, e.g. "Advanced filter: Field Name =
+    // 'KUNNR'"; empty without any. The line's link clears them (ClearAdvancedFilter): the bar's criteria
+    // stay and an open list is searched again.
+    QString AdvancedFilterText(TSelectPageKW APage);
+    void ClearAdvancedFilter(TSelectPageKW APage);
 
     QLineEdit* DetailBox(const QString& AName) const;
 
@@ -104,6 +111,10 @@ private:
     TQBEDBFieldKW* AddFilter(QWidget* AParent, class QFormLayout* AForm, const QString& ACaption,
                              db::DataSource& ASource, const QString& AField, TSQLCompOperator AOp);
     void AfterOpen(TSelectPageKW APage);
+    // The advanced search dialog of the tables or views page, made on first use; null for the others.
+    TfrmSelectQBEBaseKW* AdvancedSearchDialog(TSelectPageKW APage);
+    void RefreshAdvancedFilter(TSelectPageKW APage);
+    template <class F> void ForEachHiddenCriterion(TSelectPageKW APage, F&& AUse);
     void RefreshRecordLabels(TSelectPageKW APage);
     void PageChanged();
     void CurrentRowChanged(TSelectPageKW APage);

@@ -30,7 +30,7 @@ TfrmSelectQBEBaseKW::~TfrmSelectQBEBaseKW()
 {
     // The fields go before the data sources they are bound to.
     for (auto& f : FFields)
-        f.second->SetDataSource(nullptr);
+        f.Field->SetDataSource(nullptr);
 }
 
 TDataSourceKW& TfrmSelectQBEBaseKW::SourceOf(TQBEDataSetKW& AQBE)
@@ -43,23 +43,50 @@ TDataSourceKW& TfrmSelectQBEBaseKW::SourceOf(TQBEDataSetKW& AQBE)
     return *FSources.back();
 }
 
-TQBEDBFieldKW* TfrmSelectQBEBaseKW::AddField(QWidget* AParent, TQBEDataSetKW& AQBE, const QString& AField, TSQLCompOperator AOp)
+TQBEDBFieldKW* TfrmSelectQBEBaseKW::AddField(QWidget* AParent, TQBEDataSetKW& AQBE, const QString& AField,
+                                             TSQLCompOperator AOp, const QString& ACaption)
 {
     auto* field = new TQBEDBFieldKW(AParent);
     field->setObjectName(QStringLiteral("qbe") + AField);
     field->SetDataSource(&SourceOf(AQBE));
     field->SetDataField(AField);
     field->SetDesignedCompOp(AOp);
-    FFields.emplace_back(&AQBE, field);
+    FFields.push_back({&AQBE, field, ACaption});
     return field;
+}
+
+const TfrmSelectQBEBaseKW::TFieldKW* TfrmSelectQBEBaseKW::FindField(const TQBEDataSetKW* AQBE, const QString& AField) const
+{
+    for (const auto& f : FFields)
+        if (f.QBE == AQBE && f.Field->objectName() == QStringLiteral("qbe") + AField)
+            return &f;
+    return nullptr;
 }
 
 TQBEDBFieldKW* TfrmSelectQBEBaseKW::Field(const TQBEDataSetKW* AQBE, const QString& AField) const
 {
-    for (const auto& f : FFields)
-        if (f.first == AQBE && f.second->objectName() == QStringLiteral("qbe") + AField)
-            return f.second;
-    return nullptr;
+    const TFieldKW* f = FindField(AQBE, AField);
+    return f ? f->Field : nullptr;
+}
+
+QString TfrmSelectQBEBaseKW::CriterionCaption(const TQBEDataSetKW* AQBE, const QString& AField) const
+{
+    const TFieldKW* f = FindField(AQBE, AField);
+    return f ? f->Caption : QString();
+}
+
+void TfrmSelectQBEBaseKW::AddRow(QFormLayout* AForm, const QString& ALabel, TQBEDataSetKW& AQBE, const QString& AField,
+                                 TSQLCompOperator AOp, const QString& ACaption)
+{
+    AForm->addRow(ALabel, AddField(AForm->parentWidget(), AQBE, AField, AOp, ACaption.isEmpty() ? ALabel : ACaption));
+}
+
+void TfrmSelectQBEBaseKW::AddSubjectAreaRows(QFormLayout* AForm, TQBEDataSetKW& AInclude, TQBEDataSetKW& AExclude)
+{
+    AddRow(AForm, QStringLiteral("in:"), AInclude, QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq,
+           QStringLiteral("Subject Area ID"));
+    AddRow(AForm, QStringLiteral("not in:"), AExclude, QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq,
+           QStringLiteral("not in Subject Area ID"));
 }
 
 QWidget* TfrmSelectQBEBaseKW::GridPage(TQBEDataSetKW& AQBE, const QString& AColumns)
@@ -134,6 +161,7 @@ void TfrmSelectTableQBE::Init(TfrmSelect* AFrm)
     auto* standard = new QWidget;
     auto* sv = new QVBoxLayout(standard);
     auto* form = new QFormLayout;
+    sv->addLayout(form);
     const std::pair<const char*, std::pair<const char*, Op>> tableFields[] = {
         {"Table Name", {"DD_TABLENAME", Op::SQLCompOp_Like}},
         {"Short Description", {"SHORT_DESC", Op::SQLCompOp_Like}},
@@ -143,22 +171,20 @@ void TfrmSelectTableQBE::Init(TfrmSelect* AFrm)
         {"No. of Child Tbls", {"NUMBER_OF_CHILD_TABLES", Op::SQLCompOp_GtEq}},
         {"Long Description", {"LONG_DESC", Op::SQLCompOp_Like}}};
     for (const auto& f : tableFields)
-        form->addRow(QString::fromLatin1(f.first),
-                     AddField(standard, l.qbeV_DD_Table, QString::fromLatin1(f.second.first), f.second.second));
-    sv->addLayout(form);
+        AddRow(form, QString::fromLatin1(f.first), l.qbeV_DD_Table, QString::fromLatin1(f.second.first), f.second.second);
     auto* contains = new QGroupBox(QStringLiteral("Contains Fields with:"), standard);
     auto* cf = new QFormLayout(contains);
-    cf->addRow(QStringLiteral("Field Name"), AddField(contains, l.qbe_V_Field_Header, QStringLiteral("DD_FIELDNAME"), Op::SQLCompOp_Like));
-    cf->addRow(QStringLiteral("Short Description"), AddField(contains, l.qbe_V_DD_Field, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like));
-    cf->addRow(QStringLiteral("Data Elmnt Name"),
-               AddField(contains, l.qbe_V_Field_Header, QStringLiteral("DD_DATAELEMENTNAME"), Op::SQLCompOp_Eq));
-    cf->addRow(QStringLiteral("Domain Name"), AddField(contains, l.qbe_DataElement, QStringLiteral("DD_DOMAINNAME"), Op::SQLCompOp_Eq));
-    cf->addRow(QStringLiteral("Long Description"), AddField(contains, l.qbe_V_DD_Field, QStringLiteral("LONG_DESC"), Op::SQLCompOp_Like));
+    AddRow(cf, QStringLiteral("Field Name"), l.qbe_V_Field_Header, QStringLiteral("DD_FIELDNAME"), Op::SQLCompOp_Like);
+    AddRow(cf, QStringLiteral("Short Description"), l.qbe_V_DD_Field, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like,
+           QStringLiteral("Field Short Description"));
+    AddRow(cf, QStringLiteral("Data Elmnt Name"), l.qbe_V_Field_Header, QStringLiteral("DD_DATAELEMENTNAME"), Op::SQLCompOp_Eq);
+    AddRow(cf, QStringLiteral("Domain Name"), l.qbe_DataElement, QStringLiteral("DD_DOMAINNAME"), Op::SQLCompOp_Eq);
+    AddRow(cf, QStringLiteral("Long Description"), l.qbe_V_DD_Field, QStringLiteral("LONG_DESC"), Op::SQLCompOp_Like,
+           QStringLiteral("Field Long Description"));
     sv->addWidget(contains);
     auto* area = new QGroupBox(QStringLiteral("Subject Area:"), standard);
     auto* af = new QFormLayout(area);
-    af->addRow(QStringLiteral("in:"), AddField(area, l.qbeSubjetArea_Table_Include, QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq));
-    af->addRow(QStringLiteral("not in:"), AddField(area, l.qbeSubjetArea_Table_Exclude, QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq));
+    AddSubjectAreaRows(af, l.qbeSubjetArea_Table_Include, l.qbeSubjetArea_Table_Exclude);
     sv->addWidget(area);
     PageControl->addTab(standard, QStringLiteral("Standard Filter"));
 
@@ -169,8 +195,9 @@ void TfrmSelectTableQBE::Init(TfrmSelect* AFrm)
         grid->addWidget(new QLabel(QString::fromLatin1(heads[c])), 0, c == 1 ? 1 : (c == 0 ? 0 : c + 1));
     for (int row = 1; row <= 6; ++row) {
         TQBEDataSetKW& qbe = *l.Field_Header(row);
-        grid->addWidget(AddField(patterns, qbe, QStringLiteral("DD_FIELDNAME"), Op::SQLCompOp_Like), row, 0);
-        grid->addWidget(AddField(patterns, qbe, QStringLiteral("POSIT"), Op::SQLCompOp_Eq), row, 1);
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("DD_FIELDNAME"), Op::SQLCompOp_Like, QString::fromLatin1(heads[0])),
+                        row, 0);
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("POSIT"), Op::SQLCompOp_Eq, QString::fromLatin1(heads[1])), row, 1);
         auto* updown = new QWidget(patterns);
         auto* uv = new QVBoxLayout(updown);
         uv->setContentsMargins(0, 0, 0, 0);
@@ -184,8 +211,10 @@ void TfrmSelectTableQBE::Init(TfrmSelect* AFrm)
             uv->addWidget(b);
         }
         grid->addWidget(updown, row, 2);
-        grid->addWidget(AddField(patterns, qbe, QStringLiteral("KEY_FLAG"), Op::SQLCompOp_Eq), row, 3);
-        grid->addWidget(AddField(patterns, qbe, QStringLiteral("DD_DATAELEMENTNAME"), Op::SQLCompOp_Eq), row, 4);
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("KEY_FLAG"), Op::SQLCompOp_Eq, QString::fromLatin1(heads[2])), row, 3);
+        grid->addWidget(AddField(patterns, qbe, QStringLiteral("DD_DATAELEMENTNAME"), Op::SQLCompOp_Eq,
+                                 QString::fromLatin1(heads[3])),
+                        row, 4);
     }
     grid->setRowStretch(7, 1);
     PageControl->addTab(patterns, QStringLiteral("Search for Field Patterns"));
@@ -240,24 +269,22 @@ void TfrmSelectViewQBE::Init(TfrmSelect* oFrm)
     auto* standard = new QWidget;
     auto* sv = new QVBoxLayout(standard);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("View Name"), AddField(standard, l.qbeV_DD_View, QStringLiteral("DD_VIEWNAME"), Op::SQLCompOp_Like));
-    form->addRow(QStringLiteral("Short Description"), AddField(standard, l.qbeV_DD_View, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like));
-    form->addRow(QStringLiteral("Long Description"), AddField(standard, l.qbeV_DD_View, QStringLiteral("LONG_DESC"), Op::SQLCompOp_Like));
-    form->addRow(QStringLiteral("View Type"), AddField(standard, l.qbeV_DD_View, QStringLiteral("DD_VIEWTYPE"), Op::SQLCompOp_Eq));
     sv->addLayout(form);
+    AddRow(form, QStringLiteral("View Name"), l.qbeV_DD_View, QStringLiteral("DD_VIEWNAME"), Op::SQLCompOp_Like);
+    AddRow(form, QStringLiteral("Short Description"), l.qbeV_DD_View, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like);
+    AddRow(form, QStringLiteral("Long Description"), l.qbeV_DD_View, QStringLiteral("LONG_DESC"), Op::SQLCompOp_Like);
+    AddRow(form, QStringLiteral("View Type"), l.qbeV_DD_View, QStringLiteral("DD_VIEWTYPE"), Op::SQLCompOp_Eq);
     auto* contains = new QGroupBox(QStringLiteral("Containing Fields with:"), standard);
     auto* cf = new QFormLayout(contains);
-    cf->addRow(QStringLiteral("View Field Name"),
-               AddField(contains, l.qbe_V_View_Element, QStringLiteral("DD_VIEWFIELDNAME"), Op::SQLCompOp_Like));
-    cf->addRow(QStringLiteral("Short Description"),
-               AddField(contains, l.qbe_V_ViewElementsWithScreenText, QStringLiteral("SHORT_DESC"), Op::SQLCompOp_Like));
-    cf->addRow(QStringLiteral("Long Description"),
-               AddField(contains, l.qbe_V_ViewElementsWithScreenText, QStringLiteral("LONG_DESC"), Op::SQLCompOp_Like));
+    AddRow(cf, QStringLiteral("View Field Name"), l.qbe_V_View_Element, QStringLiteral("DD_VIEWFIELDNAME"), Op::SQLCompOp_Like);
+    AddRow(cf, QStringLiteral("Short Description"), l.qbe_V_ViewElementsWithScreenText, QStringLiteral("SHORT_DESC"),
+           Op::SQLCompOp_Like, QStringLiteral("View Field Short Description"));
+    AddRow(cf, QStringLiteral("Long Description"), l.qbe_V_ViewElementsWithScreenText, QStringLiteral("LONG_DESC"),
+           Op::SQLCompOp_Like, QStringLiteral("View Field Long Description"));
     sv->addWidget(contains);
     auto* area = new QGroupBox(QStringLiteral("Subject Area:"), standard);
     auto* af = new QFormLayout(area);
-    af->addRow(QStringLiteral("in:"), AddField(area, l.qbeSubjectArea_View_Include, QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq));
-    af->addRow(QStringLiteral("not in:"), AddField(area, l.qbeSubjectArea_View_Exclude, QStringLiteral("DD_SUBJECTAREA_ID"), Op::SQLCompOp_Eq));
+    AddSubjectAreaRows(af, l.qbeSubjectArea_View_Include, l.qbeSubjectArea_View_Exclude);
     sv->addWidget(area);
     PageControl->addTab(standard, QStringLiteral("Standard Filter"));
     PageControl->addTab(GridPage(l.qbeV_DD_View_GridCriterias, QStringLiteral("DD_VIEWTYPE;DD_VIEWNAME;SHORT_DESC")),

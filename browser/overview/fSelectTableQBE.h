@@ -24,11 +24,20 @@ public:
     QTabWidget* PageControl = nullptr;
     // The search field of a dataset and column, null when the dialog has none.
     TQBEDBFieldKW* Field(const TQBEDataSetKW* AQBE, const QString& AField) const;
+    // What the dialog calls the criterion of a dataset and column, for naming it elsewhere; empty when
+    // the dialog has no such field.
+    QString CriterionCaption(const TQBEDataSetKW* AQBE, const QString& AField) const;
     void ClearFilter();
     void done(int r) override;
 
 protected:
-    TQBEDBFieldKW* AddField(QWidget* AParent, TQBEDataSetKW& AQBE, const QString& AField, TSQLCompOperator AOp);
+    // ACaption names the criterion outside the dialog.
+    TQBEDBFieldKW* AddField(QWidget* AParent, TQBEDataSetKW& AQBE, const QString& AField, TSQLCompOperator AOp,
+                            const QString& ACaption);
+    // A labelled row of a form; the criterion is called by its label unless ACaption names it.
+    void AddRow(class QFormLayout* AForm, const QString& ALabel, TQBEDataSetKW& AQBE, const QString& AField,
+                TSQLCompOperator AOp, const QString& ACaption = {});
+    void AddSubjectAreaRows(class QFormLayout* AForm, TQBEDataSetKW& AInclude, TQBEDataSetKW& AExclude);
     TDataSourceKW& SourceOf(TQBEDataSetKW& AQBE);
     virtual bool IsTables() const = 0;
     void FinishLayout();
@@ -36,7 +45,14 @@ protected:
 
 private:
     std::vector<std::unique_ptr<TDataSourceKW>> FSources;
-    std::vector<std::pair<TQBEDataSetKW*, TQBEDBFieldKW*>> FFields;
+    struct TFieldKW
+    {
+        TQBEDataSetKW* QBE;
+        TQBEDBFieldKW* Field;
+        QString Caption;
+    };
+    std::vector<TFieldKW> FFields;
+    const TFieldKW* FindField(const TQBEDataSetKW* AQBE, const QString& AField) const;
 };
 
 class TfrmSelectTableQBE : public TfrmSelectQBEBaseKW

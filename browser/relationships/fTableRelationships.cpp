@@ -1,6 +1,7 @@
 #include "fTableRelationships.h"
 
 #include "../subjectareas/SubjectAreaDrag.h"
+#include "../subjectareas/SubjectAreaMembersModel.h"
 
 #include "../details/BrowseHooks.h"
 #include "TalvexViewObj.h"
@@ -13,13 +14,10 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QDrag>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
@@ -213,7 +211,14 @@ QWidget* TfrmTableRelationships::BuildList(bool AParentList)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    grid->viewport()->installEventFilter(this);
+    // A press on any row may drag that row (or the selection it belongs to) to the subject-area window.
+    InstallSubjectAreaDragSource(grid, [this, AParentList]() -> QMimeData* {
+        const std::unique_ptr<TV_DD_TableList> tables = SelectedTables(AParentList);
+        QStringList names;
+        for (int i = 0; i < tables->Count(); ++i)
+            names << static_cast<TV_DD_Table*>(tables->GetEntityObj(i))->DD_TABLENAME();
+        return names.isEmpty() ? nullptr : NewSubjectAreaMembersMimeData(names, {});
+    });
     grid->horizontalHeader()->setStretchLastSection(true);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& p) {
         if (const QModelIndex idx = grid->indexAt(p); idx.isValid() && !grid->selectionModel()->isRowSelected(idx.row(), {}))
@@ -397,68 +402,6 @@ void TfrmTableRelationships::PopupFilterMenu(bool AParentList)
     QToolButton* button = AParentList ? btnParentRelats : btnChildRelats;
     const QPoint at = button->mapToGlobal(QPoint(button->width() - 215, button->height() + 2));
     (AParentList ? mnuPopParentRelats : mnuPopChildRelats)->popup(at);
-}
-
-bool TfrmTableRelationships::CanDragToSubjectArea(TDBGridKW* AGrid) const
-{
-    return AGrid && SubjectAreasWindow() && AGrid->selectionModel()->hasSelection();
-}
-
-void TfrmTableRelationships::StartDrag(TDBGridKW* AGrid)
-{
-    // The subject-areas window recognises the grid by its name and asks this window for the selected
-    // rows; the names travel along for any other drop target.
-    const std::unique_ptr<TV_DD_TableList> tables = SelectedTables(AGrid == grdParentTables);
-    QStringList names;
-    for (int i = 0; i < tables->Count(); ++i)
-        names << static_cast<TV_DD_Table*>(tables->GetEntityObj(i))->DD_TABLENAME();
-    auto* mime = new QMimeData;
-    mime->setText(names.join(u'\n'));
-    RaiseSubjectAreasForDrop();
-    auto* drag = new QDrag(AGrid);
-    drag->setMimeData(mime);
-    drag->exec(Qt::CopyAction);
-}
-
-bool TfrmTableRelationships::eventFilter(QObject* AWatched, QEvent* AEvent)
-{
-    TDBGridKW* grid = AWatched == grdParentTables->viewport() ? grdParentTables
-                      : AWatched == grdChildTables->viewport() ? grdChildTables
-                                                               : nullptr;
-    if (!grid)
-        return QWidget::eventFilter(AWatched, AEvent);
-    const QEvent::Type type = AEvent->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return QWidget::eventFilter(AWatched, AEvent);
-    auto* e = static_cast<QMouseEvent*>(AEvent);
-    switch (type) {
-    case QEvent::MouseButtonPress: {
-        FDragGrid = nullptr;
-        if (e->button() != Qt::LeftButton || e->modifiers() != Qt::NoModifier || !CanDragToSubjectArea(grid))
-            break;
-        // A press on a selected row may start a drag of the selection; the grid itself keeps a selection of
-        // several rows until the release, so the press goes on to it.
-        const QModelIndex idx = grid->indexAt(e->position().toPoint());
-        if (idx.isValid() && grid->selectionModel()->isRowSelected(idx.row(), {})) {
-            FDragGrid = grid;
-            FDragStart = e->position().toPoint();
-        }
-        break;
-    }
-    case QEvent::MouseMove:
-        if (FDragGrid == grid && (e->buttons() & Qt::LeftButton) &&
-            (e->position().toPoint() - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
-            FDragGrid = nullptr;
-            StartDrag(grid);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        FDragGrid = nullptr;
-        break;
-    default: break;
-    }
-    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void RegisterTableRelationshipsWindow(TdmFrmTalvexActions& AActions)

@@ -53,8 +53,6 @@ public:
     void ShowTableDetails(bool AParentList);
     // Prepares the grid popup for the grid it opens on.
     void PreparePopup(TDBGridKW* AGrid);
-    // Whether a press on the grid may start a drag to the subject-areas window.
-    bool CanDragToSubjectArea(TDBGridKW* AGrid) const;
 
     // The widgets, by their component names.
     QLabel *lblRelatedTables, *lblParentRelats, *lblParentTablesNoRec, *lblChildRelats, *lblChildTablesNoRec;
@@ -66,9 +64,6 @@ public:
     TQueryKW qryParentTables, qryChildTables;
     TDataSourceKW dsParentTables, dsChildTables;
 
-protected:
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
-
 private:
     QWidget* BuildList(bool AParentList);
     TDBGridKW* Grid(bool AParentList) const { return AParentList ? grdParentTables : grdChildTables; }
@@ -77,15 +72,11 @@ private:
     void AfterOpen(bool AParentList);
     void PopupFilterMenu(bool AParentList);
     QWidget* SubjectAreasWindow() const;
-    void StartDrag(TDBGridKW* AGrid);
 
     TDetailLanguageKW FLanguage;
     QString FTableName;
     TRelatFilterKW FParentFilter = TRelatFilterKW::rfAll, FChildFilter = TRelatFilterKW::rfAll;
     TDBGridKW* FPopupGrid = nullptr;
-    // A press on a selected row waits for a move (drag) or a release (plain click).
-    TDBGridKW* FDragGrid = nullptr;
-    QPoint FDragStart;
 };
 
 // Registers the window class and installs the action module's hook that shows a table in it.

@@ -1,5 +1,6 @@
 #include "SubjectAreaDrag.h"
 
+#include "../main/fMain.h"
 #include "fSubjectAreas.h"
 
 #include <QAbstractItemView>
@@ -12,7 +13,31 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 
+#include <utility>
+
 namespace {
+
+TSubjectAreaDragRunnerKW& DragRunner()
+{
+    static TSubjectAreaDragRunnerKW runner;
+    return runner;
+}
+
+// Runs the drag of AData from AView; a drag that nothing took says why in the status bar.
+void RunDrag(QAbstractItemView* AView, QMimeData* AData)
+{
+    // Asked before the drag: the data belongs to the drag and may be gone once it ended.
+    const TfrmSubjectAreas* target = TfrmSubjectAreas::FirstOpen();
+    QString notTaken = target ? target->DropRefusedReason(AData) : QString();
+    if (notTaken.isEmpty())
+        notTaken = QStringLiteral("Nothing added: the rows were not dropped on the Subject Areas window.");
+    RaiseSubjectAreasForDrop();
+    auto* drag = new QDrag(AView);
+    drag->setMimeData(AData);
+    const Qt::DropAction done = DragRunner() ? DragRunner()(*drag) : drag->exec(Qt::CopyAction);
+    if (done == Qt::IgnoreAction && frmMain)
+        frmMain->ShowStatusMessage(notTaken);
+}
 
 class TDragFilter : public QObject
 {
@@ -52,12 +77,8 @@ public:
             if ((e->position().toPoint() - FPressPos).manhattanLength() < QApplication::startDragDistance())
                 return true;
             FPressed = false;
-            if (QMimeData* data = FMakeData ? FMakeData() : nullptr) {
-                RaiseSubjectAreasForDrop();
-                auto* drag = new QDrag(FView);
-                drag->setMimeData(data);
-                drag->exec(Qt::CopyAction);
-            }
+            if (QMimeData* data = FMakeData ? FMakeData() : nullptr)
+                RunDrag(FView, data);
             return true;
         }
         case QEvent::MouseButtonRelease:
@@ -107,6 +128,11 @@ void RaiseSubjectAreasForDrop()
             return;
         }
     target->window()->raise();
+}
+
+TSubjectAreaDragRunnerKW SetSubjectAreaDragRunner(TSubjectAreaDragRunnerKW ARunner)
+{
+    return std::exchange(DragRunner(), std::move(ARunner));
 }
 
 void InstallSubjectAreaDragSource(QAbstractItemView* AView, std::function<QMimeData*()> AMakeData)

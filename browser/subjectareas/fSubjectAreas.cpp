@@ -54,14 +54,6 @@ QList<QPointer<TfrmSubjectAreas>>& OpenWindows()
     SchemabankError(QStringLiteral("Please select a subject area first."));
 }
 
-// The member list: accepts member lines dropped from other windows.
-// The table grids of the relationships window drag their selected table names as plain lines.
-bool IsTableNameGrid(const QObject* ASource)
-{
-    return ASource && (ASource->objectName() == QLatin1String("grdParentTables") ||
-                       ASource->objectName() == QLatin1String("grdChildTables"));
-}
-
 // The member list: takes what its window takes.
 class TMembersView : public QTreeView
 {
@@ -78,6 +70,11 @@ protected:
     void dragMoveEvent(QDragMoveEvent* AEvent) override { Form->AcceptDrag(AEvent); }
     void dropEvent(QDropEvent* AEvent) override { Form->TakeDrop(AEvent); }
 };
+
+QString NotMembersText()
+{
+    return QStringLiteral("Drop refused: only tables and views can be added to a subject area.");
+}
 
 void ShowStatus(const QString& AText)
 {
@@ -731,14 +728,13 @@ void TfrmSubjectAreas::AddFromDDTree(TDBTreeKW* ADDTree, TAddFromTreeNodeMode AA
     ReportAdded(*area, before, -1, {});
 }
 
-QString TfrmSubjectAreas::DropRefusedReason(const QMimeData* AData, const QObject* ASource) const
+QString TfrmSubjectAreas::DropRefusedReason(const QMimeData* AData) const
 {
     const bool members =
         AData && (AData->hasFormat(SubjectAreaMembersMimeType()) ||
-                  (AData->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat()) && TDBTreeDragObjectBaseKW::Current()) ||
-                  (IsTableNameGrid(ASource) && AData->hasText()));
+                  (AData->hasFormat(TDBTreeDragObjectBaseKW::MimeFormat()) && TDBTreeDragObjectBaseKW::Current()));
     if (!members)
-        return QStringLiteral("Drop refused: only tables and views can be added to a subject area.");
+        return NotMembersText();
     if (!FEditable)
         return QStringLiteral("Drop refused: the members are shown read-only here.");
     if (FListUpdating)
@@ -750,7 +746,7 @@ QString TfrmSubjectAreas::DropRefusedReason(const QMimeData* AData, const QObjec
 
 bool TfrmSubjectAreas::AcceptDrag(QDropEvent* AEvent)
 {
-    const QString reason = DropRefusedReason(AEvent->mimeData(), AEvent->source());
+    const QString reason = DropRefusedReason(AEvent->mimeData());
     if (!reason.isEmpty()) {
         ShowStatus(reason);
         AEvent->ignore();
@@ -764,7 +760,10 @@ void TfrmSubjectAreas::TakeDrop(QDropEvent* AEvent)
 {
     if (!AcceptDrag(AEvent))
         return;
-    S_ShowErrors([&] { AddFromDrop(AEvent->mimeData(), AEvent->source()); });
+    bool taken = true;
+    // A drop that carries no member after all must not pass without a word either.
+    if (S_ShowErrors([&] { taken = AddFromDrop(AEvent->mimeData()); }) && !taken)
+        ShowStatus(NotMembersText());
 }
 
 void TfrmSubjectAreas::dragEnterEvent(QDragEnterEvent* AEvent)
@@ -783,7 +782,7 @@ void TfrmSubjectAreas::dropEvent(QDropEvent* AEvent)
     TakeDrop(AEvent);
 }
 
-bool TfrmSubjectAreas::AddFromDrop(const QMimeData* AData, const QObject* ASource)
+bool TfrmSubjectAreas::AddFromDrop(const QMimeData* AData)
 {
     if (!AData)
         return false;
@@ -793,13 +792,6 @@ bool TfrmSubjectAreas::AddFromDrop(const QMimeData* AData, const QObject* ASourc
         if (!drag)
             return false;
         AddFromDDTree(drag->DBTree(), TAddFromTreeNodeMode::addAll);
-        return true;
-    }
-    if (!AData->hasFormat(SubjectAreaMembersMimeType()) && IsTableNameGrid(ASource)) {
-        const QStringList names = AData->text().split(u'\n', Qt::SkipEmptyParts);
-        if (names.isEmpty())
-            return false;
-        AddAllTablesFromEntityObjList(names);
         return true;
     }
     return AddFromMimeData(AData);

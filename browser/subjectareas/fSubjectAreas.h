@@ -60,11 +60,11 @@ public:
     void AddFromTreeNode(const TV_DD_TreeNode& ANode, TAddFromTreeNodeMode AAddFromTreeNodeMode);
     // A drop of member lines (from any window that drags members); false when the data carries none.
     bool AddFromMimeData(const class QMimeData* AData);
-    // Any drop the member list accepts, by what it carries and where it comes from (the relationships
-    // window's table grids drag plain name lines); false when nothing could be taken from it.
-    bool AddFromDrop(const class QMimeData* AData, const QObject* ASource);
-    // Why a drop of AData from ASource is refused, empty when it is taken.
-    QString DropRefusedReason(const class QMimeData* AData, const QObject* ASource) const;
+    // Any drop the member list accepts, by what it carries (member lines or a repository tree's node);
+    // false when nothing could be taken from it.
+    bool AddFromDrop(const class QMimeData* AData);
+    // Why a drop of AData is refused, empty when it is taken.
+    QString DropRefusedReason(const class QMimeData* AData) const;
     // A drag over the window: accepted when it can be taken, else refused with the reason in the status
     // bar; and the drop itself.
     bool AcceptDrag(class QDropEvent* AEvent);

@@ -10,6 +10,7 @@
 #include "logging/kwLogTree.h"
 #include "application/kwLook.h"
 #include "settings/TalvexProgSettings.h"
+#include "subjectareas/SubjectAreaDrag.h"
 #include "subjectareas/SubjectAreaMembersModel.h"
 #include "subjectareas/fSubjectAreas.h"
 
@@ -144,9 +145,11 @@ TfrmSubjectAreaExpand::TfrmSubjectAreaExpand(QWidget* AParent)
     lvSubjectAreaMembers->setUniformRowHeights(true);
     lvSubjectAreaMembers->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvSubjectAreaMembers->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvSubjectAreaMembers->setDragEnabled(true);
-    lvSubjectAreaMembers->setDragDropMode(QAbstractItemView::DragOnly);
-    lvSubjectAreaMembers->setDefaultDropAction(Qt::CopyAction);
+    // The chosen rows drag as member lines to the subject-area window, as the other lists of tables do.
+    InstallSubjectAreaDragSource(lvSubjectAreaMembers, [this]() -> QMimeData* {
+        const QModelIndexList rows = lvSubjectAreaMembers->selectionModel()->selectedIndexes();
+        return rows.isEmpty() ? nullptr : ResultModel->mimeData(rows);
+    });
     lvSubjectAreaMembers->header()->resizeSection(0, 220);
     lvSubjectAreaMembers->header()->resizeSection(1, 320);
     lvSubjectAreaMembers->header()->setSectionsClickable(true);

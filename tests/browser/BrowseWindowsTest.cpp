@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include <QAction>
 #include <QDir>
 #include <QHeaderView>
@@ -36,6 +38,7 @@
 #include <QTreeWidget>
 
 using namespace browsertest;
+using talvex::test::ScriptedModal;
 
 namespace {
 
@@ -299,6 +302,61 @@ TEST_F(BrowseWindowsTest, AdvancedSearchEditsTheOverviewCriteria)
     Render(dlg, "table-search-dialog.png");
     dlg.ClearFilter();
     EXPECT_FALSE(frm.Lists().qryV_DD_Table.IsQBEClause());
+}
+
+TEST_F(BrowseWindowsTest, ACriterionOfTheAdvancedSearchStaysInSightUntilCleared)
+{
+    // Tables with a field WERKS (MARC, T001W) and then a name search that none of them matches; the views
+    // likewise with the view field NAME1 (V_MARC_PLANT).
+    struct TCase
+    {
+        TSelectPageKW Page;
+        int Tab;
+        std::function<TQBEDataSetKW&(TSelectListsKW&)> Advanced;
+        const char *Field, *Value, *Name, *Line;
+        int Rows, RowsAfterClear;
+    };
+    const TCase cases[] = {
+        {TSelectPageKW::Tables, 0, [](TSelectListsKW& l) -> TQBEDataSetKW& { return l.qbe_V_Field_Header; },
+         "DD_FIELDNAME", "WERKS", "MAK%", "Advanced filter: Field Name = 'WERKS'", 2, 1},
+        {TSelectPageKW::Views, 1, [](TSelectListsKW& l) -> TQBEDataSetKW& { return l.qbe_V_View_Element; },
+         "DD_VIEWFIELDNAME", "NAME1", "MAT%", "Advanced filter: View Field Name = 'NAME1'", 1, 1},
+    };
+    for (const TCase& c : cases) {
+        TfrmSelect frm(Source(), {});
+        frm.setAttribute(Qt::WA_DeleteOnClose, false);
+        frm.SetActivePage(c.Page);
+        auto* line = frm.pgcSelect->widget(c.Tab)->findChild<QLabel*>(QStringLiteral("lblAdvancedFilter"));
+        ASSERT_NE(line, nullptr) << c.Tab;
+        EXPECT_FALSE(line->isVisibleTo(&frm)) << c.Tab;
+        {
+            // The user enters the criterion in the advanced search and presses Ok.
+            ScriptedModal ok([&](QDialog& ADialog) {
+                TSelectListsKW::SetCriterion(c.Advanced(frm.Lists()), QString::fromLatin1(c.Field),
+                                             TSQLCompOperator::SQLCompOp_Like, QString::fromLatin1(c.Value));
+                ADialog.done(QDialog::Accepted);
+                return int(QDialog::Accepted);
+            });
+            frm.AdvancedSearch(c.Page);
+        }
+        EXPECT_EQ(frm.Grid(c.Page)->model()->rowCount(), c.Rows) << c.Tab;
+        // A plain name search later: no row, and the line says which criterion is still on.
+        TQBEDataSetKW& bar = frm.Lists().MainQBE(c.Page);
+        const QString nameField = TSelectListsKW::NameField(c.Page);
+        TSelectListsKW::SetCriterion(bar, nameField, TSQLCompOperator::SQLCompOp_Like, QString::fromLatin1(c.Name));
+        frm.Search(c.Page);
+        EXPECT_EQ(frm.CountLabel(c.Page)->text(), QStringLiteral("No of Records: 0")) << c.Tab;
+        EXPECT_TRUE(line->isVisibleTo(&frm)) << c.Tab;
+        EXPECT_TRUE(line->text().startsWith(QString::fromLatin1(c.Line).toHtmlEscaped() + QStringLiteral("&nbsp;")))
+            << line->text().toStdString();
+        if (c.Page == TSelectPageKW::Tables)
+            Render(frm, "model-overview-advanced-filter.png");
+        // Its link clears it and searches again with the name alone.
+        emit line->linkActivated(QStringLiteral("clear"));
+        EXPECT_FALSE(line->isVisibleTo(&frm)) << c.Tab;
+        EXPECT_EQ(frm.Grid(c.Page)->model()->rowCount(), c.RowsAfterClear) << c.Tab;
+        EXPECT_EQ(bar.FieldByName(nameField).AsString(), QString::fromLatin1(c.Name)) << "the bar's criterion stays";
+    }
 }
 
 } // namespace

@@ -165,7 +165,6 @@ TEST_F(TableRelationshipsTest, JumpsToDetailsAndHandsSelectedTablesToTheSubjectA
     frm.PreparePopup(frm.grdParentTables);
     EXPECT_TRUE(frm.mnuPopTableInfo->isEnabled());
     EXPECT_FALSE(frm.mnuPopAddSelectedTablesToSubjectArea->isVisible()) << "no subject-areas window is open";
-    EXPECT_FALSE(frm.CanDragToSubjectArea(frm.grdParentTables));
     frm.PreparePopup(frm.grdChildTables);
     EXPECT_FALSE(frm.mnuPopTableInfo->isEnabled()) << "MARC has no children";
     frm.mnuPopTableInfo->trigger();
@@ -185,7 +184,6 @@ TEST_F(TableRelationshipsTest, JumpsToDetailsAndHandsSelectedTablesToTheSubjectA
     EXPECT_TRUE(frm.mnuPopAddSelectedTablesToSubjectArea->isVisible());
     EXPECT_TRUE(frm.mnuPopSelectedAll->isVisible());
     EXPECT_EQ(frm.mnuPopAddSelectedTablesToSubjectArea->text(), QStringLiteral("Add Table 'T001W' to Subject Area 'Materials'"));
-    EXPECT_TRUE(frm.CanDragToSubjectArea(frm.grdParentTables));
     frm.mnuPopSelectedAll->trigger();
     frm.PreparePopup(frm.grdParentTables);
     EXPECT_EQ(frm.mnuPopAddSelectedTablesToSubjectArea->text(),
@@ -218,7 +216,6 @@ TEST_F(TableRelationshipsTest, JumpsToDetailsAndHandsSelectedTablesToTheSubjectA
     frm.PreparePopup(frm.grdParentTables);
     frm.mnuPopAddSelectedTablesToSubjectArea->trigger();
     EXPECT_TRUE(added.isEmpty());
-    EXPECT_FALSE(frm.CanDragToSubjectArea(frm.grdParentTables));
     actions->Hooks.SubjectAreaDesc = nullptr;
     actions->Hooks.AddAllTablesFromEntityObjList = nullptr;
 }

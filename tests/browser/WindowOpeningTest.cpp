@@ -11,6 +11,11 @@
 #include "details/fTableDetail.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
+#include "relationships/fTableRelationships.h"
+#include "settings/TalvexProgSettings.h"
+#include "settings/TalvexRepoSettings.h"
+#include "ERPModelExport.h"
+#include "windows/fSubjectAreasExpand.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +24,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -118,6 +125,52 @@ TEST_F(WindowOpening, TableRelationshipsOpenBesideTheDetailsNotOverThem)
         << relationships->height() << " beside " << details->width() << " in " << WorkArea().width();
     EXPECT_TRUE(WorkArea().contains(relationships->geometry()));
     EXPECT_GE(relationships->width(), relationships->minimumSizeHint().width());
+}
+
+TEST_F(WindowOpening, AWindowsOwnCloseButtonTakesItsFrameAlong)
+{
+    // The subject-area expansion as the program registers it, shown on its result page.
+    ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
+    ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
+    actions->RegisterFormClass(QStringLiteral("TfrmSubjectAreaExpand"),
+                               {[] { return std::make_unique<TfrmSubjectAreaExpand>(); }, TFormKindKW::fkMDIChild, false});
+    actions->Hooks.InitSubjectAreaExpand = [](QWidget* AWindow, int AID) {
+        dynamic_cast<TfrmSubjectAreaExpand&>(*AWindow).Init(AID);
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::function<QPushButton*()> Open; // opens the window and answers its closing button
+    };
+    const std::vector<TCase> cases{
+        {"subject-area expansion, result page",
+         [&] {
+             actions->SubjectAreaExpandShow(1);
+             auto* w = dynamic_cast<TfrmSubjectAreaExpand*>(actions->GetFirstFormOfClass(QStringLiteral("TfrmSubjectAreaExpand")));
+             w->btnExportClick();
+             EXPECT_EQ(w->CurrentPage(), TfrmSubjectAreaExpand::PageResult);
+             EXPECT_EQ(w->btnCancel->text(), QStringLiteral("Close"));
+             return w->btnCancel;
+         }},
+        {"table relationships",
+         [&] {
+             actions->TableRelationShow(QStringLiteral("MARC"));
+             return dynamic_cast<TfrmTableRelationships&>(*actions->GetFirstFormOfClass(QStringLiteral("TfrmTableRelationships"))).btnOk;
+         }},
+    };
+    for (const TCase& c : cases) {
+        QPushButton* close = c.Open();
+        QApplication::processEvents();
+        ASSERT_EQ(mainWindow->MDIChildCount(), 1) << c.Name;
+        const QPointer<QMdiSubWindow> frame = Newest();
+        close->click();
+        for (int i = 0; i < 3 && frame; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(frame.isNull()) << c.Name << ": an empty frame stays";
+        EXPECT_EQ(mainWindow->MDIChildCount(), 0) << c.Name;
+    }
 }
 
 TEST_F(WindowOpening, TableDetailsEnableTheirObjectCommandsWhenTheirTableArrives)

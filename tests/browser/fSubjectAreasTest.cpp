@@ -10,6 +10,12 @@
 #include "logging/kwProcessLog.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
+#include "relationships/fTableRelationships.h"
+#include "settings/TalvexProgSettings.h"
+#include "settings/TalvexRepoSettings.h"
+#include "ERPModelExport.h"
+#include "windows/fSubjectAreasExpand.h"
+#include "grids/kwDBGrids.h"
 #include "subjectareas/SubjectAreaDrag.h"
 #include "subjectareas/SubjectAreaMembersModel.h"
 #include "subjectareas/fEditSubjectAreas.h"
@@ -22,6 +28,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDrag>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -29,6 +37,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -92,6 +101,26 @@ protected:
         QFile f(AFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(ABytes);
+    }
+
+    // A user's drag of row ARow of AView: pressed, moved the drag distance, released; it ends on the
+    // subject-area window's member list or, with AOnTheWindow false, somewhere else. Answers the status text.
+    QString DragRow(QAbstractItemView& AView, int ARow, bool AOnTheWindow)
+    {
+        const TSubjectAreaDragRunnerKW previous = SetSubjectAreaDragRunner([&](QDrag& ADrag) {
+            if (!AOnTheWindow)
+                return Qt::IgnoreAction;
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, ADrag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+            frm->TakeDrop(&drop);
+            return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+        });
+        mainWindow->ShowStatusMessage({});
+        const QPoint at = AView.visualRect(AView.model()->index(ARow, 0)).center();
+        QTest::mousePress(AView.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(AView.viewport(), at + QPoint(0, QApplication::startDragDistance() + 2));
+        QTest::mouseRelease(AView.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        SetSubjectAreaDragRunner(previous);
+        return mainWindow->StatusPanelText(0);
     }
 
     // The progress window shows its results modally: answer at once.
@@ -521,23 +550,90 @@ TEST_F(SubjectAreasWindow, DroppedMemberLinesAreAdded)
     EXPECT_EQ(tables, QStringList{"T134"});
     EXPECT_TRUE(frm->AddFromMimeData(data.get()));
     EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:MATERIAL 1:T134"));
+    // Plain text is no member, whichever window it comes from.
     QMimeData plain;
     plain.setText(QStringLiteral("MAKT\nT001W\n"));
     EXPECT_FALSE(frm->AddFromMimeData(&plain));
-    QWidget otherList;
-    otherList.setObjectName(QStringLiteral("lvSomething"));
-    EXPECT_FALSE(frm->AddFromDrop(&plain, &otherList)) << "plain names only from the relationships grids";
-    QWidget parentGrid;
-    parentGrid.setObjectName(QStringLiteral("grdParentTables"));
-    EXPECT_TRUE(frm->AddFromDrop(&plain, &parentGrid));
-    EXPECT_EQ(Members(), QStringLiteral("1:MAKT 1:MARA 1:MARC 1:MATERIAL 1:T001W 1:T134"));
+    EXPECT_FALSE(frm->AddFromDrop(&plain));
+    EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:MATERIAL 1:T134"));
     // A refused drop says why.
-    EXPECT_EQ(frm->DropRefusedReason(&plain, &parentGrid), QString());
-    EXPECT_EQ(frm->DropRefusedReason(&plain, &otherList),
+    EXPECT_EQ(frm->DropRefusedReason(data.get()), QString());
+    EXPECT_EQ(frm->DropRefusedReason(&plain),
               QStringLiteral("Drop refused: only tables and views can be added to a subject area."));
     frm->cbbSubjectAreas->setCurrentIndex(-1);
-    EXPECT_EQ(frm->DropRefusedReason(data.get(), nullptr),
+    EXPECT_EQ(frm->DropRefusedReason(data.get()),
               QStringLiteral("Drop refused: no subject area is chosen; choose or create one first."));
+}
+
+TEST_F(SubjectAreasWindow, RelationshipRowsDragFromAnyRowAndEveryDropSaysWhatHappened)
+{
+    TfrmTableRelationships rel(Source(), {});
+    rel.setAttribute(Qt::WA_DeleteOnClose, false);
+    rel.resize(600, 500);
+    rel.show();
+    struct TCase
+    {
+        const char* Table;  // the window shows its relationships
+        bool Parents;       // which list
+        QList<int> Selected; // rows selected before the press
+        int Pressed;
+        bool OnTheWindow, AreaChosen;
+        QString Status, Members;
+    };
+    const QString materials = QStringLiteral("subject area 'Materials'");
+    const TCase cases[] = {
+        // MARC's parents are MARA, T001W and T134: a row not selected drags that row alone.
+        {"MARC", true, {}, 2, true, true, "'T134' added to " + materials + ".", "1:MARA 1:MARC 1:T134"},
+        {"MARC", true, {0}, 1, true, true, "'T001W' added to " + materials + ".", "1:MARA 1:MARC 1:T001W 1:T134"},
+        // A row of the selection drags the whole selection.
+        {"MARC", true, {0, 2}, 2, true, true, "No member added: all are members of " + materials + " already.",
+         "1:MARA 1:MARC 1:T001W 1:T134"},
+        // MARA's children are MAKT and MARC.
+        {"MARA", false, {1}, 0, true, true, "'MAKT' added to " + materials + ".", "1:MAKT 1:MARA 1:MARC 1:T001W 1:T134"},
+        // Nothing taken: dropped elsewhere, or refused by the window; both are said.
+        {"MARA", false, {}, 0, false, true, "Nothing added: the rows were not dropped on the Subject Areas window.",
+         "1:MAKT 1:MARA 1:MARC 1:T001W 1:T134"},
+        {"MARA", false, {}, 0, true, false, "Drop refused: no subject area is chosen; choose or create one first.",
+         "1:MAKT 1:MARA 1:MARC 1:T001W 1:T134"},
+    };
+    for (const TCase& c : cases) {
+        const QString name = QString::fromLatin1(c.Table) + QString::number(c.Pressed);
+        rel.InitByTableName(QString::fromLatin1(c.Table));
+        frm->cbbSubjectAreas->setCurrentIndex(c.AreaChosen ? 0 : -1);
+        TDBGridKW* grid = c.Parents ? rel.grdParentTables : rel.grdChildTables;
+        grid->clearSelection();
+        for (int row : c.Selected)
+            grid->selectionModel()->select(grid->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        EXPECT_EQ(DragRow(*grid, c.Pressed, c.OnTheWindow), c.Status) << name.toStdString();
+        EXPECT_EQ(Members(), c.Members) << name.toStdString();
+    }
+}
+
+TEST_F(SubjectAreasWindow, ExpansionResultRowsDragFromAnyRowAndEveryDropSaysWhatHappened)
+{
+    ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
+    ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
+    TfrmSubjectAreaExpand expand;
+    expand.setAttribute(Qt::WA_DeleteOnClose, false);
+    expand.Init(1);
+    // One parent level of either kind beyond MARA and MARC: T001W and T134.
+    expand.edtLimitParentPKLevel->setValue(1);
+    expand.edtLimitParentNonPKLevel->setValue(1);
+    expand.btnExportClick();
+    ASSERT_EQ(expand.CurrentPage(), TfrmSubjectAreaExpand::PageResult);
+    expand.resize(700, 500);
+    expand.show();
+    QTreeView& list = *expand.lvSubjectAreaMembers;
+    int t134 = -1;
+    for (int r = 0; r < list.model()->rowCount(); ++r)
+        if (list.model()->index(r, 0).data().toString() == QLatin1String("T134"))
+            t134 = r;
+    ASSERT_GE(t134, 0);
+    list.clearSelection();
+    EXPECT_EQ(DragRow(list, t134, false), QStringLiteral("Nothing added: the rows were not dropped on the Subject Areas window."));
+    EXPECT_EQ(DragRow(list, t134, true), QStringLiteral("'T134' added to subject area 'Materials'."));
+    EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:T134"));
 }
 
 TEST_F(SubjectAreasWindow, ReadOnlyListShowsOneAreaWithOk)
