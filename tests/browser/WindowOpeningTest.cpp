@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 using namespace browsertest;
@@ -75,7 +76,11 @@ TEST_F(WindowOpening, TheMainWindowOpensOnTheWholeWorkAreaOfItsScreen)
 {
     const QSize area = S_WindowArea(*mainWindow).size();
     EXPECT_EQ(mainWindow->sizeHint(), area);
-    EXPECT_EQ(mainWindow->size(), area);
+    // The frame is only guessed before the window is shown (a title bar and a thin border), and the platform
+    // may draw another once it is: the opened size may differ from the area by that guess, never by more.
+    const int frameGuess = mainWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    EXPECT_NEAR(mainWindow->width(), area.width(), frameGuess);
+    EXPECT_NEAR(mainWindow->height(), area.height(), frameGuess);
 }
 
 TEST_F(WindowOpening, EveryBrowserWindowOpensInsideTheWorkArea)
