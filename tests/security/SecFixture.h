@@ -244,6 +244,26 @@ protected:
             texts << box.Text;
         return texts;
     }
+    // A login of AUser dated ASecondsAhead after the log's clock (written by a client whose clock is ahead,
+    // or as this client sees it with its own clock set back), then the wrong passwords AWrong typed here; the
+    // texts of the boxes they showed.
+    QStringList LoginDatedAheadThenWrong(const QString& AUser, int ASecondsAhead, const QStringList& AWrong)
+    {
+        const QDateTime login = Bank->Connection().ClockUtc().addSecs(ASecondsAhead);
+        Exec("INSERT INTO PRODUSERLOG (PRODUSERID, PRODUSEREVENTDATE, PRODUSEREVENT, PRODUSEREVENTTEXT) VALUES "
+             "(:U, :D, 'I', 'Login elsewhere')",
+             {AUser, QDateTime(login.date(), login.time())});
+        ScriptedMessageBoxes boxes;
+        for (qsizetype i = 0; i < AWrong.size(); ++i)
+            boxes.Answer(mrOk);
+        TProdUsersKW u(Bank.get());
+        for (const QString& wrong : AWrong)
+            EXPECT_FALSE(u.IsValidUserPW(AUser, wrong, true, true));
+        QStringList texts;
+        for (const auto& box : boxes.Shown())
+            texts << box.Text;
+        return texts;
+    }
     int LogCount(const QString& AUser, const QString& AEvent)
     {
         return Scalar("SELECT COUNT(*) FROM PRODUSERLOG WHERE PRODUSERID = :U AND PRODUSEREVENT = :E", {AUser, AEvent})
