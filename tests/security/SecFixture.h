@@ -234,15 +234,7 @@ protected:
             u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
         }
         const ZoneScope west("UTC+5");
-        ScriptedMessageBoxes boxes;
-        for (qsizetype i = 0; i < AWrong.size(); ++i)
-            boxes.Answer(mrOk);
-        for (const QString& wrong : AWrong)
-            EXPECT_FALSE(u.IsValidUserPW(AUser, wrong, true, true));
-        QStringList texts;
-        for (const auto& box : boxes.Shown())
-            texts << box.Text;
-        return texts;
+        return WrongPasswords(u, AUser, AWrong);
     }
     // A login of AUser dated ASecondsAhead after the log's clock (written by a client whose clock is ahead,
     // or as this client sees it with its own clock set back), then the wrong passwords AWrong typed here; the
@@ -253,12 +245,17 @@ protected:
         Exec("INSERT INTO PRODUSERLOG (PRODUSERID, PRODUSEREVENTDATE, PRODUSEREVENT, PRODUSEREVENTTEXT) VALUES "
              "(:U, :D, 'I', 'Login elsewhere')",
              {AUser, QDateTime(login.date(), login.time())});
+        TProdUsersKW u(Bank.get());
+        return WrongPasswords(u, AUser, AWrong);
+    }
+    // The wrong passwords AWrong of AUser checked with AUser's object; the texts of the boxes they showed.
+    static QStringList WrongPasswords(TProdUsersKW& AUserObj, const QString& AUser, const QStringList& AWrong)
+    {
         ScriptedMessageBoxes boxes;
         for (qsizetype i = 0; i < AWrong.size(); ++i)
             boxes.Answer(mrOk);
-        TProdUsersKW u(Bank.get());
         for (const QString& wrong : AWrong)
-            EXPECT_FALSE(u.IsValidUserPW(AUser, wrong, true, true));
+            EXPECT_FALSE(AUserObj.IsValidUserPW(AUser, wrong, true, true));
         QStringList texts;
         for (const auto& box : boxes.Shown())
             texts << box.Text;

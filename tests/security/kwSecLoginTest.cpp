@@ -30,9 +30,12 @@ protected:
         SecFixture::Open();
         Bank->SetSecurityLoginForm(&Login);
     }
-    void UseSettings(const QString& AForceLogin)
+    void UseSettings(const QString& AForceLogin, int AMaxWrongPasswordTries = 0)
     {
-        WriteSettings([&](TSecurityIniFileKW& f) { f.FForceLogin = AForceLogin; });
+        WriteSettings([&](TSecurityIniFileKW& f) {
+            f.FForceLogin = AForceLogin;
+            f.FMaxWrongPasswordTries = AMaxWrongPasswordTries;
+        });
         Login.ForceLogin = AForceLogin;
     }
     // A modal runner that types into the login dialog and presses OK; counts the dialogs it saw.
@@ -202,11 +205,7 @@ TEST_F(SecLogin, ErrorsOfTheChecksKeepTheDialogOpen)
 // A wrong password for INTERNAL typed into the dialog is logged and counted; at the limit the login ends.
 TEST_F(SecLogin, InternalsWrongPasswordsInTheDialogCount)
 {
-    WriteSettings([](TSecurityIniFileKW& f) {
-        f.FForceLogin = "MLOG";
-        f.FMaxWrongPasswordTries = 2;
-    });
-    Login.ForceLogin = "MLOG";
+    UseSettings("MLOG", 2);
     Open();
     {
         ScriptedMessageBoxes boxes{mrOk};
@@ -239,11 +238,7 @@ TEST_F(SecLogin, InternalsWrongPasswordsInTheDialogCount)
 // logged for a lock that does not hold.
 TEST_F(SecLogin, ALockThatCannotBeWrittenStillEndsTheLogin)
 {
-    WriteSettings([](TSecurityIniFileKW& f) {
-        f.FForceLogin = "MLOG";
-        f.FMaxWrongPasswordTries = 3;
-    });
-    Login.ForceLogin = "MLOG";
+    UseSettings("MLOG", 3);
     Open();
     AddUser("MAYER", SecPasswordHash("Secret#1"));
     Exec("CREATE TRIGGER ROW_HELD BEFORE UPDATE ON PRODUSERS BEGIN SELECT RAISE(ABORT, 'lock conflict on no wait "
