@@ -55,6 +55,9 @@ private:
     bool FOn;
 };
 
+// How far after the log's clock the rows of one entry may be dated (its continuation rows, a second apart).
+constexpr int SecLogRowsAhead = 60;
+
 const QString ComplexMessage = QStringLiteral(
     "Password must contain three types of the following characters: \r\n\r\n- Letters lowercase: a, b, c, ...z\r\n- "
     "Letters uppercase: A, B, C, ...Z\r\n- Numerals: 0,1,2,3,4,5,6,7,8,9\r\n- Symbols: (all characters not defined as "
@@ -241,7 +244,14 @@ void TProdUsersKW::WrongPassword(bool ALogPassWrongPassWord, bool AShowError)
         if (max == 0)
             S_EBox(QStringLiteral("Password is not correct!"));
         else {
-            const int remaining = max - WrongPasswordCount() - 1;
+            // A count that cannot be read promises no tries; logging the wrong password then ends the login.
+            int remaining = 0;
+            try {
+                remaining = max - WrongPasswordCount() - 1;
+            } catch (const std::exception&) {
+                if (!ALogPassWrongPassWord)
+                    throw;
+            }
             if (remaining > 0)
                 S_EBox(QStringLiteral("Password is not correct!") + QStringLiteral("\r\n") + QStringLiteral("\r\n") +
                        QStringLiteral("Remaining tries %1").arg(remaining));
@@ -339,11 +349,22 @@ void TProdUsersKW::LockProdUser()
 {
     if (InternalConnection())
         return;
-    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Warning, QStringLiteral("Account is locked"));
+    const QString canExpire = PWCanExpire;
+    const qint64 interval = PWExpireInterval;
+    const QDateTime expire = PWExpireDate;
     PWCanExpire = Y;
     PWExpireInterval = -1;
     PWExpireDate = QDateTime(QDate::currentDate().addMonths(-36), QTime(0, 0));
-    DBUpdate();
+    try {
+        DBUpdate();
+    } catch (...) {
+        PWCanExpire = canExpire;
+        PWExpireInterval = interval;
+        PWExpireDate = expire;
+        throw;
+    }
+    // Only a lock that holds is logged.
+    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Warning, QStringLiteral("Account is locked"));
 }
 
 void TProdUsersKW::ReReadMetaProdUser()
@@ -358,24 +379,34 @@ void TProdUsersKW::ReReadMetaProdUser()
 int TProdUsersKW::WrongPasswordCount()
 {
     RequireSecurityBank();
-    // Bound and portable: the count is the same on every server kind. A user who never logged in counts
-    // every wrong password, so a new account is locked after the limit too.
+    // A user who never logged in counts every wrong password, so a new account is locked after the limit too.
     //
-    // Log dates are UTC (SecLogClock). Rows written before in a client's local time stay as they are: a
-    // login dated later than now (beyond a few minutes of clock difference) can only be such a row of a
-    // client east of UTC, and is not taken as the start of the count, so the count starts at the login
-    // before it. An old row may therefore count a wrong password more, never one less. The log has whole
-    // seconds: a wrong password in the second of the login counts too.
-    DacStatement s(&FSchemabank->Connection());
-    s.SetSQL(QStringLiteral(
-        "SELECT COUNT(*) FROM PRODUSERLOG WHERE PRODUSERID = :ID AND PRODUSEREVENT = :P "
-        "AND PRODUSEREVENTTEXT LIKE :WRONG "
-        "AND (PRODUSEREVENTDATE >= (SELECT MAX(L.PRODUSEREVENTDATE) FROM PRODUSERLOG L WHERE L.PRODUSERID = :ID "
-        "AND L.PRODUSEREVENT = :I AND L.PRODUSEREVENTDATE <= :LATEST) "
-        "OR NOT EXISTS (SELECT 1 FROM PRODUSERLOG L2 WHERE L2.PRODUSERID = :ID AND L2.PRODUSEREVENT = :I "
-        "AND L2.PRODUSEREVENTDATE <= :LATEST))"));
-    s.ParamByName(QStringLiteral("LATEST")).Value =
-        S_DateTimeToQDateTime(S_QDateTimeToDateTime(SecLogClock().addSecs(SecLogClockTolerance)));
+    // The count runs in the order the rows were written, never by a client's clock: a client whose clock is
+    // set back (or ahead) would otherwise date its wrong passwords before the last login and hide them. A
+    // SQLite file has only the clocks of the clients that write it, so its row ids, given in the order of
+    // writing, decide. A server dates every row by its own clock (SecLogClock), so its dates decide; a row
+    // dated in the same second as the login counts (which of the two came first cannot be told), and a
+    // login dated later than the server's clock (written by an older client by its own clock) does not start
+    // the count, which then starts at the login before it: such rows make a wrong password count more,
+    // never less.
+    DacConnection& c = FSchemabank->Connection();
+    DacStatement s(&c);
+    const QString wrong =
+        QStringLiteral("SELECT COUNT(*) FROM PRODUSERLOG WHERE PRODUSERID = :ID AND PRODUSEREVENT = :P "
+                       "AND PRODUSEREVENTTEXT LIKE :WRONG ");
+    if (c.IsSQLite()) {
+        s.SetSQL(wrong + QStringLiteral("AND ROWID > COALESCE((SELECT MAX(L.ROWID) FROM PRODUSERLOG L WHERE "
+                                        "L.PRODUSERID = :ID AND L.PRODUSEREVENT = :I), 0)"));
+    } else {
+        s.SetSQL(wrong +
+                 QStringLiteral("AND (PRODUSEREVENTDATE >= (SELECT MAX(L.PRODUSEREVENTDATE) FROM PRODUSERLOG L WHERE "
+                                "L.PRODUSERID = :ID AND L.PRODUSEREVENT = :I AND L.PRODUSEREVENTDATE <= :LATEST) "
+                                "OR NOT EXISTS (SELECT 1 FROM PRODUSERLOG L2 WHERE L2.PRODUSERID = :ID AND "
+                                "L2.PRODUSEREVENT = :I AND L2.PRODUSEREVENTDATE <= :LATEST))"));
+        // The rows of one entry are dated a second apart from a second after the clock on.
+        s.ParamByName(QStringLiteral("LATEST")).Value =
+            S_DateTimeToQDateTime(S_QDateTimeToDateTime(SecLogClock(*FSchemabank).addSecs(SecLogRowsAhead)));
+    }
     s.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
     s.ParamByName(QStringLiteral("P")).Value = EventLetter(TProdUserEventTypeKW::sec_EventType_WrongPassword);
     s.ParamByName(QStringLiteral("I")).Value = EventLetter(TProdUserEventTypeKW::sec_EventType_Login);
@@ -554,18 +585,22 @@ void TProdUsersKW::AddLogEventWrongPassWord()
         return;
     }
     const int max = FSchemabank->MaxWrongPasswordTries();
-    if (max > 0 && WrongPasswordCount() >= max) {
-        // INTERNAL is never locked (it is the way back in), but its guessing ends with the program too.
-        if (InternalConnection()) {
-            S_EBox(QStringLiteral("Maximum allowed wrong password tries reached. (%1)").arg(max));
-        } else {
-            LockProdUser();
-            S_EBox(QStringLiteral("Maximum allowed wrong password tries reached. (%1)\r\n\r\nYour account is "
-                                  "locked!\r\nPlease contact the system administrator.")
-                       .arg(max));
-        }
-        EndLogin();
-    }
+    if (max <= 0)
+        return;
+    // From here on an error ends the login as the limit does: a count that cannot be read, or a lock that
+    // cannot be written (another transaction holding the user's row, say), must not leave the dialog open
+    // for further guesses. The error is shown, and the limit's box says no more than what holds.
+    bool reached = true;
+    S_ShowErrors([&] { reached = WrongPasswordCount() >= max; });
+    if (!reached)
+        return;
+    const QString limit = QStringLiteral("Maximum allowed wrong password tries reached. (%1)").arg(max);
+    // INTERNAL is never locked (it is the way back in), but its guessing ends with the program too.
+    if (!InternalConnection() && S_ShowErrors([this] { LockProdUser(); }))
+        S_EBox(limit + QStringLiteral("\r\n\r\nYour account is locked!\r\nPlease contact the system administrator."));
+    else
+        S_EBox(limit);
+    EndLogin();
 }
 
 void TProdUsersKW::EndLogin()
@@ -601,11 +636,9 @@ QString SecLockedMessage()
     return QStringLiteral("Your account is locked! Please contact your System administrator for further information.");
 }
 
-QDateTime SecLogClock()
+QDateTime SecLogClock(TSecuritySchemabankKW& ASchemabank)
 {
-    const QDateTime utc = QDateTime::currentDateTimeUtc();
-    const QTime t = utc.time();
-    return QDateTime(utc.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
+    return ASchemabank.Connection().ClockUtc();
 }
 
 bool TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText)
@@ -618,7 +651,7 @@ bool TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
         try {
             // The rows go through the log's entity objects, which bind every value.
             TObjectPoolLink_kwSec_SEC& link = SecRequireLink(*FSchemabank);
-            QDateTime date = SecLogClock();
+            QDateTime date = SecLogClock(*FSchemabank);
             QString rest = AText;
             do {
                 date = date.addSecs(1);

@@ -82,9 +82,12 @@ public:
     // State of the account.
     bool IsPWExpired() const;
     bool IsProdUserLocked() const;
+    // Writes the lock to the user's row, then logs it; raises when the row cannot be written (the object
+    // then keeps its values).
     void LockProdUser();
     void ReReadMetaProdUser();
-    // Wrong passwords since the last login (all of them when the user never logged in).
+    // Wrong passwords since the last login (all of them when the user never logged in), in the order the
+    // rows were written, whatever the clocks of the clients that wrote them said.
     int WrongPasswordCount();
 
     // Groups and rights.
@@ -133,14 +136,11 @@ private:
     TSecuritySchemabankKW* FSchemabank;
 };
 
-// The clock of the user event log: the current UTC date and time of day in whole seconds, so that the
-// rows of clients in different time zones compare as they happened. Rows are stored without a zone.
-QDateTime SecLogClock();
+// The clock of the user event log: the database's clock (DacConnection::ClockUtc), so that the rows of all
+// clients are dated by one clock whatever theirs say. Rows are stored without a zone.
+QDateTime SecLogClock(TSecuritySchemabankKW& ASchemabank);
 // The answer of the login dialogs to a locked account.
 QString SecLockedMessage();
-// How far a login row may lie ahead of SecLogClock and still start the wrong-password count (clocks of
-// clients differ a little).
-constexpr int SecLogClockTolerance = 300;
 
 // The security pool link of the meta base; raises when no object pool with the security classes is
 // registered with it.

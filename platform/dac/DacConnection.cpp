@@ -2,6 +2,7 @@
 
 #include "dac/DacFirebird.h"
 #include "dac/DacOdbc.h"
+#include "dac/DacSQLiteFile.h"
 #include "dac/DacTrace.h"
 
 #include <QAtomicInteger>
@@ -87,6 +88,25 @@ QString LiteralPattern(void* hdbc, const QString& name)
     return out;
 }
 
+// The statement that reads the clock of a server reached through ODBC, in UTC, by the name the server gives
+// itself; empty for a database without a clock of its own (a file) or a kind not known here. Informix
+// answers in seconds since 1970.
+QString OdbcServerClockSQL(const QString& ADBMS)
+{
+    const auto is = [&ADBMS](const char* AName) { return ADBMS.startsWith(QLatin1String(AName), Qt::CaseInsensitive); };
+    if (is("Oracle"))
+        return QStringLiteral("SELECT SYS_EXTRACT_UTC(SYSTIMESTAMP) FROM DUAL");
+    if (is("Microsoft SQL Server") || is("Adaptive Server Enterprise") || ADBMS == u"SQL Server")
+        return QStringLiteral("SELECT GETUTCDATE()");
+    if (ADBMS.contains(u"Anywhere", Qt::CaseInsensitive))
+        return QStringLiteral("SELECT CURRENT UTC TIMESTAMP");
+    if (is("DB2"))
+        return QStringLiteral("SELECT CURRENT TIMESTAMP - CURRENT TIMEZONE FROM SYSIBM.SYSDUMMY1");
+    if (is("Informix") || is("IDS"))
+        return QStringLiteral("SELECT DBINFO('utc_current') FROM systables WHERE tabid = 1");
+    return {};
+}
+
 } // namespace
 
 QString DacErrorText(const QSqlError& AError)
@@ -111,8 +131,10 @@ void DacConnection::Open(const DacConnectionDef& ADef)
     if (QSqlDatabase::contains(FQtName))
         QSqlDatabase::removeDatabase(FQtName);
     FDef = ADef;
-    if (ADef.QtDriver == u"QSQLITE")
+    if (ADef.QtDriver == u"QSQLITE") {
         ConfigureSQLiteLibrary();
+        DacSQLiteCreateOwnerOnly(ADef.QtDatabaseName);
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(ADef.QtDriver, FQtName);
         if (!db.isValid())
@@ -171,6 +193,38 @@ QString DacConnection::DBMSName() const
 bool DacConnection::IsSQLite() const { return DBMSName().compare(u"SQLite", Qt::CaseInsensitive) == 0; }
 
 bool DacConnection::IsFirebird() const { return FDef.QtDriver == u"QIBASE"; }
+
+QDateTime DacConnection::ClockUtc() const
+{
+    CheckConnected();
+    QString sql;
+    if (IsFirebird())
+        sql = QStringLiteral("SELECT LOCALTIMESTAMP FROM RDB$DATABASE");
+    else if (FDef.QtDriver == u"QODBC")
+        sql = OdbcServerClockSQL(DBMSName());
+    QDateTime now;
+    if (sql.isEmpty()) {
+        now = QDateTime::currentDateTimeUtc();
+    } else {
+        QSqlQuery q(Database());
+        q.setForwardOnly(true);
+        if (!q.exec(sql) || !q.next())
+            throw DacError(DacErrorText(q.lastError()));
+        const QVariant v = q.value(0);
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            now = QDateTime::fromSecsSinceEpoch(v.toLongLong(), Qt::UTC);
+        } else {
+            // The driver hands the server's value over as a time without zone: it is UTC as read.
+            const QDateTime read = v.toDateTime();
+            now = QDateTime(read.date(), read.time(), Qt::UTC);
+        }
+        if (!now.isValid())
+            throw DacError(
+                QStringLiteral("The clock of the database %1 cannot be read: %2").arg(FDef.Name, v.toString()));
+    }
+    const QTime t = now.time();
+    return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
+}
 
 void DacConnection::StartTransaction()
 {

@@ -7,6 +7,7 @@
 #include "dac/DacConnectionDef.h"
 #include "dac/DacRowSet.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -45,6 +46,11 @@ public:
     bool IsSQLite() const;
     // Whether the connection reaches a Firebird server through its own client library.
     bool IsFirebird() const;
+    // The database's clock in UTC, in whole seconds: a server's own current time, so that every client reads
+    // the same clock whatever its own says. A database file without a server (SQLite, Access) has only the
+    // local clock, as has a server of a kind not known here. Firebird 3 knows no time zones: a Firebird
+    // server gives its local time. Raises DacError when the server cannot tell.
+    QDateTime ClockUtc() const;
 
     void StartTransaction();
     void Commit();

@@ -3,10 +3,23 @@
 #include "dac/DacConnection.h"
 #include "dac/DacSQLiteFunction.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
+
+void DacSQLiteCreateOwnerOnly(const QString& AFile)
+{
+    if (AFile.isEmpty() || AFile == u":memory:" || AFile.startsWith(u"file:"))
+        return;
+    QFile f(AFile);
+    // NewOnly: a file made meanwhile by someone else is not taken over.
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        f.close();
+}
 
 DacSQLiteFile::DacSQLiteFile(const QString& AFile)
 {
+    DacSQLiteCreateOwnerOnly(AFile);
     if (sqlite3_open(AFile.toUtf8().constData(), &FDb) != SQLITE_OK) {
         const QString error = FDb ? DacSQLiteErrorText(FDb) : QStringLiteral("out of memory");
         sqlite3_close(FDb);

@@ -4,12 +4,19 @@
 // statements go through DacSQLiteExec and DacSQLiteCursor's kin that take a handle; closed with the object.
 #include <QString>
 
+// Makes AFile, when it does not exist yet, an empty file readable and writable by its owner only: SQLite
+// would create it readable by every local user, and a database holds password hashes and repositories.
+// SQLite takes an empty file for a new database and gives its journals the database file's mode. An
+// existing file is left as it is; a name that is no file (empty, ":memory:", a "file:" URI) is ignored, and
+// a file that cannot be made (a missing folder, say) is left to the opening to report.
+void DacSQLiteCreateOwnerOnly(const QString& AFile);
+
 struct sqlite3;
 
 class DacSQLiteFile
 {
 public:
-    // Opens (or creates) AFile for reading and writing; raises DacError when it cannot be opened.
+    // Opens (or creates, owner-only) AFile for reading and writing; raises DacError when it cannot be opened.
     explicit DacSQLiteFile(const QString& AFile);
     ~DacSQLiteFile();
     DacSQLiteFile(const DacSQLiteFile&) = delete;

@@ -307,6 +307,18 @@ TEST_P(DacOnDriver, ReportsSQLiteAsDBMS)
     EXPECT_TRUE(FConnection.IsSQLite());
 }
 
+// A database file has no clock but the local one: its clock is the local clock in UTC, in whole seconds.
+TEST_P(DacOnDriver, AFilesClockIsTheLocalClockInUTC)
+{
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const QDateTime clock = FConnection.ClockUtc();
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    EXPECT_EQ(clock.timeSpec(), Qt::UTC);
+    EXPECT_EQ(clock.time().msec(), 0);
+    EXPECT_GE(clock.toSecsSinceEpoch(), before);
+    EXPECT_LE(clock.toSecsSinceEpoch(), after);
+}
+
 TEST_P(DacOnDriver, DatabaseErrorRaisesWithTheDatabaseMessage)
 {
     DacStatement s(&FConnection);

@@ -236,11 +236,28 @@ protected:
             u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
         }
         const ZoneScope west("UTC+5");
+        return WrongPasswords(u, AUser, AWrong);
+    }
+    // A login of AUser dated ASecondsAhead after the log's clock (written by a client whose clock is ahead,
+    // or as this client sees it with its own clock set back), then the wrong passwords AWrong typed here; the
+    // texts of the boxes they showed.
+    QStringList LoginDatedAheadThenWrong(const QString& AUser, int ASecondsAhead, const QStringList& AWrong)
+    {
+        const QDateTime login = Bank->Connection().ClockUtc().addSecs(ASecondsAhead);
+        Exec("INSERT INTO PRODUSERLOG (PRODUSERID, PRODUSEREVENTDATE, PRODUSEREVENT, PRODUSEREVENTTEXT) VALUES "
+             "(:U, :D, 'I', 'Login elsewhere')",
+             {AUser, QDateTime(login.date(), login.time())});
+        TProdUsersKW u(Bank.get());
+        return WrongPasswords(u, AUser, AWrong);
+    }
+    // The wrong passwords AWrong of AUser checked with AUser's object; the texts of the boxes they showed.
+    static QStringList WrongPasswords(TProdUsersKW& AUserObj, const QString& AUser, const QStringList& AWrong)
+    {
         ScriptedMessageBoxes boxes;
         for (qsizetype i = 0; i < AWrong.size(); ++i)
             boxes.Answer(mrOk);
         for (const QString& wrong : AWrong)
-            EXPECT_FALSE(u.IsValidUserPW(AUser, wrong, true, true));
+            EXPECT_FALSE(AUserObj.IsValidUserPW(AUser, wrong, true, true));
         QStringList texts;
         for (const auto& box : boxes.Shown())
             texts << box.Text;

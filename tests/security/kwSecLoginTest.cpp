@@ -30,9 +30,12 @@ protected:
         SecFixture::Open();
         Bank->SetSecurityLoginForm(&Login);
     }
-    void UseSettings(const QString& AForceLogin)
+    void UseSettings(const QString& AForceLogin, int AMaxWrongPasswordTries = 0)
     {
-        WriteSettings([&](TSecurityIniFileKW& f) { f.FForceLogin = AForceLogin; });
+        WriteSettings([&](TSecurityIniFileKW& f) {
+            f.FForceLogin = AForceLogin;
+            f.FMaxWrongPasswordTries = AMaxWrongPasswordTries;
+        });
         Login.ForceLogin = AForceLogin;
     }
     // A modal runner that types into the login dialog and presses OK; counts the dialogs it saw.
@@ -202,11 +205,7 @@ TEST_F(SecLogin, ErrorsOfTheChecksKeepTheDialogOpen)
 // A wrong password for INTERNAL typed into the dialog is logged and counted; at the limit the login ends.
 TEST_F(SecLogin, InternalsWrongPasswordsInTheDialogCount)
 {
-    WriteSettings([](TSecurityIniFileKW& f) {
-        f.FForceLogin = "MLOG";
-        f.FMaxWrongPasswordTries = 2;
-    });
-    Login.ForceLogin = "MLOG";
+    UseSettings("MLOG", 2);
     Open();
     {
         ScriptedMessageBoxes boxes{mrOk};
@@ -232,6 +231,45 @@ TEST_F(SecLogin, InternalsWrongPasswordsInTheDialogCount)
     EXPECT_EQ(boxes.Shown()[0].Text, "Maximum allowed wrong password tries reached. (2)");
     EXPECT_EQ(LogCount("INTERNAL", "P"), 2);
     EXPECT_EQ(Terminated, 1);
+}
+
+// At the limit the lock cannot be written (another transaction holds the user's row; a trigger stands in for
+// it): the error is shown, the dialog closes all the same and the program ends, and no "Account is locked" is
+// logged for a lock that does not hold.
+TEST_F(SecLogin, ALockThatCannotBeWrittenStillEndsTheLogin)
+{
+    UseSettings("MLOG", 3);
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    Exec("CREATE TRIGGER ROW_HELD BEFORE UPDATE ON PRODUSERS BEGIN SELECT RAISE(ABORT, 'lock conflict on no wait "
+         "transaction'); END");
+    ScriptedMessageBoxes boxes{mrOk, mrOk, mrOk, mrOk};
+    int tries = 0;
+    bool closed = false;
+    ScriptedModal modal([&](QDialog& d) {
+        auto& dlg = dynamic_cast<TfrmSecLoginKW&>(d);
+        QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
+        // Guessing goes on as long as the dialog stays open (a few more than the limit at most).
+        while (!closed && tries < 6) {
+            dlg.UserIDEdit()->setText("MAYER");
+            dlg.PasswordEdit()->setText(QStringLiteral("bad%1").arg(tries));
+            ++tries;
+            dlg.accept();
+        }
+        return dlg.result();
+    });
+    EXPECT_FALSE(Login.Execute());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(tries, 3);
+    EXPECT_EQ(Terminated, 1);
+    ASSERT_EQ(boxes.Shown().size(), 4u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Password is not correct!\r\n\r\nRemaining tries 2");
+    EXPECT_EQ(boxes.Shown()[1].Text, "Password is not correct!\r\n\r\nRemaining tries 1");
+    EXPECT_TRUE(boxes.Shown()[2].Text.contains("lock conflict on no wait transaction"))
+        << boxes.Shown()[2].Text.toStdString();
+    EXPECT_EQ(boxes.Shown()[3].Text, "Maximum allowed wrong password tries reached. (3)");
+    EXPECT_EQ(LogCount("MAYER", "W"), 0);
+    EXPECT_FALSE(ReadUser("MAYER")->IsProdUserLocked());
 }
 
 TEST_F(SecLogin, InternalPasswordCannotBeChangedFromTheDialog)

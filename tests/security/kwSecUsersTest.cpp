@@ -225,28 +225,52 @@ TEST_F(SecUsers, WrongPasswordsCountAcrossTimeZones)
     EXPECT_TRUE(ReadUser("MAYER")->IsProdUserLocked());
 }
 
-// Rows written before in a client's local time stay readable: a login row dated ahead of the UTC clock (an
-// older client east of UTC) does not hide the wrong passwords after the login before it.
-TEST_F(SecUsers, AnOlderLoginRowAheadOfTheClockHidesNoWrongPassword)
+// The count goes by the order the rows were written, whatever their dates say: a login dated ahead (by a
+// client whose clock is ahead, or as seen from one whose clock is set back) hides no wrong password written
+// after it, and a wrong password dated after a login but written before it is not counted again.
+TEST_F(SecUsers, WrongPasswordsCountInTheOrderTheRowsWereWritten)
 {
-    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 5; });
+    Open();
+    const QDateTime now = LogNow();
+    struct Case
+    {
+        std::vector<std::pair<const char*, int>> rows; // event and seconds from now, in the order written
+        int count;
+    };
+    const std::vector<Case> cases{
+        {{{"I", 180}, {"P", 0}, {"P", 1}}, 2},
+        {{{"I", 299}, {"P", -60}}, 1},
+        {{{"P", -7200}, {"I", -3600}, {"P", -1800}, {"I", 3 * 3600}}, 0},
+        {{{"P", 600}, {"I", 0}}, 0},
+        {{{"P", 5}, {"P", -5}}, 2}, // never logged in: every wrong password
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QString user = QStringLiteral("U%1").arg(i);
+        for (const auto& [event, seconds] : cases[i].rows)
+            LogRow(user, event, now.addSecs(seconds), *event == 'P' ? "Wrong PW! x" : "Login x");
+        TProdUsersKW u(Bank.get());
+        u.ProdUserID = user;
+        EXPECT_EQ(u.WrongPasswordCount(), cases[i].count) << "case " << i;
+    }
+}
+
+// The victim's last login is dated three minutes after this client's clock (set back by its user): the
+// wrong passwords typed here still count, lock the account at the limit, and the right password is refused.
+TEST_F(SecUsers, AClockSetBackHidesNoWrongPassword)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
     Open();
     AddUser("MAYER", SecPasswordHash("Secret#1"));
-    const QDateTime now = LogNow();
-    LogRow("MAYER", "P", now.addSecs(-7200), "Wrong PW! x");
-    LogRow("MAYER", "I", now.addSecs(-3600), "Login x");
-    LogRow("MAYER", "P", now.addSecs(-1800), "Wrong PW! x");
-    LogRow("MAYER", "I", now.addSecs(3 * 3600), "Login x");
-    TProdUsersKW u(Bank.get());
-    u.ProdUserID = "MAYER";
-    EXPECT_EQ(u.WrongPasswordCount(), 1);
+    const QStringList shown = LoginDatedAheadThenWrong("MAYER", 180, {"bad1", "bad2", "bad3"});
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], NotCorrect + "\r\n\r\nRemaining tries 2");
+    EXPECT_EQ(shown[1], NotCorrect + "\r\n\r\nRemaining tries 1");
+    EXPECT_TRUE(shown[2].startsWith("Maximum allowed wrong password tries reached. (3)"));
+    EXPECT_EQ(Terminated, 1);
     ScriptedMessageBoxes boxes{mrOk};
-    EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad", true, true));
-    EXPECT_EQ(boxes.Shown()[0].Text, NotCorrect + "\r\n\r\nRemaining tries 3");
-    EXPECT_EQ(u.WrongPasswordCount(), 2);
-    // A login within the clock difference of two clients still starts the count.
-    LogRow("MAYER", "I", now.addSecs(60), "Login x");
-    EXPECT_EQ(u.WrongPasswordCount(), 0);
+    TProdUsersKW u(Bank.get());
+    EXPECT_FALSE(u.IsValidUserPW("MAYER", "Secret#1", true, true));
+    EXPECT_EQ(boxes.Shown()[0].Text, SecLockedMessage());
 }
 
 // A locked account tells a right password from a wrong one by nothing, and no refused login changes the

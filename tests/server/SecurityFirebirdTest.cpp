@@ -110,4 +110,18 @@ TEST_F(SecurityOnFirebird, WrongPasswordsCountAcrossTimeZonesAndTheLockAnswersAl
     EXPECT_EQ(boxes.Shown()[1].Text, SecLockedMessage());
 }
 
+// Every row of the log is dated by the server's clock, so a login dated after it (by a client whose clock is
+// ahead) hides none of the wrong passwords typed after it: they lock the account at the limit.
+TEST_F(SecurityOnFirebird, ALoginDatedAheadHidesNoWrongPassword)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 2; });
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    const QStringList shown = LoginDatedAheadThenWrong("MAYER", 180, {"bad1", "bad2"});
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "Password is not correct!\r\n\r\nRemaining tries 1");
+    EXPECT_TRUE(shown[1].startsWith("Maximum allowed wrong password tries reached. (2)"));
+    EXPECT_TRUE(ReadUser("MAYER")->IsProdUserLocked());
+}
+
 } // namespace
