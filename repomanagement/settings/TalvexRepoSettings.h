@@ -336,7 +336,9 @@ public:
     // owns the open connection.
     std::unique_ptr<TTalvexSAPConnectionKW> SAPSourceSAPConnectCreateAndOpen() const;
     bool SAPSourceSAPConnectCheck(QString& AErrorString) const;
-    // Opens ADB on the source definition with the source login.
+    // Opens ADB on the source definition with the source login. A SQLite source is opened read-only: a file that
+    // does not exist raises "The source database file '<file>' does not exist", one that cannot be opened
+    // "The source database file '<file>' cannot be opened: " + SQLite's reason.
     void OpenSourceDB(TADxConnectionKW& ADB) const;
 
     void WriteExtractStartInfoToRepoDB(TADxConnectionKW& ADB, const QDateTime& AExtractStartDateTime) const;
