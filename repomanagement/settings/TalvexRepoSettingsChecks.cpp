@@ -419,6 +419,21 @@ void TTalvexRepoSetting::OpenSourceDB(TADxConnectionKW& ADB) const
     }
 }
 
+TSQLServerTypeKW TTalvexRepoSetting::ServerTypeOfConnectionDef(const QString& AConnectionDefName)
+{
+    try {
+        const QString file = ADxConnectionPool().GetFullUDLFileNameByConnectionDefName(AConnectionDefName);
+        if (file.isEmpty())
+            return ST::SQLServerUnknown;
+        const QString kind = DacConnectionDef::FromConnectionString(AConnectionDefName, DacReadUdlFile(file)).DriverID;
+        for (int t = 0; t < int(ST::SQLServerUnknown); ++t)
+            if (!kind.isEmpty() && DriverIDOf(ST(t)) == kind)
+                return ST(t);
+    } catch (const std::exception&) {
+    }
+    return ST::SQLServerUnknown;
+}
+
 bool TTalvexRepoSetting::SourceDBConnectCheck(QString& AErrorString) const
 {
     AErrorString.clear();
