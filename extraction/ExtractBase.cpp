@@ -84,7 +84,9 @@ QString TExtractorBase::ProcessDescriptionText() const
 
 std::set<TSQLServerTypeKW> TExtractorBase::SourceSQLServerTypeSet() const
 {
-    return {TSQLServerTypeKW::SQLServerOracle, TSQLServerTypeKW::SQLServerMSSQL, TSQLServerTypeKW::SQLServerDB2};
+    // SQLite too: the shipped sample sources are SQLite files, and a repository is made from their definitions.
+    return {TSQLServerTypeKW::SQLServerOracle, TSQLServerTypeKW::SQLServerMSSQL, TSQLServerTypeKW::SQLServerDB2,
+            TSQLServerTypeKW::SQLServerSQLite};
 }
 
 TADxConnectionKW& TExtractorBase::RepoConnection() const

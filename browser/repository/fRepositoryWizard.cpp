@@ -474,6 +474,8 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
             guarded(&TfrmRepositoryWizard::btnTestSourceRFCConnectionClick));
     connect(btnGrantSQL, &QPushButton::clicked, this, guarded(&TfrmRepositoryWizard::btnGrantSQLClick));
     connect(edRepoDBSQLiteDBFileName, &QLineEdit::textChanged, this, [this] { edRepoDBSQLiteDBFileNameChange(); });
+    connect(cbSourceConnectionDefName, &QComboBox::currentIndexChanged, this,
+            guarded(&TfrmRepositoryWizard::cbSourceConnectionDefNameChange));
 
     FormCreate();
 }
@@ -958,6 +960,18 @@ void TfrmRepositoryWizard::btnTestSourceDBConnectionClick()
         S_IBox(QStringLiteral("Connection successfully established"));
     else
         S_WBox(QStringLiteral("Connection failed.") + CrLf + CrLf + QStringLiteral("Reason: ") + reason);
+}
+
+void TfrmRepositoryWizard::cbSourceConnectionDefNameChange()
+{
+    const int at = FSourceServerTypes.indexOf(
+        TTalvexRepoSetting::ServerTypeOfConnectionDef(SelectedText(cbSourceConnectionDefName)));
+    if (at < 0 || at == rgSourceDBType->ItemIndex())
+        return;
+    rgSourceDBType->SetItemIndex(at);
+    // The rows of the source page that depend on the kind.
+    if (PageIndex() == 5)
+        PreparePage5();
 }
 
 void TfrmRepositoryWizard::btnTestSourceRFCConnectionClick()

@@ -87,6 +87,8 @@ public:
     void btnNewConnectionDefSourceClick();
     void btnEditConnectionDefSourceClick();
     void btnTestSourceDBConnectionClick();
+    // The chosen source definition names the kind of the source: where that kind is offered, it is chosen.
+    void cbSourceConnectionDefNameChange();
     void btnTestSourceRFCConnectionClick();
     void btnGrantSQLClick();
     void cbSiebelRepositoryNameDropDown();

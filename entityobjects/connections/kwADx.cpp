@@ -232,6 +232,7 @@ void TADxConnectionKW::Open()
         }
         FConnectionDefName = EffectiveConnectionDefName();
     }
+    FDef.ReadOnly = FReadOnly;
     FDac.Open(FDef);
     ReadCaseRules();
 }

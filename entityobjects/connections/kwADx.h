@@ -49,6 +49,10 @@ public:
     void SetDirectADOConnectionString(const QString& AValue);
     bool ConnectionNameCheck() const { return FConnectionNameCheck; }
     void SetConnectionNameCheck(bool AValue);
+    // A connection that only reads (a source): its SQLite file is opened read-only, and a missing file is an
+    // error rather than a new empty database. Taken at the next connect.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool AValue) { FReadOnly = AValue; }
     // ConnectionDefNameOverride when set, else ConnectionName.
     QString EffectiveConnectionDefName() const;
     // The name of the definition imported last; empty when none could be imported.
@@ -111,6 +115,7 @@ private:
     QString FDirectADOConnectionString;
     QString FConnectionDefName;
     bool FConnectionNameCheck = true;
+    bool FReadOnly = false;
     TSQLServerDefReadWriteKW FSQLServerDef;
     DacConnectionDef FDef;
     DacConnection FDac;

@@ -291,6 +291,11 @@ public:
     bool ParamArrayModeActive() const { return FParamArraySizeMin > 0; }
     bool ParamArrayExecuteUseTransaction() const { return FParamArrayExecuteUseTransaction; }
     void SetParamArrayExecuteUseTransaction(bool AValue) { FParamArrayExecuteUseTransaction = AValue; }
+    // In a transaction of the caller, each batch behind a savepoint of its own: a batch that fails leaves none of
+    // its rows, as a batch in its own transaction does. Off, a failed batch keeps its rows before the failing one
+    // in the caller's transaction.
+    bool ParamArrayExecuteUseSavepoint() const { return FParamArrayExecuteUseSavepoint; }
+    void SetParamArrayExecuteUseSavepoint(bool AValue) { FParamArrayExecuteUseSavepoint = AValue; }
 
     TDBArrayStmtsForEntObjKW* ParentCachedStmts() const { return FParentCachedStmts; }
     void SetParentCachedStmts(TDBArrayStmtsForEntObjKW* AParent);
@@ -326,6 +331,7 @@ private:
     int FParamArraySizeMin;
     int FParamArraySizeMax;
     bool FParamArrayExecuteUseTransaction = true;
+    bool FParamArrayExecuteUseSavepoint = false;
     TDBArrayStmtsForEntObjKW* FParentCachedStmts = nullptr;
     std::vector<TDBArrayStmtsForEntObjKW*> FChildCachedStmtsList;
     // Errors already unwinding when the set was made: more at its end means it dies because of one.

@@ -7,9 +7,12 @@
 #include "metaobjects/kwMetObj.h"
 #include "utils/kwDateTime.h"
 
+#include "dac/DacSavepoint.h"
+
 #include <QtGlobal>
 
 #include <exception>
+#include <optional>
 
 using R = TDBArrayStmtAdaptReasonKW;
 
@@ -217,7 +220,10 @@ void TDBArrayStmtForEntObjKW::ExecutePending()
     const bool own = ParamArrayExecuteUseTransaction() && !con->InTransaction();
     if (own)
         con->BeginTrans();
+    std::optional<DacSavepoint> savepoint;
     try {
+        if (!own && Stmts()->ParamArrayExecuteUseSavepoint() && con->InTransaction())
+            savepoint.emplace(con->Dac());
         StmtQuery().OnArrayError() = [this](DacArrayError& e) { OnArrayError(e); };
         try {
             StmtQuery().Execute(FParamArrayIndexActive + 1, 0);
@@ -227,13 +233,17 @@ void TDBArrayStmtForEntObjKW::ExecutePending()
         }
         FParamArrayIndexActive = -1;
         AdaptParamArraySize(R::Success);
+        if (savepoint)
+            savepoint->Release();
         if (own)
             con->CommitTrans();
     } catch (...) {
-        // The batch is dropped and counted as a failure; the caller's own transaction is left alone.
-        // Rows waiting below it would refer to the dropped rows: they go too, reported.
+        // The batch is dropped and counted as a failure; the caller's own transaction is left alone (behind a
+        // savepoint, without the batch's rows). Rows waiting below it would refer to the dropped rows: they go
+        // too, reported.
         FParamArrayIndexActive = -1;
         AdaptParamArraySize(R::Failure);
+        savepoint.reset();
         if (own && con->InTransaction())
             con->RollbackTrans();
         for (int i = 0; i < Stmts()->ChildCachedStmtsCount(); ++i)

@@ -169,12 +169,17 @@ void TExtractorStep_GenerateRelatsBase::CreateWriteObjects()
     for (const char* name : {"DD_PARENT_TABLENAME", "DD_PARENT_FIELDNAME"})
         FDD_FieldLastRelatChildWrite->GetAttributeLinkObjByAttrLinkName(QLatin1String(name))->SetActive(true);
 
+    // Where the passes write in a transaction of their own (the JD Edwards work index lives in it), a batch that
+    // fails must still leave none of its rows: relationships kept from a failed batch would be committed without
+    // the members and descriptions dropped with it.
     FDD_RelationshipCachedStmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), RelatBatch, RelatBatch);
     FDD_RelationshipCachedStmts->OnParamArrayExecuteError = onError;
+    FDD_RelationshipCachedStmts->SetParamArrayExecuteUseSavepoint(true);
     for (auto* stmts : {&FDD_Relationship_DescCachedStmts, &FDD_RelationshipItemCachedStmts,
                         &FDD_FieldLastRelatChildWriteCachedStmts}) {
         *stmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), DependentBatch, DependentBatch);
         (*stmts)->OnParamArrayExecuteError = onError;
+        (*stmts)->SetParamArrayExecuteUseSavepoint(true);
         (*stmts)->SetParentCachedStmts(FDD_RelationshipCachedStmts.get());
     }
 

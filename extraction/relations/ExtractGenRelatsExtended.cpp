@@ -148,7 +148,8 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
         // only the key fields (a partial index, used where a statement asks for the same key flag), it is
         // made in a third of the time an index of every field takes.
         // The index and the passes' rows share one transaction, so that a run that dies during the passes leaves
-        // no index behind; what the passes wrote before an error is kept, as their own commits kept it.
+        // no index behind; what the passes wrote before an error is kept, as their own commits kept it, and a batch
+        // that failed leaves none of its rows (each behind a savepoint of its own, as it had a transaction before).
         const bool keyIndex = TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
         TADxConnectionKW& repo = RepoConnection();
         const bool own = keyIndex && !repo.InTransaction();

@@ -142,6 +142,8 @@ void DacConnection::Open(const DacConnectionDef& ADef)
         db.setDatabaseName(ADef.QtDatabaseName);
         if (ADef.QtDriver == u"QODBC")
             db.setConnectOptions(QStringLiteral("SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3"));
+        else if (ADef.QtDriver == u"QSQLITE" && ADef.ReadOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         Trace(QStringLiteral("Connect ") + ADef.Name + QStringLiteral(" [") + ADef.SafeConnectionString() + u']');
         if (!db.open(ADef.UserName, ADef.Password)) {
             const QString msg = DacErrorText(db.lastError());
@@ -150,7 +152,17 @@ void DacConnection::Open(const DacConnectionDef& ADef)
         }
     }
     FOpen = true;
-    if (ADef.QtDriver == u"QSQLITE") {
+    if (ADef.QtDriver == u"QSQLITE" && ADef.ReadOnly) {
+        // SQLite reads the file first when a statement needs it: a file that is no database, or one in WAL mode
+        // whose shared-memory file cannot be made in a folder the user cannot write, fails now with its reason.
+        try {
+            RunSQLite(Database(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {});
+        } catch (const DacError& e) {
+            Trace(QStringLiteral("Error: ") + e.Message());
+            Close();
+            throw;
+        }
+    } else if (ADef.QtDriver == u"QSQLITE") {
         // Settings of a new file; SQLite ignores them once the file holds a table.
         RunSQLite(Database(), QStringLiteral("PRAGMA encoding = 'UTF-8'"), {});
         RunSQLite(Database(), QStringLiteral("PRAGMA page_size = 4096"), {});

@@ -42,6 +42,7 @@ public:
     QString Password;
     QString Database;        // the database the definition names (file, catalog or data source)
     bool MonitorFlatFile = false; // traffic goes to the process's trace file
+    bool ReadOnly = false;   // SQLite: the file is only read; a missing one is an error, never created
     DacDataTypeMap MapRules;
 
     // The connection string as it may be shown or traced: without any password.

@@ -336,8 +336,13 @@ public:
     // owns the open connection.
     std::unique_ptr<TTalvexSAPConnectionKW> SAPSourceSAPConnectCreateAndOpen() const;
     bool SAPSourceSAPConnectCheck(QString& AErrorString) const;
-    // Opens ADB on the source definition with the source login.
+    // Opens ADB on the source definition with the source login. A SQLite source is opened read-only: a file that
+    // does not exist raises "The source database file '<file>' does not exist", one that cannot be opened
+    // "The source database file '<file>' cannot be opened: " + SQLite's reason.
     void OpenSourceDB(TADxConnectionKW& ADB) const;
+    // The server type whose kind the connection definition AConnectionDefName names, as the connection checks
+    // see it (Provider=SQLite gives SQLite); SQLServerUnknown where none fits or the definition cannot be read.
+    static TSQLServerTypeKW ServerTypeOfConnectionDef(const QString& AConnectionDefName);
 
     void WriteExtractStartInfoToRepoDB(TADxConnectionKW& ADB, const QDateTime& AExtractStartDateTime) const;
     // AFailedStep: the caption of the step a run that ended failed in, kept beside the end row until the next

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 using ST = TSQLServerTypeKW;
@@ -133,6 +135,20 @@ QString ConnectionStringWithLogin(const QString& ADefName, const QString& AUser,
     set(QStringLiteral("User ID"), AUser);
     set(QStringLiteral("Password"), APassword);
     return DacBuildConnectionString(items);
+}
+
+// The file of a source defined as a SQLite file (resolved as the connection resolves it); none for any other
+// kind, for the names SQLite reads itself, and for a definition the connection refuses with its own message.
+std::optional<QString> SQLiteSourceFile(const QString& ADefName, const QString& AConnectionString)
+{
+    try {
+        const DacConnectionDef def = DacConnectionDef::FromConnectionString(ADefName, AConnectionString);
+        if (def.DriverID == u"SQLite" && !def.Database.startsWith(u':') &&
+            !def.Database.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+            return def.Database;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
 }
 
 void CheckDefinitionFits(const DacConnectionDef& ADef, ST AType)
@@ -385,9 +401,38 @@ void TTalvexRepoSetting::OpenSourceDB(TADxConnectionKW& ADB) const
     ADB.Close();
     ADB.SQLServerDefAssignServerType(SourceServerType);
     ADB.SetConnectionDefNameOverride(SourceDBConnectionDefName);
-    ADB.SetDirectADOConnectionString(
-        ConnectionStringWithLogin(SourceDBConnectionDefName, SourceUserName, SourcePassword));
-    ADB.Open();
+    const QString connection = ConnectionStringWithLogin(SourceDBConnectionDefName, SourceUserName, SourcePassword);
+    ADB.SetDirectADOConnectionString(connection);
+    // The source is read, never written: a SQLite file opens read-only, so that a name that misses its file is
+    // reported instead of answered with a new empty database (beside the program, for a relative name).
+    ADB.SetReadOnly(true);
+    const std::optional<QString> file = SQLiteSourceFile(SourceDBConnectionDefName, connection);
+    if (file && !QFileInfo::exists(*file))
+        SchemabankError(QStringLiteral("The source database file ") + QuotedStr(*file) +
+                        QStringLiteral(" does not exist"));
+    try {
+        ADB.Open();
+    } catch (const std::exception& e) {
+        if (!file)
+            throw;
+        SchemabankError(QStringLiteral("The source database file ") + QuotedStr(*file) +
+                        QStringLiteral(" cannot be opened: ") + ErrorText(e));
+    }
+}
+
+TSQLServerTypeKW TTalvexRepoSetting::ServerTypeOfConnectionDef(const QString& AConnectionDefName)
+{
+    try {
+        const QString file = ADxConnectionPool().GetFullUDLFileNameByConnectionDefName(AConnectionDefName);
+        if (file.isEmpty())
+            return ST::SQLServerUnknown;
+        const QString kind = DacConnectionDef::FromConnectionString(AConnectionDefName, DacReadUdlFile(file)).DriverID;
+        for (int t = 0; t < int(ST::SQLServerUnknown); ++t)
+            if (!kind.isEmpty() && DriverIDOf(ST(t)) == kind)
+                return ST(t);
+    } catch (const std::exception&) {
+    }
+    return ST::SQLServerUnknown;
 }
 
 bool TTalvexRepoSetting::SourceDBConnectCheck(QString& AErrorString) const

@@ -10,6 +10,9 @@
 #include "stdcontrols/kwStdCtrFrames.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QLabel>
@@ -395,6 +398,81 @@ TEST_F(RepositoryWizard, NewFilledInTheWizardCreatesTheDatabaseThenOpens)
     d->actOpen->trigger();
     EXPECT_EQ(d->result(), int(QDialog::Accepted));
     EXPECT_TRUE(dm->dbRepo().Connected());
+}
+
+// Every connection definition shipped beside the program reaches a sample source of one ERP type: chosen on the
+// source page of a new repository, it makes the source kind SQLite (offered, as the extractors offer it), its test
+// connects, and Ok takes it into the new repository's definition.
+TEST_F(RepositoryWizard, EveryShippedSampleDefinitionMakesANewRepository)
+{
+    const struct
+    {
+        const char* Definition;
+        TERPType ERPType;
+    } cases[] = {
+        {"SAPSAMPLE", TERPType::ERPTypeSAP},     {"SAPBWSAMPLE", TERPType::ERPTypeSAPBW},
+        {"PSOFTSAMPLE", TERPType::ERPTypePSoft}, {"JDESAMPLE", TERPType::ERPTypeJDED},
+        {"SIEBELSAMPLE", TERPType::ERPTypeSiebel}, {"EBSSAMPLE", TERPType::ERPTypeORAEBS},
+    };
+    TfrmRepositoryWizard::Hooks.ExtractorInfo = [](TERPType) -> std::optional<TRepositoryWizardExtractorInfoKW> {
+        TRepositoryWizardExtractorInfoKW info;
+        info.SourceServerTypes = {TSQLServerTypeKW::SQLServerOracle, TSQLServerTypeKW::SQLServerMSSQL,
+                                  TSQLServerTypeKW::SQLServerDB2, TSQLServerTypeKW::SQLServerSQLite};
+        return info;
+    };
+    const QString shipped = TalvexExeFolder();
+    ADxConnectionPool().SetCurrentUDLPath(shipped);
+    auto resetPath = qScopeGuard([] { ADxConnectionPool().SetCurrentUDLPath({}); });
+    QStringList definitions;
+    // The shipped ones are named after their sample; a definition the user wrote beside the program is not.
+    for (const QFileInfo& f : QDir(shipped).entryInfoList({"*SAMPLE.udl"}, QDir::Files))
+        definitions << f.baseName().toUpper();
+    QStringList named;
+    for (const auto& c : cases)
+        named << c.Definition;
+    definitions.sort();
+    named.sort();
+    EXPECT_EQ(definitions, named) << "every shipped sample definition has its case";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Definition);
+        TTalvexRepoSetting s;
+        auto w = NewWizard(s);
+        ScriptedMessageBoxes boxes;
+        w->btnNext->click();
+        w->edRepoName->setText(QStringLiteral("New %1").arg(c.Definition));
+        w->btnNext->click();
+        w->edRepoDBSQLiteDBFileName->setText(dir.filePath(QStringLiteral("%1.sdb").arg(c.Definition)));
+        boxes.Answer(ScriptedMessageBoxes::Enter);
+        w->butRepoDBSQLiteCreateDB->click();
+        w->btnNext->click();
+        ChooseRadio(w->rgERPType, ERPTypeAsDispStringLong(c.ERPType));
+        w->btnNext->click();
+        ASSERT_EQ(w->PageIndex(), 4);
+        if (!w->pnlSourceConnectionType->isHidden())
+            ChooseRadio(w->rgSourceConnectionType, "Direct DB Connect");
+        w->btnNext->click();
+        ASSERT_EQ(w->PageIndex(), 5);
+        const int at = w->cbSourceConnectionDefName->findText(c.Definition);
+        ASSERT_GE(at, 0) << "the definition is offered";
+        w->cbSourceConnectionDefName->setCurrentIndex(at);
+        EXPECT_EQ(w->rgSourceDBType->Items().value(w->rgSourceDBType->ItemIndex()),
+                  S_SQLServerTypeName(TSQLServerTypeKW::SQLServerSQLite))
+            << "the definition's kind is chosen";
+        w->edJDEXMLDirectory->setText(shipped + "Samples/JDE");
+        boxes.Answer(ScriptedMessageBoxes::Enter);
+        w->btnTestSourceDBConnection->click();
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Database and " + TTalvexProgSetting::OemVersionExecuteName() + " Repository successfully created");
+        EXPECT_EQ(boxes.Shown()[1].Text, "Connection successfully established");
+        w->btnOk->click();
+        EXPECT_EQ(w->result(), int(QDialog::Accepted));
+        EXPECT_EQ(s.SourceServerType, TSQLServerTypeKW::SQLServerSQLite);
+        EXPECT_EQ(s.SourceDBConnectionDefName, c.Definition);
+        EXPECT_EQ(s.ERPType, c.ERPType);
+        QString err;
+        EXPECT_TRUE(s.SourceDBConnectCheck(err)) << err.toStdString();
+    }
 }
 
 TEST_F(RepositoryWizard, Screenshot)

@@ -167,7 +167,7 @@ TEST_F(DemoRepository, ADemoWithoutItsTablesOrWithAnExtractionThatNeverEndedIsFi
 
 // No extraction writes into its source: each shipped sample, copied as it ships (the JD Edwards one with its XML
 // definition files), stays byte for byte the same through a whole run of its extractor, which reads a SQLite
-// source in the repository too where it can.
+// source in the repository too where it can, and offers the SQLite kind for a new repository's source.
 TEST_F(DemoRepository, EveryExtractorLeavesItsSampleSourceByteForByte)
 {
     RegisterExtractSAPBWClasses();
@@ -234,6 +234,8 @@ TEST_F(DemoRepository, EveryExtractorLeavesItsSampleSourceByteForByte)
                         "Provider=SQLite;Data Source=" + copy.filePath(QFileInfo(sample.File).fileName()));
         {
             std::unique_ptr<TExtractorBase> e = ExtractorClassForERPType(sample.ERPType)();
+            EXPECT_TRUE(e->SourceSQLServerTypeSet().count(TSQLServerTypeKW::SQLServerSQLite))
+                << "a new repository's source may be a SQLite file as the sample is";
             e->ExtractLanguages().ApplySelectionSettingStr(QLatin1String(sample.Languages));
             QString err;
             ASSERT_TRUE(e->ExtractorStepsCheck(err)) << err.toStdString();

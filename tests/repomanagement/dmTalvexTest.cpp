@@ -9,11 +9,13 @@
 #include "application/kwAppl.h"
 #include "connections/kwADx.h"
 #include "dac/DacConnectionDef.h"
+#include "dac/DacStatement.h"
 #include "metaobjects/kwMetObjDomain.h"
 #include "metaobjects/kwMetObjMeta.h"
 #include "schemabank/kwSchBank.h"
 #include "utils/kwIniText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -349,6 +351,10 @@ TEST_F(DataModule, SourceConnectionOpensOnDemandAndIsChecked)
     TdmFrmTalvex dm(&Application());
     dm.DataModuleCreate();
     ADxConnectionPool().SetCurrentUDLPath(dir.path() + "/");
+    {
+        QFile source(dir.filePath("src.sqlite")); // an empty file is an empty database
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    }
     DacWriteUdlFile(dir.filePath("SRC.udl"), "Provider=SQLite;Data Source=\"" + dir.filePath("src.sqlite") + "\"");
     TTalvexRepoSetting& s = *TalvexRepoSetting;
     s.SourceDBConnectionDefName = "SRC";
@@ -388,6 +394,66 @@ TEST_F(DataModule, SourceConnectionOpensOnDemandAndIsChecked)
 } // namespace
 
 namespace {
+
+// A SQLite source is read, never written: a missing file stays missing (a relative name beside the program too)
+// and the connection check and the source opening name it; a file SQLite cannot open gives SQLite's reason; one
+// that opens refuses writes and keeps its bytes.
+TEST_F(DataModule, ASQLiteSourceIsOpenedReadOnlyAndNeverMade)
+{
+    Write("Talvex.ini", "");
+    TdmFrmTalvex dm(&Application());
+    dm.DataModuleCreate();
+    ADxConnectionPool().SetCurrentUDLPath(dir.path() + "/");
+    Write("text.db", QByteArray(600, 'x'));
+    {
+        DacConnection make;
+        make.Open(DacConnectionDef::FromConnectionString("MAKE", "Provider=SQLite;Data Source=" + dir.filePath("src.db")));
+        DacStatement create(&make);
+        create.SetSQL("CREATE TABLE T (A INTEGER)");
+        create.ExecSQL();
+    }
+    const QString besideProgram = QStringLiteral("NoSuchSource%1.db").arg(QCoreApplication::applicationPid());
+    const struct
+    {
+        QString DataSource; // as the definition names it
+        QString File;       // where the source is looked for
+        QString Error;      // empty: the check passes
+    } cases[] = {
+        {besideProgram, TalvexExeFolder() + besideProgram, "does not exist"},
+        {dir.filePath("missing.db"), dir.filePath("missing.db"), "does not exist"},
+        {dir.filePath("text.db"), dir.filePath("text.db"), "cannot be opened: file is not a database"},
+        {dir.filePath("src.db"), dir.filePath("src.db"), ""},
+    };
+    TTalvexRepoSetting& s = *TalvexRepoSetting;
+    s.SourceDBConnectionDefName = "SRC";
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.DataSource.toStdString());
+        DacWriteUdlFile(dir.filePath("SRC.udl"), "Provider=SQLite;Data Source=" + c.DataSource);
+        const bool existed = QFileInfo::exists(c.File);
+        const QByteArray before = Read(c.File);
+        const QString expected =
+            c.Error.isEmpty() ? QString() : "The source database file '" + c.File + "' " + c.Error;
+        QString err;
+        EXPECT_EQ(s.SourceDBConnectCheck(err), c.Error.isEmpty());
+        EXPECT_EQ(err, expected);
+        const QString opening = MessageOf([&] { dm.DBSourceOpenChecked(true); });
+        if (c.Error.isEmpty()) {
+            ASSERT_TRUE(dm.dbSource().Connected());
+            TADxQueryKW q;
+            q.SetConnection(&dm.dbSource());
+            q.SetSQLText("INSERT INTO T VALUES (1)");
+            EXPECT_EQ(MessageOf([&] { q.ExecSQL(); }), "attempt to write a readonly database");
+        } else {
+            EXPECT_EQ(opening, "Database connection to the source failed to open\r\nDetails: " + expected);
+        }
+        dm.dbSource().Close();
+        EXPECT_EQ(QFileInfo::exists(c.File), existed);
+        EXPECT_EQ(Read(c.File), before);
+        if (!existed)
+            QFile::remove(c.File);
+    }
+}
 
 TEST_F(DataModule, TheFrameworksSettingsLiveWithTheProgramsSettings)
 {

@@ -13,6 +13,9 @@
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
 #include "dac/DacConnectionDef.h"
+#include "dac/DacFirebird.h"
+#include "dac/DacSavepoint.h"
+#include "dac/DacStatement.h"
 #include "details/BrowseHooks.h"
 #include "details/fTableDetail.h"
 #include "database/kwDBRepositoryMgr.h"
@@ -572,6 +575,45 @@ TEST_F(FirebirdRepository, WrongInputIsRefusedAndChangesNothing)
     con.SetConnectionName(QStringLiteral("TALVEXPROBE2"));
     mgr.RepoSettings(mgr.FindRepoSettingIndexByIniFileSectionName(newer))->OpenRepoDB(con, false);
     EXPECT_EQ(Column(con, QStringLiteral("SELECT DBVERSION FROM SCHEMABANKDBVERSION")), QStringList{"06.00.00"});
+}
+
+// A savepoint of the open transaction on the server: an unreleased one takes back what was written after it, a
+// released one keeps it, and the transaction stays open for both.
+TEST_F(FirebirdRepository, SavepointsTakeBackOrKeepTheirRows)
+{
+    const QString database = Firebird().NewDatabase(QStringLiteral("Savepoints"));
+    dacfb::CreateDatabase(database, Firebird().User, Firebird().Password);
+    DacConnection c;
+    c.Open(DacConnectionDef::FromConnectionString(
+        QStringLiteral("FB"), QStringLiteral("Provider=Firebird;Data Source=%1;User ID=%2;Password=%3")
+                                  .arg(database, Firebird().User, Firebird().Password)));
+    const auto exec = [&c](const QString& ASql) {
+        DacStatement s(&c);
+        s.SetSQL(ASql);
+        s.ExecSQL();
+    };
+    exec(QStringLiteral("CREATE TABLE T (A VARCHAR(10))"));
+    c.StartTransaction();
+    exec(QStringLiteral("INSERT INTO T VALUES ('a')"));
+    {
+        DacSavepoint taken(c);
+        exec(QStringLiteral("INSERT INTO T VALUES ('b')"));
+    }
+    {
+        DacSavepoint kept(c);
+        exec(QStringLiteral("INSERT INTO T VALUES ('c')"));
+        {
+            DacSavepoint inner(c);
+            exec(QStringLiteral("INSERT INTO T VALUES ('d')"));
+        }
+        kept.Release();
+    }
+    EXPECT_TRUE(c.InTransaction());
+    c.Commit();
+    DacStatement s(&c);
+    s.SetSQL(QStringLiteral("SELECT LIST(A, ',') FROM (SELECT A FROM T ORDER BY A)"));
+    s.Open();
+    EXPECT_EQ(s.Value(0).toString(), QStringLiteral("a,c"));
 }
 
 } // namespace

@@ -370,11 +370,13 @@ struct RowErrorCase
     bool OuterTransaction;
     const char* Stored;  // the tags after the batch ("" with the batch rolled back)
     bool Raises;
+    bool Savepoint = false; // each batch behind a savepoint of its own
 };
 
 void PrintTo(const RowErrorCase& c, std::ostream* os)
 {
-    *os << int(c.Action) << (c.OuterTransaction ? " in outer transaction" : "");
+    *os << int(c.Action) << (c.OuterTransaction ? " in outer transaction" : "")
+        << (c.Savepoint ? " with savepoints" : "");
 }
 
 TEST_P(ArrayStmts, RejectedRowsAreSkippedRepairedOrFailTheBatch)
@@ -382,7 +384,9 @@ TEST_P(ArrayStmts, RejectedRowsAreSkippedRepairedOrFailTheBatch)
     for (const RowErrorCase& c : {RowErrorCase{TADErrorAction::eaSkip, false, "A,B,C,D", false},
                                   RowErrorCase{TADErrorAction::eaRetry, false, "A,B,C,D,R", false},
                                   RowErrorCase{TADErrorAction::eaFail, false, "D", true},
-                                  RowErrorCase{TADErrorAction::eaFail, true, "A,D,E", true}}) {
+                                  RowErrorCase{TADErrorAction::eaFail, true, "A,D,E", true},
+                                  RowErrorCase{TADErrorAction::eaFail, true, "D,E", true, true},
+                                  RowErrorCase{TADErrorAction::eaSkip, true, "A,B,C,D,E", false, true}}) {
         SCOPED_TRACE(::testing::PrintToString(c));
         Exec("DELETE FROM TAG");
         Exec("INSERT INTO TAG VALUES ('D', 'old')");
@@ -394,6 +398,7 @@ TEST_P(ArrayStmts, RejectedRowsAreSkippedRepairedOrFailTheBatch)
         }
         // Sizes 4..5 give batches of four rows and keep the batch history.
         TDBArrayStmtsForEntObjKW set(&FCon, 4, 5);
+        set.SetParamArrayExecuteUseSavepoint(c.Savepoint);
         QStringList seen;
         set.OnParamArrayExecuteError = [&](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int,
                                            TADErrorAction& AAction) {

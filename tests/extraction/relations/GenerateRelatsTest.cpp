@@ -82,6 +82,16 @@ public:
     }
 };
 
+// The extended generation whose bulk writes fail a whole batch at the first row the database refuses.
+class TFailingBatchExtendedStep : public TExtractorStep_GenerateRelatsExtended
+{
+public:
+    void RepairParamArrayRow(TEntityObjKW&, const QString&, int, TADErrorAction& AAction, bool&) override
+    {
+        AAction = TADErrorAction::eaFail;
+    }
+};
+
 // An extractor of the repository's ERP type whose steps are given by class name.
 class TRelatsExtractor : public TExtractorBase
 {
@@ -103,6 +113,7 @@ const QString Extended = QStringLiteral("TExtractorStep_GenerateRelatsExtended")
 const QString RuleXLS = QStringLiteral("TExtractorStep_GenerateRelatsRuleBasedXLS");
 const QString RuleTest = QStringLiteral("TTestRuleStep");
 const QString AddTest = QStringLiteral("TTestAddStep");
+const QString FailingBatchExtended = QStringLiteral("TFailingBatchExtendedStep");
 
 class GenerateRelats : public ::testing::Test
 {
@@ -114,6 +125,7 @@ protected:
         RegisterRelationshipGenerationSteps();
         RegisterExtractorStepClass(RuleTest, [] { return std::make_unique<TTestRuleStep>(); });
         RegisterExtractorStepClass(AddTest, [] { return std::make_unique<TTestAddStep>(); });
+        RegisterExtractorStepClass(FailingBatchExtended, [] { return std::make_unique<TFailingBatchExtendedStep>(); });
         ASSERT_TRUE(dir.isValid());
         dm = DataModule();
         static int no = 0;
@@ -420,6 +432,34 @@ TEST_F(GenerateRelats, JdEdwardsDataElementPassesReadAgainAfterAnAddedRelationsh
                  .arg(QLatin1String(view), QLatin1String(field), QLatin1String(table)));
     ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended})) << last.toStdString();
     EXPECT_EQ(Generated("XR").toStdString(), "F4201Y->F0101[SYAN8=ABAN8] F9801->F0101[Z2=ABAN8]") << last.toStdString();
+}
+
+// The JD Edwards passes write in a transaction of their own, which keeps what they wrote before an error. A batch
+// of relationships that fails as a whole at a row the database refuses part-way leaves none of its rows, so that no
+// relationship is kept without the members and descriptions dropped with its batch.
+TEST_F(GenerateRelats, AJdEdwardsBatchRefusedPartWayLeavesNoneOfItsRelationships)
+{
+    Open(TERPType::ERPTypeJDED, QStringLiteral("refused-batch.sqlite"));
+    Table("F4211", {"*SDDOCO:DOCO", "*SDLNID:LNID"});
+    Table("F4201", {"*SHDOCO:DOCO", "*SHDCTO:DCTO"});
+    ErpRelat(1, "F4201", "F4211", {"SHDOCO=SDDOCO"});
+    // Five children of F4211 in one batch of one pass; the database refuses the third.
+    for (int i = 1; i <= 5; ++i)
+        Table(QStringLiteral("F4211C%1").arg(i), {"*SDDOCO:DOCO", "*SDLNID:LNID", "*SDSEQ:SEQ"});
+    Exec("CREATE TRIGGER TALVEX_TEST_REFUSE BEFORE INSERT ON DD_RELATIONSHIP WHEN NEW.DD_CHILD_TABLENAME='F4211C3' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(Run(TERPType::ERPTypeJDED, {FailingBatchExtended}));
+    EXPECT_TRUE(last.contains("refused")) << last.toStdString();
+    EXPECT_FALSE(dm->dbRepo().InTransaction());
+    EXPECT_EQ(Generated("XR").toStdString(), "") << "the refused batch left rows";
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP R WHERE NOT EXISTS (SELECT * FROM DD_RELATIONSHIPITEM I "
+                   "WHERE I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID)"),
+              "0");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP").toStdString(), "1") << "the ERP relationship stays";
+    // Without the refusal the same passes relate every child.
+    Exec("DROP TRIGGER TALVEX_TEST_REFUSE");
+    ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended})) << last.toStdString();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_ORIGIN='XR'"), "5");
 }
 
 TEST_F(GenerateRelats, PeopleSoftNameModeFindsPermutedKeysAndSkipsTempTables)

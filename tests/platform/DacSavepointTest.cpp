@@ -1,0 +1,87 @@
+// Savepoints of an open transaction, through both drivers: an unreleased one takes back what was written after it
+// and leaves the transaction open, a released one keeps it, and guards nest.
+#include "dac/DacSavepoint.h"
+#include "dac/DacStatement.h"
+
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using talvex::test::ConnectionStringFor;
+using talvex::test::Driver;
+
+class DacSavepointOnDriver : public ::testing::TestWithParam<Driver>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FConnection.Open(
+            DacConnectionDef::FromConnectionString("TEST", ConnectionStringFor(GetParam(), FDir.filePath("db.sqlite"))));
+        Exec("CREATE TABLE T (A VARCHAR(10))");
+    }
+    void Exec(const QString& ASql)
+    {
+        DacStatement s(&FConnection);
+        s.SetSQL(ASql);
+        s.ExecSQL();
+    }
+    void Insert(const char* AValue) { Exec(QStringLiteral("INSERT INTO T VALUES ('%1')").arg(QLatin1String(AValue))); }
+    QString Rows()
+    {
+        DacStatement s(&FConnection);
+        s.SetSQL("SELECT A FROM T ORDER BY A");
+        s.Open();
+        QStringList out;
+        for (; !s.Eof(); s.Next())
+            out << s.Value(0).toString();
+        return out.join(u',');
+    }
+    QTemporaryDir FDir;
+    DacConnection FConnection;
+};
+
+TEST_P(DacSavepointOnDriver, AnUnreleasedSavepointTakesBackItsRowsAndAReleasedOneKeepsThem)
+{
+    FConnection.StartTransaction();
+    Insert("a");
+    {
+        DacSavepoint taken(FConnection);
+        Insert("b");
+    }
+    {
+        DacSavepoint kept(FConnection);
+        Insert("c");
+        kept.Release();
+    }
+    {
+        DacSavepoint outer(FConnection);
+        Insert("d");
+        {
+            DacSavepoint inner(FConnection);
+            Insert("e");
+            inner.Release();
+        }
+        EXPECT_EQ(Rows(), "a,c,d,e");
+    }
+    {
+        DacSavepoint outer(FConnection);
+        Insert("f");
+        {
+            DacSavepoint inner(FConnection);
+            Insert("g");
+        }
+        outer.Release();
+    }
+    EXPECT_TRUE(FConnection.InTransaction());
+    EXPECT_EQ(Rows(), "a,c,f");
+    FConnection.Rollback();
+    EXPECT_EQ(Rows(), "") << "the savepoints were parts of the transaction";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DacSavepointOnDriver, ::testing::Values(Driver::SQLite, Driver::ODBC));
+
+} // namespace
