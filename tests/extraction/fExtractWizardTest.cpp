@@ -310,8 +310,9 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
         w->btnStartExtract->click();
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
-        EXPECT_EQ(boxes.Shown()[0].Text,
-                  "Existing data of the repository will be overwritten.\r\nDo you really want to start the Extract?");
+        EXPECT_EQ(boxes.Shown()[0].Text, "Existing data of the repository " + TalvexRepoSetting->Name +
+                                             " will be overwritten.\r\nDo you really want to start the Extract?");
+        EXPECT_EQ(boxes.Shown()[0].DefaultButton, mrNo);
     }
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
     EXPECT_TRUE(Logs() == logs->Before);
