@@ -308,10 +308,12 @@ int main(int argc, char** argv)
                 info.SourceGrantTables = *tables;
             return info;
         };
-        TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool AImport) {
+        TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool AImport, const TTalvexRepoSetting& ARepository,
+                                                              const TRunConnectedKW& ARunConnected) {
             TfrmRepositoryImpExp window(QApplication::activeWindow());
             window.Init(AImport ? TRepositoryImpExpMode::RepoImpExpMode_Import
-                                : TRepositoryImpExpMode::RepoImpExpMode_Export);
+                                : TRepositoryImpExpMode::RepoImpExpMode_Export,
+                        &ARepository, ARunConnected);
             S_ShowModal(window);
         };
         data = std::make_unique<TdmFrmTalvex>();

@@ -602,7 +602,8 @@ bool TfrmExportDMWizard::CheckPage2()
             return false;
         }
         if (fi.exists() &&
-            S_DBoxYesNo(QStringLiteral("The file %1 already exists. Do you want to replace the existing file?").arg(fi.fileName())) != mrYes)
+            S_DBoxYesNoDefNo(QStringLiteral("The file %1 already exists. Do you want to replace the existing file?")
+                                 .arg(fi.fileName())) != mrYes)
             return false;
         if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero) {
             prog.ExpErwinFileName = name;

@@ -17,19 +17,6 @@
 
 namespace {
 
-QString FirstErrors(const TExtractorBase& AExtractor)
-{
-    QStringList out;
-    const TLogTreeMessageListKW& log = AExtractor.LogTreeMessageList();
-    for (int i = 0; i < log.LogTreeMessagesCount() && out.size() < 5; ++i) {
-        const TLogTreeMessageKW* m = log.LogTreeMessages(i);
-        if (m->LogType() == TLogTreeMessageTypeKW::lttSingleLog &&
-            m->LogResult() >= TLogTreeMessageResultKW::ltrError)
-            out << m->LogTitle() + QStringLiteral(": ") + m->LogMessage().join(QStringLiteral(" "));
-    }
-    return out.join(QStringLiteral("\n"));
-}
-
 // The shipped sample definitions: name, ERP type and the languages their sample source holds (the first
 // the default).
 struct TShippedSample
@@ -189,11 +176,13 @@ bool FillDemoRepositoryIfEmpty(QString& AError, const TDemoFillProgress& AProgre
         // The test run opens every statement against the source and writes nothing: a source that does not
         // fit leaves the repository as it was.
         if (ok && !extractor->RunTest()) {
-            AError = QStringLiteral("The test run of the Demo extraction failed:\n") + FirstErrors(*extractor);
+            AError = QStringLiteral("The test run of the Demo extraction failed:\n") +
+                     extractor->LogTreeMessageList().FirstErrorsText();
             ok = false;
         }
         if (ok && !extractor->RunExtract()) {
-            AError = QStringLiteral("The Demo extraction failed:\n") + FirstErrors(*extractor);
+            AError =
+                QStringLiteral("The Demo extraction failed:\n") + extractor->LogTreeMessageList().FirstErrorsText();
             ok = false;
         }
         extractor.reset();

@@ -375,6 +375,11 @@ TTalvexRepoSetting& TfrmRepositorySelect::SelectedOrRaise() const
     return *s;
 }
 
+TfrmRepositorySelect::TRepoRefKW TfrmRepositorySelect::RefOf(const TTalvexRepoSetting& ASetting)
+{
+    return {ASetting.IniFileSectionName, ASetting.Name};
+}
+
 void TfrmRepositorySelect::CloseRepositoryDB()
 {
     if (dmFrmTalvexActions)
@@ -383,22 +388,68 @@ void TfrmRepositorySelect::CloseRepositoryDB()
         dmFrmTalvex->DBRepoClose();
 }
 
-bool TfrmRepositorySelect::OpenSelectedRepository()
+bool TfrmRepositorySelect::OpenRepository(const TRepoRefKW& ARepo)
 {
-    TTalvexRepoSetting& s = SelectedOrRaise();
     QString error;
     bool ok = false;
     if (!dmFrmTalvex)
         error = QStringLiteral("the main data module does not exist");
     else
-        ok = dmFrmTalvex->DBRepoOpenByIniFileSectionName(s.IniFileSectionName, error);
+        ok = dmFrmTalvex->DBRepoOpenByIniFileSectionName(ARepo.Section, error);
     if (dmFrmTalvexActions)
         dmFrmTalvexActions->UpdateFMainMenuItems();
     if (!ok)
-        S_EBox(QStringLiteral("Connection to repository ") + s.Name + QStringLiteral(" failed!") + CrLf + CrLf +
+        S_EBox(QStringLiteral("Connection to repository ") + ARepo.Name + QStringLiteral(" failed!") + CrLf + CrLf +
                QStringLiteral("Reason: ") + error + CrLf + CrLf +
                QStringLiteral("Please check the repository settings and try again."));
     return ok;
+}
+
+TfrmRepositorySelect::TRepoRefKW TfrmRepositorySelect::OpenNow() const
+{
+    if (dmFrmTalvex && dmFrmTalvex->dbRepo().Connected() && TalvexRepoSetting)
+        return RefOf(*TalvexRepoSetting);
+    return {};
+}
+
+void TfrmRepositorySelect::ReopenRepository(const TRepoRefKW& ARepo)
+{
+    if (ARepo.Section.isEmpty()) {
+        CloseRepositoryDB();
+        return;
+    }
+    if (OpenNow().Section == ARepo.Section) {
+        if (dmFrmTalvexActions)
+            dmFrmTalvexActions->UpdateFMainMenuItems();
+        return;
+    }
+    OpenRepository(ARepo);
+}
+
+TRunConnectedKW TfrmRepositorySelect::RunConnectedTo(const TRepoRefKW& ARepo, bool ACheck, bool AChanges)
+{
+    return [this, ARepo, ACheck, AChanges](const std::function<void()>& ARun) {
+        const TRepoRefKW before = OpenNow();
+        struct ReopenAtEnd
+        {
+            TfrmRepositorySelect* W;
+            const TRepoRefKW& Repo;
+            ~ReopenAtEnd()
+            {
+                // Reopening tells its own failure; nothing may leave a destructor.
+                try {
+                    W->ReopenRepository(Repo);
+                } catch (...) {
+                }
+            }
+        } reopenAtEnd{this, before};
+        if ((AChanges || before.Section != ARepo.Section) && !OpenRepository(ARepo))
+            return false;
+        if (ACheck && !CheckOpenRepository())
+            return false;
+        ARun();
+        return true;
+    };
 }
 
 bool TfrmRepositorySelect::CheckRepositoryVersion()
@@ -411,14 +462,12 @@ bool TfrmRepositorySelect::CheckRepositoryVersion()
     if (!mgr->IsDBUpdateNeeded())
         return true;
     mgr.reset();
-    ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaUpdate});
+    ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaUpdate}, *TalvexRepoSetting);
     return !dmFrmTalvex->CreateAndInitRepMgr(nullptr)->IsDBUpdateNeeded();
 }
 
-bool TfrmRepositorySelect::OpenAndCheckSelectedRepository()
+bool TfrmRepositorySelect::CheckOpenRepository()
 {
-    if (!OpenSelectedRepository())
-        return false;
     TTalvexRepoSetting& repo = *TalvexRepoSetting;
     TADxConnectionKW& db = dmFrmTalvex->dbRepo();
     QString error;
@@ -439,9 +488,10 @@ bool TfrmRepositorySelect::OpenAndCheckSelectedRepository()
         S_EBox(QStringLiteral("Repository test failed") + CrLf + QStringLiteral("Reason: ") + error);
         if (Hooks.ShowRepositoryDBManager &&
             S_DBoxYesNo(QStringLiteral("Should the repository maintenance be started?")) == mrYes)
-            S_ShowErrors([this] {
+            S_ShowErrors([this, &repo] {
                 ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaMaintain, TDBRepositoryMgrActionKW::dbrmaDrop,
-                                   TDBRepositoryMgrActionKW::dbrmaCreate});
+                                   TDBRepositoryMgrActionKW::dbrmaCreate},
+                                  repo);
             });
         CloseRepositoryDB();
         return false;
@@ -458,11 +508,15 @@ bool TfrmRepositorySelect::OpenAndCheckSelectedRepository()
     return true;
 }
 
-void TfrmRepositorySelect::ShowRepositoryMgr(const QList<TDBRepositoryMgrActionKW>& AActions)
+void TfrmRepositorySelect::ShowRepositoryMgr(const QList<TDBRepositoryMgrActionKW>& AActions,
+                                             const TTalvexRepoSetting& ARepository, TRunConnectedKW ARunConnected)
 {
     if (!Hooks.ShowRepositoryDBManager || !dmFrmTalvex)
         return;
-    std::unique_ptr<TDBRepositoryMgrKW> mgr = dmFrmTalvex->CreateAndInitRepMgr(nullptr);
+    std::unique_ptr<TDBRepositoryMgrKW> mgr = dmFrmTalvex->CreateAndInitRepMgr(ARepository.RepoServerType, nullptr);
+    mgr->RepositoryName = ARepository.Name;
+    mgr->RepositoryDatabase = ARepository.RepoDatabaseAsText();
+    mgr->RunConnected = std::move(ARunConnected);
     Hooks.ShowRepositoryDBManager(*mgr, AActions);
 }
 
@@ -470,12 +524,15 @@ void TfrmRepositorySelect::actOpenExecute()
 {
     if (!actOpen->isEnabled())
         return;
-    TTalvexRepoSetting& s = SelectedOrRaise();
-    const QString section = s.IniFileSectionName;
-    if (!OpenAndCheckSelectedRepository())
+    const TRepoRefKW repo = RefOf(SelectedOrRaise());
+    // A repository that does not open leaves the browser with the one it had.
+    const TRepoRefKW before = OpenNow();
+    if (!OpenRepository(repo) || !CheckOpenRepository()) {
+        ReopenRepository(before);
         return;
+    }
     if (TalvexProgSetting) {
-        TalvexProgSetting->LastRepoSettingIniFileSectionName = section;
+        TalvexProgSetting->LastRepoSettingIniFileSectionName = repo.Section;
         TalvexProgSetting->WriteToReg_Options_Pref_LastRepoSettingIniFileSectionName();
         TalvexProgSetting->WriteToReg_Options_Pref_RepoIniFileName();
     }
@@ -494,19 +551,15 @@ void TfrmRepositorySelect::actNewExecute()
     FTalvexRepoSettingMgr->SaveAsNewRepoSetting(*setting);
     if (TalvexProgSetting)
         TalvexProgSetting->LastRepoSettingIniFileSectionName = setting->IniFileSectionName;
-    struct CloseAtEnd
-    {
-        TfrmRepositorySelect* W;
-        ~CloseAtEnd() { W->CloseRepositoryDB(); }
-    } closeAtEnd{this};
     FillRepositoryList();
-    if (!OpenSelectedRepository())
-        return;
-    QString error;
-    if (!TalvexRepoSetting->RepoDBMinEntityForUpdateCheck(error, dmFrmTalvex->dbRepo()) &&
-        Hooks.ShowRepositoryDBManager &&
-        S_DBoxYesNo(QStringLiteral("Do you want to create now the necessary repository structure?")) == mrYes)
-        ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaCreate});
+    // The new repository is connected only to look whether its structure is there.
+    RunConnectedTo(RefOf(*setting), false, true)([this] {
+        QString error;
+        if (!TalvexRepoSetting->RepoDBMinEntityForUpdateCheck(error, dmFrmTalvex->dbRepo()) &&
+            Hooks.ShowRepositoryDBManager &&
+            S_DBoxYesNo(QStringLiteral("Do you want to create now the necessary repository structure?")) == mrYes)
+            ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaCreate}, *TalvexRepoSetting);
+    });
 }
 
 void TfrmRepositorySelect::actEditExecute()
@@ -534,8 +587,8 @@ void TfrmRepositorySelect::actCopyExecute()
     FTalvexRepoSettingMgr->CopyRepoSettingByIniFileSectionName(section, QStringLiteral("Copy of ") + name, copySection);
     if (TalvexProgSetting)
         TalvexProgSetting->LastRepoSettingIniFileSectionName = copySection;
+    // A new definition changes nothing of the repository open.
     FillRepositoryList();
-    CloseRepositoryDB();
 }
 
 void TfrmRepositorySelect::actDeleteExecute()
@@ -543,8 +596,8 @@ void TfrmRepositorySelect::actDeleteExecute()
     TTalvexRepoSetting& s = SelectedOrRaise();
     const QString name = s.Name;
     const QString section = s.IniFileSectionName;
-    if (S_WDBoxYesNo(QStringLiteral("Do you really want to delete the Repository ") + name + QStringLiteral("?")) !=
-        mrYes)
+    if (S_WDBoxYesNoDefNo(QStringLiteral("Do you really want to delete the Repository ") + name +
+                          QStringLiteral("?")) != mrYes)
         return;
     const int at = FTalvexRepoSettingMgr->FindRepoSettingIndexByIniFileSectionName(section);
     FTalvexRepoSettingMgr->DeleteRepoSettingByIniFileSectionName(section);
@@ -556,47 +609,31 @@ void TfrmRepositorySelect::actDeleteExecute()
     if (TalvexProgSetting)
         TalvexProgSetting->LastRepoSettingIniFileSectionName = next;
     FillRepositoryList();
-    CloseRepositoryDB();
+    // The open repository goes with its definition (a later definition may take its section); any other stays.
+    if (OpenNow().Section == section)
+        CloseRepositoryDB();
 }
 
 void TfrmRepositorySelect::actImportExecute()
 {
-    SelectedOrRaise();
-    if (!Hooks.ShowRepositoryImpExp || !OpenSelectedRepository())
-        return;
-    struct CloseAtEnd
-    {
-        TfrmRepositorySelect* W;
-        ~CloseAtEnd() { W->CloseRepositoryDB(); }
-    } closeAtEnd{this};
-    Hooks.ShowRepositoryImpExp(true);
+    TTalvexRepoSetting& s = SelectedOrRaise();
+    if (Hooks.ShowRepositoryImpExp)
+        Hooks.ShowRepositoryImpExp(true, s, RunConnectedTo(RefOf(s), false, true));
 }
 
 void TfrmRepositorySelect::actExportExecute()
 {
-    SelectedOrRaise();
-    if (!Hooks.ShowRepositoryImpExp || !OpenAndCheckSelectedRepository())
-        return;
-    struct CloseAtEnd
-    {
-        TfrmRepositorySelect* W;
-        ~CloseAtEnd() { W->CloseRepositoryDB(); }
-    } closeAtEnd{this};
-    Hooks.ShowRepositoryImpExp(false);
+    TTalvexRepoSetting& s = SelectedOrRaise();
+    if (Hooks.ShowRepositoryImpExp)
+        Hooks.ShowRepositoryImpExp(false, s, RunConnectedTo(RefOf(s), true, false));
 }
 
 void TfrmRepositorySelect::actMaintenanceExecute()
 {
-    SelectedOrRaise();
-    if (!Hooks.ShowRepositoryDBManager || !OpenSelectedRepository())
-        return;
-    struct CloseAtEnd
-    {
-        TfrmRepositorySelect* W;
-        ~CloseAtEnd() { W->CloseRepositoryDB(); }
-    } closeAtEnd{this};
+    TTalvexRepoSetting& s = SelectedOrRaise();
     ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaMaintain, TDBRepositoryMgrActionKW::dbrmaDrop,
-                       TDBRepositoryMgrActionKW::dbrmaCreate});
+                       TDBRepositoryMgrActionKW::dbrmaCreate},
+                      s, RunConnectedTo(RefOf(s), false, true));
 }
 
 void TfrmRepositorySelect::actIniFileExecute()
@@ -622,6 +659,8 @@ void TfrmRepositorySelect::done(int r)
         QDialog::done(r);
         return;
     }
-    if (S_WBoxOkCancel(QStringLiteral("There is no active repository! The application will be closed.")) == mrOk)
+    // Ending the program is never the answer of a reflex Enter.
+    if (S_WBoxOkCancelDefCancel(QStringLiteral("There is no active repository! The application will be closed.")) ==
+        mrOk)
         QDialog::done(ResultAbort);
 }

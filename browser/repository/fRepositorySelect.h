@@ -4,7 +4,10 @@
 // maintenance, import and export, another definition file).
 //
 // A modal result of OK means a repository is open and passed its checks; Abort (at start) means the
-// program ends. Every other action that opens the repository closes it again before it ends.
+// program ends. Every other action leaves the browser with the repository it had open: looking at a window
+// changes nothing, and an action that needs another repository connected (a database action, an export or
+// import, the check of a new definition) connects it only while it runs and connects the one open before
+// again afterwards.
 //
 // The repository wizard, the repository database manager window and the repository import and export
 // window belong to layers this one cannot see; they are reached through hooks that their layer or the
@@ -33,12 +36,15 @@ struct TRepositorySelectHooksKW
     // Shows the repository wizard for a new definition (AEditMode false) or for an existing one; true when
     // the user finished it with OK (ASetting then holds the entered values).
     std::function<bool(TTalvexRepoSetting& ASetting, bool AEditMode)> ShowRepositoryWizard;
-    // Shows the repository database manager window for the manager with the allowed actions.
+    // Shows the repository database manager window for the manager with the allowed actions (the manager
+    // names its repository and, when set, connects it for each action through its RunConnected).
     std::function<void(TDBRepositoryMgrKW& AManager, const QList<TDBRepositoryMgrActionKW>& AActions)>
         ShowRepositoryDBManager;
-    // Shows the repository import and export window ("Repository Import / Export") modally for the open
-    // repository, in import mode or in export mode.
-    std::function<void(bool AImport)> ShowRepositoryImpExp;
+    // Shows the repository import and export window ("Repository Import / Export") modally for ARepository,
+    // in import mode or in export mode; each start of the window runs through ARunConnected, which connects
+    // ARepository for the run.
+    std::function<void(bool AImport, const TTalvexRepoSetting& ARepository, const TRunConnectedKW& ARunConnected)>
+        ShowRepositoryImpExp;
 };
 
 class TfrmRepositorySelect : public QDialog
@@ -101,10 +107,26 @@ private:
     void FillRepositoryList();
     void UpdateActions();
     void lvRepositorySelectItem();
-    bool OpenSelectedRepository();
-    bool OpenAndCheckSelectedRepository();
+    // The definition a step acts on, kept by value: the list's settings are replaced when it is refilled.
+    struct TRepoRefKW
+    {
+        QString Section, Name;
+    };
+    static TRepoRefKW RefOf(const TTalvexRepoSetting& ASetting);
+    bool OpenRepository(const TRepoRefKW& ARepo);
+    // The checks of the open repository; a failing one closes it.
+    bool CheckOpenRepository();
     bool CheckRepositoryVersion();
-    void ShowRepositoryMgr(const QList<TDBRepositoryMgrActionKW>& AActions);
+    void ShowRepositoryMgr(const QList<TDBRepositoryMgrActionKW>& AActions, const TTalvexRepoSetting& ARepository,
+                           TRunConnectedKW ARunConnected = {});
+    // The repository the browser has open now (none: an empty section), and connecting it again after an
+    // action connected another one.
+    TRepoRefKW OpenNow() const;
+    void ReopenRepository(const TRepoRefKW& ARepo);
+    // Runs an action with ARepo connected (and checked when ACheck), then connects again what was open. An
+    // action that changes the repository (AChanges) gets a connection of its own also when ARepo is the one
+    // open, so nothing the browser still reads from it stands in its way; one that only reads uses the open one.
+    TRunConnectedKW RunConnectedTo(const TRepoRefKW& ARepo, bool ACheck, bool AChanges);
     void CloseRepositoryDB();
     TTalvexRepoSetting& SelectedOrRaise() const;
 

@@ -84,6 +84,13 @@ QString ScriptsCaption(A AAction)
     }
 }
 
+// The actions whose run destroys or rewrites what the repository holds (a script may hold anything).
+bool DestroysContent(A AAction)
+{
+    return AAction == A::dbrmaDrop || AAction == A::dbrmaUpdate || AAction == A::dbrmaRecreateIndexes ||
+           AAction == A::dbrmaRunScript;
+}
+
 void ShowText(QWidget* AParent, const QString& ACaption, const QString& AText)
 {
     TfrmMemoEditor w(AParent);
@@ -396,8 +403,20 @@ void TfrmDBRepositoryMgrKW::RunAction(A AAction)
         SchemabankError(QStringLiteral("Please select a valid SQL script file."));
     mgr.LogTreeMessageList().Clear();
     const QString text = DBRepositoryMgrActionText(AAction);
-    if (S_DBoxOkCancel(QStringLiteral("Do you want to continue with the action") + CrLf + Quoted(text) +
-                       QStringLiteral("?")) != mrOk)
+    // The user confirms knowing which repository is meant; where the answer destroys what the repository
+    // holds, Enter keeps it.
+    QString question = QStringLiteral("Do you want to continue with the action") + CrLf + Quoted(text);
+    if (!mgr.RepositoryName.isEmpty()) {
+        question += CrLf + QStringLiteral("on the repository ") + Quoted(mgr.RepositoryName);
+        if (!mgr.RepositoryDatabase.isEmpty())
+            question += CrLf + QStringLiteral("(database ") + mgr.RepositoryDatabase + u')';
+    }
+    question += u'?';
+    const bool destroys = DestroysContent(AAction);
+    const auto confirmed = [destroys](const QString& AQuestion) {
+        return (destroys ? S_DBoxOkCancelDefCancel(AQuestion) : S_DBoxOkCancel(AQuestion)) == mrOk;
+    };
+    if (!confirmed(question))
         return;
     QString second;
     if (AAction == A::dbrmaDrop)
@@ -410,56 +429,71 @@ void TfrmDBRepositoryMgrKW::RunAction(A AAction)
     else if (AAction == A::dbrmaRecreateIndexes)
         second = QStringLiteral("This will delete and recreate all indexes of the repository!") + CrLf +
                  QStringLiteral("Do you still want to continue?");
-    if (!second.isEmpty() && S_DBoxOkCancel(second) != mrOk)
+    if (!second.isEmpty() && !confirmed(second))
         return;
-    const int logPage = pcMain->indexOf(tsLogTree);
-    pcMain->setTabVisible(logPage, true);
-    pcMain->setCurrentIndex(logPage);
-    pnlRunning->show();
-    TLogTreeMessageListKW& log = mgr.LogTreeMessageList();
-    try {
-        switch (AAction) {
-        case A::dbrmaMaintain:
-            mgr.ExecuteMaintenanceSQL();
-            break;
-        case A::dbrmaDrop:
-            mgr.ExecuteDropSQL();
-            break;
-        case A::dbrmaCreate:
-            mgr.ExecuteCreateSQL();
-            break;
-        case A::dbrmaUpdate:
-            mgr.ExecuteUpdateSQL();
-            break;
-        case A::dbrmaRecreateIndexes:
-            mgr.ExecuteRecreateIndexes();
-            break;
-        case A::dbrmaRunScript:
-            mgr.ExecuteSingleSQLScript(edRunScript->text());
-            break;
-        default:
-            break;
+    const auto run = [&] {
+        const int logPage = pcMain->indexOf(tsLogTree);
+        pcMain->setTabVisible(logPage, true);
+        pcMain->setCurrentIndex(logPage);
+        pnlRunning->show();
+        TLogTreeMessageListKW& log = mgr.LogTreeMessageList();
+        try {
+            switch (AAction) {
+            case A::dbrmaMaintain:
+                mgr.ExecuteMaintenanceSQL();
+                break;
+            case A::dbrmaDrop:
+                mgr.ExecuteDropSQL();
+                break;
+            case A::dbrmaCreate:
+                mgr.ExecuteCreateSQL();
+                break;
+            case A::dbrmaUpdate:
+                mgr.ExecuteUpdateSQL();
+                break;
+            case A::dbrmaRecreateIndexes:
+                mgr.ExecuteRecreateIndexes();
+                break;
+            case A::dbrmaRunScript:
+                mgr.ExecuteSingleSQLScript(edRunScript->text());
+                break;
+            default:
+                break;
+            }
+        } catch (const std::exception& e) {
+            pnlRunning->hide();
+            const QString stopped =
+                QStringLiteral("Operation: ") + Quoted(text) + QStringLiteral(" stopped with errors.");
+            pnlLogStatus->setText(stopped);
+            log.AddRootSingleLog(TLogTreeMessageResultKW::ltrError, stopped, MessageOf(e), true);
+            throw;
         }
-    } catch (const std::exception& e) {
         pnlRunning->hide();
-        const QString stopped = QStringLiteral("Operation: ") + Quoted(text) + QStringLiteral(" stopped with errors.");
-        pnlLogStatus->setText(stopped);
-        log.AddRootSingleLog(TLogTreeMessageResultKW::ltrError, stopped, MessageOf(e), true);
-        throw;
-    }
-    pnlRunning->hide();
-    const TLogTreeMessageResultKW result = log.HighestLogResult();
-    QString done = QStringLiteral("Operation: ") + Quoted(text);
-    if (result == TLogTreeMessageResultKW::ltrWarning)
-        done += QStringLiteral(" finished with warnings.");
-    else if (result == TLogTreeMessageResultKW::ltrError)
-        done += QStringLiteral(" finished with errors");
+        const TLogTreeMessageResultKW result = log.HighestLogResult();
+        QString done = QStringLiteral("Operation: ") + Quoted(text);
+        if (result == TLogTreeMessageResultKW::ltrWarning)
+            done += QStringLiteral(" finished with warnings.");
+        else if (result == TLogTreeMessageResultKW::ltrError)
+            done += QStringLiteral(" finished with errors");
+        else
+            done += QStringLiteral(" finished successfully.");
+        pnlLogStatus->setText(done);
+        // Taken before the closing entry is added, which repeats the outcome without its reason.
+        const QString reasons = log.FirstErrorsText();
+        log.AddRootSingleLog(result == TLogTreeMessageResultKW::ltrNone ? TLogTreeMessageResultKW::ltrInfo : result,
+                             done, QString(), true);
+        // What went wrong is said in the box, not only in an entry of the log.
+        if (result == TLogTreeMessageResultKW::ltrError)
+            S_WBox(done + CrLf + CrLf + reasons);
+        else
+            S_IBox(done);
+    };
+    // The repository is connected only for the run (the window may show the actions of a repository other
+    // than the one open).
+    if (mgr.RunConnected)
+        mgr.RunConnected(run);
     else
-        done += QStringLiteral(" finished successfully.");
-    pnlLogStatus->setText(done);
-    log.AddRootSingleLog(result == TLogTreeMessageResultKW::ltrNone ? TLogTreeMessageResultKW::ltrInfo : result, done,
-                         QString(), true);
-    S_IBox(done);
+        run();
 }
 
 void TfrmDBRepositoryMgrKW::mnuShowSQLScriptsClick(A AAction)

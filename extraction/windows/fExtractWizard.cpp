@@ -727,12 +727,15 @@ void TfrmExtractWizard::btnDoExtractClick(bool ATest)
     gbExtractStatus->show();
     SaveExtractSettings();
     if (!ATest) {
-        const QString question =
+        // The question that stands before the repository's data are overwritten names it, and Enter keeps them.
+        const int answer =
             FExtractor->IsExportSourceToFilesRun()
-                ? QStringLiteral("Do you really want to start extracting the source to load files?")
-                : QStringLiteral("Existing data of the repository will be overwritten.\r\nDo you really want to start "
-                                 "the Extract?");
-        if (S_WDBoxYesNo(question) != mrYes)
+                ? S_WDBoxYesNo(QStringLiteral("Do you really want to start extracting the source to load files?"))
+                : S_WDBoxYesNoDefNo(
+                      QStringLiteral("Existing data of the repository ") +
+                      (TalvexRepoSetting ? TalvexRepoSetting->Name : QString()) +
+                      QStringLiteral(" will be overwritten.\r\nDo you really want to start the Extract?"));
+        if (answer != mrYes)
             return;
     }
     FTerminationRaised = false;

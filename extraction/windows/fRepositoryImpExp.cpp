@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,14 +38,14 @@ public:
     using ESchemabankError::ESchemabankError;
 };
 
-QString FileSafeRepoName()
+QString FileSafeRepoName(const TTalvexRepoSetting* ARepository)
 {
-    return S_TextToFileName(TalvexRepoSetting ? TalvexRepoSetting->Name : QString());
+    return S_TextToFileName(ARepository ? ARepository->Name : QString());
 }
 
-QString ServerCode()
+QString ServerCode(const TTalvexRepoSetting* ARepository)
 {
-    return TalvexRepoSetting ? S_SQLServerTypeShortId(TalvexRepoSetting->RepoServerType) : QString();
+    return ARepository ? S_SQLServerTypeShortId(ARepository->RepoServerType) : QString();
 }
 
 QString WithFolder(const QString& AFolder, const QString& AName)
@@ -56,7 +57,8 @@ QString WithFolder(const QString& AFolder, const QString& AName)
 
 void RememberImpExpPath(const QString& AFileName)
 {
-    if (!TalvexProgSetting || AFileName.isEmpty())
+    // A name without its folder is refused by the run; the working folder it would point to is no choice.
+    if (!TalvexProgSetting || AFileName.isEmpty() || QFileInfo(QDir::fromNativeSeparators(AFileName)).isRelative())
         return;
     TalvexProgSetting->RepoImpExpPath = QFileInfo(AFileName).absolutePath();
     TalvexProgSetting->WriteToReg_Options_Pref_RepoImpExpPath();
@@ -173,9 +175,12 @@ QString TfrmRepositoryImpExp::ModeText() const
     return QStringLiteral("?");
 }
 
-void TfrmRepositoryImpExp::Init(TRepositoryImpExpMode AMode)
+void TfrmRepositoryImpExp::Init(TRepositoryImpExpMode AMode, const TTalvexRepoSetting* ARepository,
+                                TRunConnectedKW ARunConnected)
 {
     FMode = AMode;
+    FRepository = ARepository;
+    FRunConnected = std::move(ARunConnected);
     const QString mode = ModeText();
     const bool exporting = AMode == TRepositoryImpExpMode::RepoImpExpMode_Export;
     setWindowTitle(QStringLiteral("Repository ") + mode);
@@ -190,16 +195,33 @@ void TfrmRepositoryImpExp::Init(TRepositoryImpExpMode AMode)
     LogTree->SetLogList(&FExtractor->LogTreeMessageList());
     FExtractor->OnSyncGUIToExtractorStatus = [this](TExtractorBase*) { UpdateButtonCaption(); };
     if (exporting)
-        edtFieldName->setText(DefaultExportFileName());
+        edtFieldName->setText(DefaultExportFileName(Repository()));
     UpdateButtonCaption();
 }
 
-QString TfrmRepositoryImpExp::DefaultExportFileName()
+const TTalvexRepoSetting* TfrmRepositoryImpExp::Repository() const
 {
-    const QString name = QStringLiteral("Talvex_RepoImpExp_") + FileSafeRepoName() + u'_' + ServerCode() + u'_' +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
-                         QStringLiteral(".zip");
-    return WithFolder(TalvexProgSetting ? TalvexProgSetting->RepoImpExpPath : QString(), name);
+    return FRepository ? FRepository : TalvexRepoSetting;
+}
+
+QString TfrmRepositoryImpExp::ImpExpFolder()
+{
+    const QString last = TalvexProgSetting ? QDir::fromNativeSeparators(TalvexProgSetting->RepoImpExpPath) : QString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return QFileInfo(last).absoluteFilePath();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString TfrmRepositoryImpExp::DefaultExportFileName(const TTalvexRepoSetting* ARepository)
+{
+    // A full path: an archive name alone is refused by the export ("No valid file path found!").
+    const QString name =
+        QStringLiteral("Talvex_RepoImpExp_") + FileSafeRepoName(ARepository) + u'_' + ServerCode(ARepository) + u'_' +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".zip");
+    return WithFolder(ImpExpFolder(), name);
 }
 
 QString TfrmRepositoryImpExp::ImportConfirmationText()
@@ -264,7 +286,7 @@ void TfrmRepositoryImpExp::ClearRun()
 void TfrmRepositoryImpExp::btnFileNameSelectClick()
 {
     TFileDialogRequestKW r;
-    const QString folder = TalvexProgSetting ? TalvexProgSetting->RepoImpExpPath : QString();
+    const QString folder = ImpExpFolder();
     r.DefaultExt = QStringLiteral("zip");
     if (FMode == TRepositoryImpExpMode::RepoImpExpMode_Export) {
         r.Kind = TFileDialogKindKW::fdkSave;
@@ -298,7 +320,14 @@ void TfrmRepositoryImpExp::butStartStopClick()
     const QString fileName = edtFieldName->text().trimmed();
     FExtractor->SetFileName(fileName);
     RememberImpExpPath(fileName);
+    if (FRunConnected)
+        FRunConnected([this] { RunStart(); });
+    else
+        RunStart();
+}
 
+void TfrmRepositoryImpExp::RunStart()
+{
     // A stop that ends a run outside its steps ends it all the same; the log tells.
     auto run = [this](bool ATest) {
         ClearRun();
@@ -313,18 +342,26 @@ void TfrmRepositoryImpExp::butStartStopClick()
         }
         return !FExtractor->IsTerminated();
     };
-    if (!run(true) || FExtractor->LogTreeMessageList().HighestLogResult() > TLogTreeMessageResultKW::ltrInfo)
+    // A failure is said with its reason, not only marked deep in the log tree.
+    const auto failed = [this] {
+        const QString reasons = FExtractor->LogTreeMessageList().FirstErrorsText();
+        return FExtractor->ProcessDescriptionText() +
+               QStringLiteral(" finished with errors or warnings, please check the log!") +
+               (reasons.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reasons);
+    };
+    if (!run(true) || FExtractor->LogTreeMessageList().HighestLogResult() > TLogTreeMessageResultKW::ltrInfo) {
+        S_WBox(failed());
         return;
+    }
     // The archive proved sound; the user still decides whether the repository's content goes.
-    if (FMode == TRepositoryImpExpMode::RepoImpExpMode_Import && S_WDBoxYesNo(ImportConfirmationText()) != mrYes)
+    if (FMode == TRepositoryImpExpMode::RepoImpExpMode_Import && S_WDBoxYesNoDefNo(ImportConfirmationText()) != mrYes)
         return;
 
     run(false);
-    const QString what = FExtractor->ProcessDescriptionText();
     if (FExtractor->LogTreeMessageList().HighestLogResult() == TLogTreeMessageResultKW::ltrInfo)
-        S_IBox(what + QStringLiteral(" finished successfully"));
+        S_IBox(FExtractor->ProcessDescriptionText() + QStringLiteral(" finished successfully"));
     else
-        S_WBox(what + QStringLiteral(" finished with errors or warnings, please check the log!"));
+        S_WBox(failed());
 }
 
 void TfrmRepositoryImpExp::mnuExportLogTreeClick()
@@ -338,10 +375,10 @@ void TfrmRepositoryImpExp::mnuExportLogTreeClick()
     r.NameFilters = S_FileDialogNameFilters(QStringLiteral("xml|*.xml"));
     const QString last = TalvexProgSetting ? TalvexProgSetting->LastRepoImpExpLogPath : QString();
     r.Directory = last.isEmpty() ? QDir::homePath() : last;
-    r.FileName =
-        WithFolder(r.Directory, QStringLiteral("Talvex_RepoImpExp_Log_") + FileSafeRepoName() + u'_' + ServerCode() +
-                                    u'_' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
-                                    QStringLiteral(".xml"));
+    r.FileName = WithFolder(r.Directory, QStringLiteral("Talvex_RepoImpExp_Log_") + FileSafeRepoName(Repository()) +
+                                             u'_' + ServerCode(Repository()) + u'_' +
+                                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
+                                             QStringLiteral(".xml"));
     const std::optional<QString> chosen = S_RunFileDialog(r);
     if (!chosen)
         return;

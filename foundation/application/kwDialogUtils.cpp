@@ -55,15 +55,23 @@ QString CaptionOf(TMsgDlgTypeKW kind)
     return {};
 }
 
-// The first button is the default one; EscapeButton answers Escape and the window frame.
-int Box(TMsgDlgTypeKW kind, const QString& text, const QList<int>& buttons, int escapeButton)
+// The first button is the default one unless the safe one is asked for: then the escape button is the
+// default too. EscapeButton answers Escape and the window frame.
+int Box(TMsgDlgTypeKW kind, const QString& text, const QList<int>& buttons, int escapeButton, bool safeDefault = false)
 {
-    return Service()->Show({kind, CaptionOf(kind), text, buttons, buttons.first(), escapeButton});
+    return Service()->Show(
+        {kind, CaptionOf(kind), text, buttons, safeDefault ? escapeButton : buttons.first(), escapeButton});
 }
 
 int OkBox(TMsgDlgTypeKW kind, const QString& text) { return Box(kind, text, {mrOk}, mrOk); }
-int YesNoBox(TMsgDlgTypeKW kind, const QString& text) { return Box(kind, text, {mrYes, mrNo}, mrNo); }
-int OkCancelBox(TMsgDlgTypeKW kind, const QString& text) { return Box(kind, text, {mrOk, mrCancel}, mrCancel); }
+int YesNoBox(TMsgDlgTypeKW kind, const QString& text, bool safeDefault = false)
+{
+    return Box(kind, text, {mrYes, mrNo}, mrNo, safeDefault);
+}
+int OkCancelBox(TMsgDlgTypeKW kind, const QString& text, bool safeDefault = false)
+{
+    return Box(kind, text, {mrOk, mrCancel}, mrCancel, safeDefault);
+}
 
 } // namespace
 
@@ -126,6 +134,22 @@ int S_DBoxYesNo(const QString& Msg) { return YesNoBox(TMsgDlgTypeKW::mtConfirmat
 int S_DBoxOkCancel(const QString& Msg) { return OkCancelBox(TMsgDlgTypeKW::mtConfirmation, Msg); }
 int S_WBoxOkCancel(const QString& Msg) { return OkCancelBox(TMsgDlgTypeKW::mtWarning, Msg); }
 int S_WDBoxYesNo(const QString& Msg) { return YesNoBox(TMsgDlgTypeKW::mtWarning, Msg); }
+int S_DBoxYesNoDefNo(const QString& Msg)
+{
+    return YesNoBox(TMsgDlgTypeKW::mtConfirmation, Msg, true);
+}
+int S_DBoxOkCancelDefCancel(const QString& Msg)
+{
+    return OkCancelBox(TMsgDlgTypeKW::mtConfirmation, Msg, true);
+}
+int S_WBoxOkCancelDefCancel(const QString& Msg)
+{
+    return OkCancelBox(TMsgDlgTypeKW::mtWarning, Msg, true);
+}
+int S_WDBoxYesNoDefNo(const QString& Msg)
+{
+    return YesNoBox(TMsgDlgTypeKW::mtWarning, Msg, true);
+}
 
 QString S_BoxFormat(const QString& Format, const QVariantList& Args) { return S_SafeFormat(Format, Args); }
 

@@ -66,6 +66,12 @@ int S_DBoxYesNo(const QString& Msg);
 int S_DBoxOkCancel(const QString& Msg);
 int S_WBoxOkCancel(const QString& Msg);
 int S_WDBoxYesNo(const QString& Msg);
+// The same questions for an answer that destroys data (drop, delete, overwrite): Enter gives the safe
+// button, No or Cancel, so a reflex keystroke keeps the data.
+int S_DBoxYesNoDefNo(const QString& Msg);
+int S_DBoxOkCancelDefCancel(const QString& Msg);
+int S_WBoxOkCancelDefCancel(const QString& Msg);
+int S_WDBoxYesNoDefNo(const QString& Msg);
 
 // The formatted variants never fail: a format error or an empty result shows Format itself.
 QString S_BoxFormat(const QString& Format, const QVariantList& Args);

@@ -366,6 +366,19 @@ TLogTreeMessageResultKW TLogTreeMessageListKW::HighestLogResult() const
     return result;
 }
 
+QString TLogTreeMessageListKW::FirstErrorsText(int AMax) const
+{
+    QStringList out;
+    for (const auto& m : FMessages) {
+        if (out.size() >= AMax)
+            break;
+        if (m->FLogType == TLogTreeMessageTypeKW::lttSingleLog && m->FLogResult >= TLogTreeMessageResultKW::ltrError)
+            out << (m->FLogMessage.isEmpty() ? m->FLogTitle
+                                             : m->FLogTitle + QStringLiteral(": ") + m->FLogMessage.join(u' '));
+    }
+    return out.join(QStringLiteral("\n"));
+}
+
 void TLogTreeMessageListKW::UpdateStatusText(const QString& AText)
 {
     if (OnUpdateStatusText)

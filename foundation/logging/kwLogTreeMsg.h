@@ -109,6 +109,10 @@ public:
     void Clear();
     // The worst result of all messages; ltrNone for an empty list.
     TLogTreeMessageResultKW HighestLogResult() const;
+    // The first AMax error entries at any depth, one a line as "title: message" (the title alone without a
+    // message): the reason a box gives when a run that the user started failed, so it is not left to be found
+    // deep in the tree.
+    QString FirstErrorsText(int AMax = 5) const;
     void UpdateStatusText(const QString& AText);
 
     // The deepest nesting of items a file may have; deeper files are refused with an error naming the file.

@@ -25,6 +25,11 @@ enum class TDBRepositoryMgrActionKW {
 };
 QString DBRepositoryMgrActionText(TDBRepositoryMgrActionKW AAction);
 
+// Runs ARun with the repository an action is for connected, and connects again afterwards what was
+// connected before; false, with ARun not run, when that repository could not be connected (the reason has
+// been told).
+using TRunConnectedKW = std::function<bool(const std::function<void()>& ARun)>;
+
 class TDBRepositoryMgrKW;
 using TDBRepositoryMgrNotifyEventKW = std::function<void(TDBRepositoryMgrKW& AManager)>;
 using TDBRepositoryMgrUpdateSQLScriptEventKW =
@@ -51,6 +56,14 @@ public:
     bool ExecuteAborted = false;
     bool ExecuteMaintenanceAfterCreate = true;
     bool ExecuteMaintenanceAfterUpdate = true;
+    // The repository the manager acts on, as a window names it when it asks before an action: the name of
+    // its definition and its database.
+    QString RepositoryName;
+    QString RepositoryDatabase;
+    // Set when the connection given to Init is to be switched to the repository only while an action runs
+    // (a window that only shows the actions then leaves the open repository alone); none: the connection
+    // is used as it is.
+    TRunConnectedKW RunConnected;
 
     TDBRepositoryMgrNotifyEventKW OnBeforeCreateSQL, OnAfterCreateSQL, OnBeforeDropSQL, OnAfterDropSQL,
         OnBeforeMaintenanceSQL, OnAfterMaintenanceSQL, OnBeforeUpdateSQL, OnAfterUpdateSQL, OnBeforeRecreateIndexes,

@@ -630,6 +630,16 @@ QString TTalvexRepoSetting::RepoSQLiteDBFilePath() const
     return QFileInfo(RepoSettingIniFileName()).absoluteDir().filePath(name);
 }
 
+QString TTalvexRepoSetting::RepoDatabaseAsText() const
+{
+    if (RepoServerType == ST::SQLServerSQLite)
+        return RepoSQLiteDBFilePath();
+    QString text = RepoDBConnectionDefName;
+    if (!RepoUserName.isEmpty())
+        text += QStringLiteral(", User: ") + RepoUserName;
+    return text;
+}
+
 QString TTalvexRepoSetting::SourceJDEXMLDirectoryPath() const
 {
     QString name = SourceJDEXMLDirectory.trimmed();

@@ -279,6 +279,9 @@ public:
     static QString SourceSAPRFCFuncVersionByERPType(TERPType AERPType);
     // The SQLite file: a relative name is taken relative to the definition file's folder.
     QString RepoSQLiteDBFilePath() const;
+    // The repository's database as a question that acts on it names it: the SQLite file, else the connection
+    // definition and the user.
+    QString RepoDatabaseAsText() const;
     // The folder of the JD Edwards XML definition files; a relative one lies beside the definition file (as the
     // shipped sample's does).
     QString SourceJDEXMLDirectoryPath() const;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -59,8 +60,11 @@ protected:
             if (DBManager)
                 DBManager(m);
         };
-        TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [this](bool AImport) {
-            Shown << QString(AImport ? "import" : "export") + (dm->dbRepo().Connected() ? " connected" : " closed");
+        TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [this](bool AImport, const TTalvexRepoSetting& r,
+                                                                  const TRunConnectedKW& run) {
+            Shown << QString(AImport ? "import " : "export ") + r.Name + " " + OpenName();
+            if (ImpExp)
+                ImpExp(run);
         };
     }
     void TearDown() override
@@ -81,9 +85,16 @@ protected:
         d.lvRepository->setCurrentItem(found.first());
     }
 
+    // The repository the browser has open: its name, or "closed".
+    QString OpenName() const
+    {
+        return dm->dbRepo().Connected() && TalvexRepoSetting ? TalvexRepoSetting->Name : QString("closed");
+    }
+
     QStringList Shown;
     std::function<bool(TTalvexRepoSetting&, bool)> Wizard;
     std::function<void(TDBRepositoryMgrKW&)> DBManager;
+    std::function<void(const TRunConnectedKW&)> ImpExp;
 };
 
 TEST_F(RepositorySelect, AnEmptyDefinitionFileLeavesOnlyNewCopyAndTheFileEnabled)
@@ -273,6 +284,7 @@ TEST_F(RepositorySelect, CopyMakesCopyOfInTheFirstFreeSectionAndDeleteSelectsThe
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
     EXPECT_EQ(boxes.Shown()[0].Text, "Do you really want to delete the Repository Sales?");
+    EXPECT_EQ(boxes.Shown()[0].DefaultButton, mrNo);
     EXPECT_EQ(Captions(*d), (QStringList{"Alpha", "Zeta"}));
     EXPECT_EQ(SelectedCaption(*d), "Zeta");
     EXPECT_TRUE(QFile::exists(dir.filePath("Sales.sqlite")));
@@ -346,44 +358,124 @@ TEST_F(RepositorySelect, EditWritesTheWizardsValues)
     EXPECT_EQ(mgr.RepoSettings(0)->Description, "Edited");
 }
 
-TEST_F(RepositorySelect, ImportExportAndMaintenanceRunOnTheOpenRepositoryAndCloseIt)
+TEST_F(RepositorySelect, LookingAtImportExportOrMaintenanceLeavesTheOpenRepositoryAsItWas)
 {
     NewRepository("Sales");
-    auto d = NewWindow();
+    NewRepository("Stock");
     struct Case
     {
-        QAction* Action;
-        QStringList Windows;
-        int Boxes;
-    } cases[] = {
-        {d->actImport, {"import connected"}, 0},
-        // Export checks the repository first (the language note of a new repository).
-        {d->actExport, {"export connected"}, 1},
-        {d->actMaintenance, {"manager Maintenance,Drop,Create connected"}, 0},
-    };
+        const char* Open;     // the repository the browser has open, none when empty
+        const char* Selected; // the one the manager's windows are for
+    } cases[] = {{"Stock", "Sales"}, {"Stock", "Stock"}, {"", "Sales"}};
     for (const Case& c : cases) {
-        Shown.clear();
-        ScriptedMessageBoxes boxes;
-        for (int i = 0; i < c.Boxes; ++i)
-            boxes.Answer(ScriptedMessageBoxes::Enter);
-        c.Action->trigger();
-        EXPECT_EQ(Shown, c.Windows) << c.Action->objectName().toStdString();
-        EXPECT_FALSE(dm->dbRepo().Connected());
+        SCOPED_TRACE(std::string(c.Open) + " / " + c.Selected);
+        if (*c.Open)
+            actions->OpenRepository(c.Open);
+        else
+            actions->CloseRepositoryDB();
+        const QString open = *c.Open ? QString(c.Open) : QString("closed");
+        auto d = NewWindow();
+        Select(*d, c.Selected);
+        ScriptedMessageBoxes boxes; // looking asks nothing
+        const QString selected = c.Selected;
+        const std::pair<QAction*, QString> windows[] = {
+            {d->actImport, "import " + selected + " " + open},
+            {d->actExport, "export " + selected + " " + open},
+            {d->actMaintenance, QString("manager Maintenance,Drop,Create ") + (*c.Open ? "connected" : "closed")},
+        };
+        for (const auto& [action, window] : windows) {
+            Shown.clear();
+            action->trigger();
+            EXPECT_EQ(Shown, QStringList{window});
+            EXPECT_EQ(OpenName(), open) << action->objectName().toStdString();
+            EXPECT_EQ(mainWindow->StatusPanelText(1),
+                      *c.Open ? "Repository: " + open : QString("Repository: ?? not connected!"));
+        }
         EXPECT_EQ(d->result(), 0);
     }
+}
+
+TEST_F(RepositorySelect, AnActionConnectsItsRepositoryOnlyWhileItRunsThenTheOpenOneAgain)
+{
+    NewRepository("Sales");
+    NewRepository("Stock");
+    const QString missing = NewRepository("Missing");
+    {
+        // A definition whose database cannot be reached.
+        TTalvexRepoSettingMgr mgr;
+        mgr.ReadRepoSettings();
+        auto s = mgr.CreateRepoSettingByIniFileSectionName(missing);
+        s->RepoSQLiteDBFileName = dir.filePath("no-such-folder/Missing.sqlite");
+        s->WriteToIni_All();
+    }
+    actions->OpenRepository("Stock");
+    auto d = NewWindow();
+    QStringList ran;
+    const auto record = [&](const TRunConnectedKW& run) {
+        const bool started = run([&] { ran << OpenName(); });
+        ran << QString(started ? "ran" : "not run") + ", then " + OpenName();
+    };
+    ImpExp = record;
+    DBManager = [&](TDBRepositoryMgrKW& m) {
+        // The questions name the repository and its database.
+        ran << m.RepositoryName + " in " + QFileInfo(m.RepositoryDatabase).fileName();
+        record(m.RunConnected);
+    };
+    Select(*d, "Sales");
+    {
+        // Export checks the repository first (the language note of a new repository).
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        for (QAction* a : {d->actImport, d->actExport, d->actMaintenance})
+            a->trigger();
+    }
+    EXPECT_EQ(ran, (QStringList{"Sales", "ran, then Stock", "Sales", "ran, then Stock", "Sales in Sales.sqlite",
+                                "Sales", "ran, then Stock"}));
+    // A repository that cannot be connected runs nothing and leaves the open one connected.
+    ran.clear();
+    Select(*d, "Missing");
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    d->actImport->trigger();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Connection to repository Missing failed!"))
+        << boxes.Shown()[0].Text.toStdString();
+    EXPECT_EQ(ran, QStringList{"not run, then Stock"});
+    EXPECT_EQ(mainWindow->StatusPanelText(1), "Repository: Stock");
+}
+
+TEST_F(RepositorySelect, CopyAndDeleteLeaveTheOpenRepositoryUnlessItsDefinitionGoes)
+{
+    NewRepository("Sales");
+    NewRepository("Stock");
+    actions->OpenRepository("Stock");
+    auto d = NewWindow();
+    ScriptedMessageBoxes boxes({mrYes, mrYes, mrYes});
+    Select(*d, "Sales");
+    d->actCopy->trigger();
+    EXPECT_EQ(OpenName(), "Stock");
+    Select(*d, "Sales");
+    d->actDelete->trigger();
+    EXPECT_EQ(OpenName(), "Stock");
+    Select(*d, "Stock");
+    d->actDelete->trigger();
+    EXPECT_EQ(OpenName(), "closed");
+    EXPECT_EQ(Captions(*d), QStringList{"Copy of Sales"});
 }
 
 TEST_F(RepositorySelect, ClosingWithoutAnOpenRepositoryAsksToEndTheProgram)
 {
     NewRepository("Sales");
     auto d = NewWindow();
-    ScriptedMessageBoxes boxes({mrCancel, mrOk});
+    ScriptedMessageBoxes boxes({mrCancel, ScriptedMessageBoxes::Enter, mrOk});
     d->setResult(-1);
     d->btnCancel->click();
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
     EXPECT_EQ(boxes.Shown()[0].Text, "There is no active repository! The application will be closed.");
     EXPECT_EQ(d->result(), -1); // Cancel in the question keeps the window
+    // Enter answers Cancel: the program does not end on a reflex keystroke.
+    EXPECT_EQ(boxes.Shown()[0].DefaultButton, mrCancel);
+    d->btnCancel->click();
+    EXPECT_EQ(d->result(), -1);
     d->reject();
     EXPECT_EQ(d->result(), TfrmRepositorySelect::ResultAbort);
 
@@ -392,7 +484,7 @@ TEST_F(RepositorySelect, ClosingWithoutAnOpenRepositoryAsksToEndTheProgram)
     auto d2 = NewWindow();
     d2->reject();
     EXPECT_EQ(d2->result(), int(QDialog::Rejected));
-    EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown().size(), 3u);
 }
 
 TEST_F(RepositorySelect, AnotherDefinitionFileIsChosenUntilOneCanBeUsed)

@@ -150,3 +150,89 @@ TEST_F(DBRepositoryMgrForm, RunScriptChecksTheFileFirstAndRemembersItsName)
     TfrmDBRepositoryMgrKW again;
     EXPECT_EQ(again.edRunScript->text(), script);
 }
+
+TEST_F(DBRepositoryMgrForm, EachQuestionNamesTheRepositoryAndEnterKeepsWhatADestroyingActionWouldTake)
+{
+    auto mgr = OldRepository();
+    mgr->RepositoryName = "Old";
+    mgr->RepositoryDatabase = dir.filePath("Old.sqlite");
+    int connects = 0;
+    mgr->RunConnected = [&](const std::function<void()>& ARun) {
+        ++connects;
+        ARun();
+        return true;
+    };
+    TfrmDBRepositoryMgrKW w;
+    w.SetDBRepositoryMgr(mgr.get());
+    w.SetActions({TDBRepositoryMgrActionKW::dbrmaMaintain, TDBRepositoryMgrActionKW::dbrmaDrop,
+                  TDBRepositoryMgrActionKW::dbrmaCreate});
+    w.PreparePages();
+    const struct
+    {
+        QPushButton* Button;
+        QString Action;
+        int Default;
+    } cases[] = {
+        {w.btnDropDB, "Drop Repository", mrCancel},
+        {w.btnMaintainDB, "Maintenance of Repository", mrOk},
+        {w.btnCreateDB, "Create Repository", mrOk},
+    };
+    for (const auto& c : cases) {
+        ScriptedMessageBoxes boxes({mrCancel});
+        c.Button->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "Do you want to continue with the action\r\n'" + c.Action +
+                                             "'\r\non the repository 'Old'\r\n(database " + dir.filePath("Old.sqlite") +
+                                             ")?");
+        EXPECT_EQ(boxes.Shown()[0].DefaultButton, c.Default) << c.Action.toStdString();
+    }
+    // Enter on either question of Drop keeps the repository; nothing is connected for it.
+    for (const bool okFirst : {false, true}) {
+        ScriptedMessageBoxes boxes;
+        if (okFirst)
+            boxes.Answer(mrOk);
+        boxes.Answer(ScriptedMessageBoxes::Enter);
+        w.btnDropDB->click();
+        ASSERT_EQ(boxes.Shown().size(), okFirst ? 2u : 1u);
+        EXPECT_EQ(boxes.Shown().back().DefaultButton, mrCancel);
+    }
+    EXPECT_TRUE(dm->dbRepo().SchemaTableExists("DD_TABLE"));
+    EXPECT_EQ(connects, 0);
+    // OK on both: the drop runs, connected through the manager.
+    ScriptedMessageBoxes boxes({mrOk, mrOk, ScriptedMessageBoxes::Enter});
+    w.btnDropDB->click();
+    EXPECT_EQ(connects, 1);
+    EXPECT_FALSE(dm->dbRepo().SchemaTableExists("DD_TABLE"));
+}
+
+TEST_F(DBRepositoryMgrForm, AnActionThatEndsWithErrorsSaysWhichInABox)
+{
+    auto mgr = OldRepository();
+    // A table that takes the name of an index, so recreating that index fails (an error the action logs and
+    // goes on from).
+    QString index;
+    {
+        TADxQueryKW q;
+        q.SetConnection(&dm->dbRepo());
+        q.SetSQLText(
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'DD_TABLE' AND sql IS NOT NULL");
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        index = q.Fields()[0].AsString();
+    }
+    Exec("DROP INDEX " + index);
+    Exec("CREATE TABLE " + index + " (A INTEGER)");
+    TfrmDBRepositoryMgrKW w;
+    w.SetDBRepositoryMgr(mgr.get());
+    w.SetActions({TDBRepositoryMgrActionKW::dbrmaRecreateIndexes});
+    w.PreparePages();
+    ScriptedMessageBoxes boxes({mrOk, mrOk, ScriptedMessageBoxes::Enter});
+    w.btnRecreateIndexes->click();
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    const TMessageBoxRequestKW& done = boxes.Shown()[2];
+    EXPECT_EQ(done.Kind, TMsgDlgTypeKW::mtWarning);
+    EXPECT_TRUE(done.Text.startsWith("Operation: 'Drop and Create all Indexes' finished with errors\r\n\r\n"))
+        << done.Text.toStdString();
+    EXPECT_TRUE(done.Text.contains("Error creating Index: ")) << done.Text.toStdString();
+    EXPECT_TRUE(done.Text.contains(index)) << done.Text.toStdString();
+}

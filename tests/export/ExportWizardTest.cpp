@@ -212,6 +212,7 @@ TEST_F(ExportWizard, PageChecksKeepTheUserOnThePage)
         w.btnExportClick();
         EXPECT_EQ(boxes.Shown().at(0).Text,
                   QStringLiteral("The file report.txt already exists. Do you want to replace the existing file?"));
+        EXPECT_EQ(boxes.Shown().at(0).DefaultButton, mrNo);
         EXPECT_EQ(w.pgcExport->currentIndex(), 2);
         EXPECT_EQ(w.edtFileName->text(), existing.fileName()); // an extension stays
     }

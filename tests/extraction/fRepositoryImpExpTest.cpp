@@ -1,6 +1,7 @@
-// The repository import and export window: the proposed archive name, export then import through the
-// window with the confirmation that names the repository and its rows, a wrong archive stopped by the test
-// run without a box, and Stop and Close while a run goes on.
+// The repository import and export window: the proposed archive name and folder, export then import
+// through the window with the confirmation that names the repository and its rows, a failing run that says
+// why in a box, a window for another repository that connects it for each start, and Stop and Close while a
+// run goes on.
 #include "ExtractionFixture.h"
 #include "ScriptedDialogs.h"
 #include "dataaware/kwSqlobj.h"
@@ -115,6 +116,7 @@ TEST_F(RepositoryImpExpWindow, ExportsThenImportsAfterAConfirmationNamingTheRepo
     EXPECT_TRUE(question.contains(QString("It now holds %1 rows (0 tables with 0 fields)").arg(rows)))
         << question.toStdString();
     EXPECT_TRUE(question.endsWith("Do you really want to start the Import?"));
+    EXPECT_EQ(boxes.Shown()[0].DefaultButton, mrNo); // Enter keeps the repository's content
     EXPECT_EQ(Rows("SELECT DD_SETTING_TYPE FROM DD_SETTING WHERE DD_SETTING_TYPE LIKE 'WIN%'"), "WINLATER");
 
     w.butStart->click();
@@ -123,21 +125,116 @@ TEST_F(RepositoryImpExpWindow, ExportsThenImportsAfterAConfirmationNamingTheRepo
     EXPECT_EQ(Rows("SELECT DD_SETTING_TYPE FROM DD_SETTING WHERE DD_SETTING_TYPE LIKE 'WIN%'"), "WINTEST");
 }
 
-TEST_F(RepositoryImpExpWindow, AWrongArchiveStopsAfterTheTestRunWithoutABoxAndChangesNothing)
+TEST_F(RepositoryImpExpWindow, AFailingRunSaysWhyInABoxAndChangesNothing)
 {
     const QString wrong = dir.filePath("out/archive.txt");
     QFile f(wrong);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not an archive");
     f.close();
+    struct Case
+    {
+        TRepositoryImpExpMode Mode;
+        QString FileName;
+        QString Reason;
+    } cases[] = {
+        // An archive name alone: the reason lies two levels down in the log.
+        {TRepositoryImpExpMode::RepoImpExpMode_Export, "Talvex_RepoImpExp_Demo_SQLITE_20240101120000.zip",
+         "No valid file path found!"},
+        {TRepositoryImpExpMode::RepoImpExpMode_Import, wrong,
+         "Only files with extention .ZIP allowed for import source / export target!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.FileName.toStdString());
+        TfrmRepositoryImpExp w;
+        w.Init(c.Mode);
+        w.edtFieldName->setText(c.FileName);
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        w.butStart->click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
+        EXPECT_TRUE(boxes.Shown()[0].Text.startsWith(w.Extractor()->ProcessDescriptionText() +
+                                                     " finished with errors or warnings, please check the log!"))
+            << boxes.Shown()[0].Text.toStdString();
+        EXPECT_TRUE(boxes.Shown()[0].Text.contains(c.Reason)) << boxes.Shown()[0].Text.toStdString();
+        EXPECT_EQ(w.Extractor()->LogTreeMessageList().HighestLogResult(), TLogTreeMessageResultKW::ltrError);
+        if (c.Mode == TRepositoryImpExpMode::RepoImpExpMode_Export) {
+            EXPECT_FALSE(QFileInfo::exists(c.FileName));
+        }
+        EXPECT_EQ(Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING WHERE DD_SETTING_TYPE = 'WINTEST'"),
+                  "kept by the archive");
+    }
+}
+
+TEST_F(RepositoryImpExpWindow, TheProposedArchiveLiesInAFolderThatExistsAndTheExportWritesIt)
+{
+    // A home of the test's own, so the user's documents folder is neither read nor written.
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    struct Restore
+    {
+        QByteArray Home, Config;
+        bool HadConfig;
+        ~Restore()
+        {
+            qputenv("HOME", Home);
+            if (HadConfig)
+                qputenv("XDG_CONFIG_HOME", Config);
+            else
+                qunsetenv("XDG_CONFIG_HOME");
+        }
+    } restore{home, config, hadConfig};
+    const QString user = dir.filePath("home");
+    QDir(user).mkpath(".config");
+    qputenv("HOME", QFile::encodeName(user));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(user + "/.config"));
+    struct Case
+    {
+        QString ImpExpPath;
+        bool Documents; // the user has a documents folder
+        QString Folder;
+    } cases[] = {
+        {dir.filePath("out"), true, dir.filePath("out")},
+        {dir.filePath("gone"), true, user + "/Documents"},
+        {"", true, user + "/Documents"},
+        {"", false, user},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ImpExpPath.toStdString() + (c.Documents ? " with documents" : ""));
+        if (c.Documents)
+            QDir(user).mkpath("Documents");
+        else
+            QDir(user + "/Documents").removeRecursively();
+        TalvexProgSetting->RepoImpExpPath = c.ImpExpPath;
+        TfrmRepositoryImpExp w;
+        w.Init(TRepositoryImpExpMode::RepoImpExpMode_Export);
+        const QFileInfo offered(w.edtFieldName->text());
+        EXPECT_TRUE(offered.isAbsolute()) << offered.filePath().toStdString();
+        EXPECT_EQ(offered.path(), c.Folder);
+        EXPECT_TRUE(QFileInfo(c.Folder).isDir());
+    }
+    // A window for another repository than the one open names it, and runs each start through its connection.
+    TTalvexRepoSetting other;
+    other.Name = "Other Repo";
+    other.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+    QStringList runs;
     TfrmRepositoryImpExp w;
-    w.Init(TRepositoryImpExpMode::RepoImpExpMode_Import);
-    w.edtFieldName->setText(wrong);
-    ScriptedMessageBoxes boxes; // any box fails the test
+    w.Init(TRepositoryImpExpMode::RepoImpExpMode_Export, &other, [&](const std::function<void()>& ARun) {
+        runs << "connected";
+        ARun();
+        runs << "back";
+        return true;
+    });
+    const QString archive = w.edtFieldName->text();
+    EXPECT_EQ(QFileInfo(archive).path(), user);
+    EXPECT_TRUE(QFileInfo(archive).fileName().startsWith("Talvex_RepoImpExp_OtherRepo_SQLITE_"))
+        << archive.toStdString();
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
     w.butStart->click();
-    EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_EQ(w.Extractor()->LogTreeMessageList().HighestLogResult(), TLogTreeMessageResultKW::ltrError);
-    EXPECT_EQ(Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING WHERE DD_SETTING_TYPE = 'WINTEST'"), "kept by the archive");
+    ASSERT_EQ(boxes.Shown().size(), 1u) << AllText(w.Extractor()->LogTreeMessageList()).toStdString();
+    EXPECT_EQ(boxes.Shown()[0].Text, "Repository Export for SAP finished successfully");
+    EXPECT_TRUE(QFileInfo(archive).isFile());
+    EXPECT_EQ(runs, (QStringList{"connected", "back"}));
 }
 
 TEST_F(RepositoryImpExpWindow, CloseIsRefusedDuringARunAndStopEndsIt)
@@ -161,8 +258,10 @@ TEST_F(RepositoryImpExpWindow, CloseIsRefusedDuringARunAndStopEndsIt)
     ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
     w.butStart->click();
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].Text,
+    // The box says why: the stop.
+    EXPECT_EQ(boxes.Shown()[0].Text.section("\r\n", 0, 0),
               "Repository Export for SAP finished with errors or warnings, please check the log!");
+    EXPECT_TRUE(boxes.Shown()[0].Text.contains("flagged as terminated")) << boxes.Shown()[0].Text.toStdString();
     EXPECT_EQ(captionWhileRunning, "Stop Export");
     EXPECT_EQ(w.result(), -1);
     EXPECT_TRUE(

@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting&, bool) { return false; };
     TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = [](TDBRepositoryMgrKW&,
                                                             const QList<TDBRepositoryMgrActionKW>&) {};
-    TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool) {};
+    TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool, const TTalvexRepoSetting&, const TRunConnectedKW&) {};
     {
         TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
         reg.WriteString("Pref", "RepoIniFileName", QFileInfo(args.at(2)).absoluteFilePath());

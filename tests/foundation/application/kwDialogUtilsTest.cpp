@@ -81,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"S_DBoxOkAbortRes", Formatted(S_DBoxOkAbortRes), Warn, "Warning", {mrYes, mrNo}, mrYes,
                               mrNo}));
 
+// The questions whose answer destroys data: Enter keeps it.
+INSTANTIATE_TEST_SUITE_P(
+    SafeDefaults, MessageBoxTest,
+    ::testing::Values(BoxCase{"S_DBoxYesNoDefNo", Plain(S_DBoxYesNoDefNo), Conf, "Confirm", {mrYes, mrNo}, mrNo, mrNo},
+                      BoxCase{"S_DBoxOkCancelDefCancel", Plain(S_DBoxOkCancelDefCancel), Conf, "Confirm",
+                              {mrOk, mrCancel}, mrCancel, mrCancel},
+                      BoxCase{"S_WBoxOkCancelDefCancel", Plain(S_WBoxOkCancelDefCancel), Warn, "Warning",
+                              {mrOk, mrCancel}, mrCancel, mrCancel},
+                      BoxCase{"S_WDBoxYesNoDefNo", Plain(S_WDBoxYesNoDefNo), Warn, "Warning", {mrYes, mrNo}, mrNo,
+                              mrNo}));
+
 TEST(MessageBoxFormatTest, FormattedTextOrTheFormatWhenFormattingFails)
 {
     ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter};

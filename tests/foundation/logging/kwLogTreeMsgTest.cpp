@@ -256,6 +256,21 @@ TEST_F(LogTree, HighestResults)
     EXPECT_EQ(root->HighestLogResult(), R::ltrNone) << "only direct children count";
 }
 
+TEST_F(LogTree, FirstErrorsNameTheErrorEntriesAtAnyDepthUpToTheLimit)
+{
+    EXPECT_EQ(list.FirstErrorsText(), QString());
+    TLogTreeMessageKW* root = list.AddRootProcessLog(QStringLiteral("Export"), {}, true);
+    TLogTreeMessageKW* step = root->AddChildProcessLog(QStringLiteral("Check file"), {}, true);
+    step->AddChildSingleLog(R::ltrWarning, QStringLiteral("W"), QStringLiteral("only a warning"), true);
+    step->AddChildSingleLog(R::ltrError, QStringLiteral("Exception occured!"),
+                            QStringLiteral("No valid file path found!"), true);
+    list.AddRootSingleLog(R::ltrError, QStringLiteral("Second"), QStringLiteral("line one\r\nline two"), true);
+    list.AddRootSingleLog(R::ltrError, QStringLiteral("Third"), {}, true);
+    EXPECT_EQ(list.FirstErrorsText(2),
+              QStringLiteral("Exception occured!: No valid file path found!\nSecond: line one line two"));
+    EXPECT_TRUE(list.FirstErrorsText().endsWith(QStringLiteral("line two\nThird")));
+}
+
 TEST_F(LogTree, ASingleLogIsStampedOnceWithTheLocalClockOfTheCurrentZone)
 {
     // A zone five hours east of UTC without daylight saving, whatever zone the machine has.
