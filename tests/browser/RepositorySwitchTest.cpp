@@ -5,6 +5,7 @@
 #include "ScriptedDialogs.h"
 #include "StatementTrace.h"
 #include "dac/DacSQLiteCursor.h"
+#include "details/BrowseHooks.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
 #include "repository/fRepositorySelect.h"
@@ -32,7 +33,14 @@ protected:
         mgr.ReadRepoSettings();
         FFixture = mgr.FindRepoSettingIniFileSectByRepoName(QStringLiteral("Fixture"));
         FOther = NewRepository(QStringLiteral("Other"));
+        FSavedHooks = BrowseHooks();
         RegisterBrowseWindows(*actions);
+        // The overview hands its current table to the relationships window: a window's work, watched.
+        BrowseHooks().TableRelationShowSyncIfExist = [this, sync = BrowseHooks().TableRelationShowSyncIfExist](
+                                                         const QString& ATable) {
+            FSynced << ATable;
+            sync(ATable);
+        };
         actions->Hooks.CreateRepositoryManager = [] { return TfrmRepositorySelect::Create(frmMain); };
         mainWindow->show();
     }
@@ -41,6 +49,7 @@ protected:
         actions->Hooks.CreateRepositoryManager = nullptr;
         for (QMdiSubWindow* sub : mainWindow->MDIChildren())
             delete sub;
+        BrowseHooks() = FSavedHooks;
         BrowserDb::TearDown();
     }
     void OpenRepository(const QString& ASection)
@@ -90,6 +99,8 @@ protected:
     }
 
     QString FFixture, FOther;
+    TBrowseHooksKW FSavedHooks;
+    QStringList FSynced;
 };
 
 struct TSwitchCase
@@ -99,6 +110,8 @@ struct TSwitchCase
     Page Shown;        // the page shown when the repository is switched
     bool FilledTarget; // the repository opened holds rows, else only its structure
 };
+
+void PrintTo(const TSwitchCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
 
 class RepositorySwitch : public RepositorySwitchBase, public ::testing::WithParamInterface<TSwitchCase>
 {
@@ -121,6 +134,7 @@ TEST_P(RepositorySwitch, TheOverviewGoesWithoutReadingTheRepositoryOpened)
         EXPECT_EQ(form->DetailBox(QStringLiteral("doName"))->text(), QStringLiteral("MANDT"));
     }
     form->SetActivePage(c.Shown);
+    FSynced.clear();
 
     // The repository without rows has no languages: the manager says so once, and nothing else is shown.
     ScriptedMessageBoxes boxes;
@@ -134,6 +148,7 @@ TEST_P(RepositorySwitch, TheOverviewGoesWithoutReadingTheRepositoryOpened)
     EXPECT_FALSE(form);
     EXPECT_EQ(mainWindow->MDIChildCount(), 0);
     EXPECT_TRUE(statements.isEmpty()) << statements.join(u'\n').toStdString();
+    EXPECT_TRUE(FSynced.isEmpty()) << "the overview's handlers ran while it went: " << FSynced.join(u' ').toStdString();
     EXPECT_TRUE(dm->dbRepo().Connected());
 
     // The program goes on with the repository opened.
@@ -157,28 +172,35 @@ INSTANTIATE_TEST_SUITE_P(Pages, RepositorySwitch, ::testing::ValuesIn(SwitchCase
 
 using RepositorySwitchErrors = RepositorySwitchBase;
 
-TEST_F(RepositorySwitchErrors, AnErrorRaisedInAWindowsSlotDuringTheSwitchIsShownAndTheProgramGoesOn)
+TEST_F(RepositorySwitchErrors, AnErrorRaisedInASlotDuringTheSwitchIsShownAndTheProgramGoesOn)
 {
     OpenRepository(FFixture);
     QPointer<TfrmSelect> form = OpenOverview();
     ASSERT_TRUE(form);
     SearchAll(*form, Page::Domains);
-    // A handler of the window that fails while the windows are closed, as the domain values did.
-    QObject::connect(mainWindow->MDIArea(), &QMdiArea::subWindowActivated, form, [](QMdiSubWindow* AWindow) {
-        if (!AWindow)
-            throw DacError(QStringLiteral("Parameter count mismatch"));
-    });
+    // A slot that reacts, from the message loop, to the last window going, and fails as the domain values did.
+    QObject::connect(
+        mainWindow->MDIArea(), &QMdiArea::subWindowActivated, mainWindow.get(),
+        [](QMdiSubWindow* AWindow) {
+            if (!AWindow)
+                throw DacError(QStringLiteral("Parameter count mismatch"));
+        },
+        Qt::QueuedConnection);
     ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
     SwitchToOther();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[1].Kind, TMsgDlgTypeKW::mtError);
     EXPECT_EQ(boxes.Shown()[1].Text, QStringLiteral("Parameter count mismatch"));
-    // The switch went to its end.
+    // The switch went to its end, and the program goes on with the repository opened.
     EXPECT_EQ(mainWindow->StatusPanelText(1), QStringLiteral("Repository: Other"));
     EXPECT_FALSE(form);
     EXPECT_EQ(mainWindow->MDIChildCount(), 0);
-    EXPECT_TRUE(OpenOverview());
+    QPointer<TfrmSelect> again = OpenOverview();
+    ASSERT_TRUE(again);
+    SearchAll(*again, Page::Tables);
+    EXPECT_EQ(again->Grid(Page::Tables)->model()->rowCount(), 0);
 }
 
 } // namespace
