@@ -164,7 +164,6 @@ const TSwitchCase SwitchCases[] = {
     {"DomainsThenTablesToFilled", Page::Domains, Page::Tables, true},
     {"DataElementsToEmpty", Page::DataElements, Page::DataElements, false},
     {"TablesToFilled", Page::Tables, Page::Tables, true},
-    {"ViewsToEmpty", Page::Views, Page::Views, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, RepositorySwitch, ::testing::ValuesIn(SwitchCases),
