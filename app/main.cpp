@@ -6,6 +6,7 @@
 // Without a display the program runs on the offscreen platform: boxes are printed instead of shown, the
 // start runs to the end, and the program reports its version, its caption and the status bar's texts and
 // ends instead of waiting for a user.
+#include "GuardedApplication.h"
 #include "HugePageHeap.h"
 #include "DemoRepository.h"
 #include "sap/ExtractSAPRFC.h"
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
     const bool headless = Headless();
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     S_InstallApplicationIcon();
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     // No application display name: the window system would add it to every title, and the main window's

@@ -7,6 +7,7 @@
 #include "DetailListUtils.h"
 #include "dmTalvex.h"
 #include "connections/kwADx.h"
+#include "application/kwApplFormBase.h"
 #include "application/kwDialogUtils.h"
 #include "utils/kwError.h"
 #include "application/kwLook.h"
@@ -109,7 +110,8 @@ TfrmTableDetail::TfrmTableDetail(QWidget* AParent) : QWidget(AParent)
 
 TfrmTableDetail::~TfrmTableDetail()
 {
-    FDestroying = true;
+    // The lists let go of their rows as they go: their selection handlers must not run on a window half gone.
+    S_DisconnectFromDescendants(*this);
 }
 
 QLineEdit* TfrmTableDetail::AddBox(QFormLayout* AForm, const QString& ACaption, const QString& AName)
@@ -546,8 +548,6 @@ const TDetailViewRefKW* TfrmTableDetail::SelectedView() const
 
 void TfrmTableDetail::FieldSelected()
 {
-    if (FDestroying)
-        return;
     const TDetailFieldKW* f = SelectedField();
     if (!f)
         return;
@@ -636,8 +636,6 @@ void TfrmTableDetail::FillRelations()
 
 void TfrmTableDetail::RelationSelected()
 {
-    if (FDestroying)
-        return;
     lvRelMembers->clear();
     lvRelFKMembers->clear();
     const TDetailRelationshipKW* r = SelectedRelation();
@@ -710,8 +708,6 @@ void TfrmTableDetail::FillIndexes()
 
 void TfrmTableDetail::IndexSelected()
 {
-    if (FDestroying)
-        return;
     const TDetailIndexKW* idx = SelectedIndex();
     if (!idx)
         return;

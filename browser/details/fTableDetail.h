@@ -125,6 +125,5 @@ private:
     QButtonGroup* FDescGroup;
     QHash<QString, QLineEdit*> FBoxes;
     QHash<QString, QPlainTextEdit*> FMemos;
-    bool FDestroying = false;
     bool FActivationWatched = false;
 };

@@ -3,6 +3,7 @@
 #include "../subjectareas/SubjectAreaDrag.h"
 #include "../subjectareas/fSubjectAreas.h"
 
+#include "application/kwApplFormBase.h"
 #include "application/kwDialogUtils.h"
 #include <QMenu>
 #include <QMimeData>
@@ -67,7 +68,8 @@ TfrmViewDetail::TfrmViewDetail(QWidget* AParent) : QWidget(AParent)
 
 TfrmViewDetail::~TfrmViewDetail()
 {
-    FDestroying = true;
+    // The lists let go of their rows as they go: their selection handlers must not run on a window half gone.
+    S_DisconnectFromDescendants(*this);
 }
 
 QLineEdit* TfrmViewDetail::AddBox(QFormLayout* AForm, const QString& ACaption, const QString& AName)
@@ -272,8 +274,6 @@ const TDetailViewFieldKW* TfrmViewDetail::SelectedField() const
 
 void TfrmViewDetail::FieldSelected()
 {
-    if (FDestroying)
-        return;
     const TDetailViewFieldKW* f = SelectedField();
     if (!f)
         return;

@@ -68,5 +68,4 @@ private:
     QButtonGroup* FDescGroup;
     QHash<QString, QLineEdit*> FBoxes;
     QHash<QString, QPlainTextEdit*> FMemos;
-    bool FDestroying = false;
 };

@@ -10,6 +10,7 @@
 #include "fSelectViewQBE.h"
 #include "grids/kwCompSaver.h"
 #include "grids/kwDBGrids.h"
+#include "application/kwApplFormBase.h"
 #include "application/kwDialogUtils.h"
 #include "application/kwLook.h"
 #include "kwQryCtr.h"
@@ -171,6 +172,10 @@ void TfrmSelect::showEvent(QShowEvent* AEvent)
 
 TfrmSelect::~TfrmSelect()
 {
+    // Letting the grids go of the lists resets their models: that must not reach the handlers below, which
+    // would read the lists again (the domain values on a connection the repository manager may have
+    // opened on another repository since).
+    S_DisconnectFromDescendants(*this);
     // The dialogs and grids refer to the lists: they go first.
     FFrmSelectTableQBE.reset();
     FFrmSelectViewQBE.reset();
@@ -451,14 +456,18 @@ void TfrmSelect::AfterOpen(TSelectPageKW APage)
         // Only the designed columns show, in their order and with their titles.
         TQueryKW& q = FLists->Query(APage);
         const auto columns = GridColumns(APage);
-        for (int i = 0; i < q.Fields().Count(); ++i)
-            q.Fields()[i].SetVisible(false);
-        for (int i = 0; i < columns.size(); ++i)
-            if (db::Field* f = q.FindField(columns[i].first)) {
-                f->SetVisible(true);
-                f->SetDisplayLabel(columns[i].second);
-                f->SetIndex(i);
-            }
+        {
+            // The grid takes the new columns at once, not after each field's change.
+            db::DisableControlsGuard controls(q);
+            for (int i = 0; i < q.Fields().Count(); ++i)
+                q.Fields()[i].SetVisible(false);
+            for (int i = 0; i < columns.size(); ++i)
+                if (db::Field* f = q.FindField(columns[i].first)) {
+                    f->SetVisible(true);
+                    f->SetDisplayLabel(columns[i].second);
+                    f->SetIndex(i);
+                }
+        }
         ui.Grid->SetDataSource(nullptr);
         ui.Grid->SetDataSource(&FLists->ListSource(APage));
         // A layout the user keeps keeps its widths.
@@ -551,14 +560,21 @@ void TfrmSelect::CurrentRowChanged(TSelectPageKW APage)
 
 void TfrmSelect::FillDomainValues()
 {
+    // The values follow the current domain: read once for each domain made current (a closed list forgets it).
+    const bool rows = HasRows(TSelectPageKW::Domains);
+    const QString domain = rows ? CurrentValue(TSelectPageKW::Domains, QStringLiteral("DD_DOMAINNAME")) : QString();
+    if (FDomainValuesOf == domain)
+        return;
+    FDomainValuesOf = domain;
     lvDomainValue->clear();
-    if (!HasRows(TSelectPageKW::Domains))
+    if (!rows)
         return;
     TQueryKW& values = FLists->qryV_DD_DomainValue;
-    // The values follow the current domain; re-read them for it.
-    values.Close();
-    values.Open();
-    for (; !values.Eof(); values.Next())
+    // Once open, the values follow the current domain by themselves: the list is their master, and their link
+    // to it was made with the lists, before any grid's, so they are read again before this handler runs.
+    if (!values.Active())
+        values.Open();
+    for (values.First(); !values.Eof(); values.Next())
         new QTreeWidgetItem(lvDomainValue, {values.FieldByName(QStringLiteral("DD_DOMAINVALUE_KEY")).AsString(),
                                             values.FieldByName(QStringLiteral("SHORT_DESC")).AsString()});
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -127,5 +128,6 @@ private:
     TDataSourceKW dsQBESubjectArea_Table_Include, dsQBESubjectArea_View_Include;
     std::vector<std::unique_ptr<TPageUi>> FPages;
     QHash<QString, QLineEdit*> FDetailBoxes;
+    std::optional<QString> FDomainValuesOf; // the domain whose values the list shows; none before the first
     bool FShown = false;
 };

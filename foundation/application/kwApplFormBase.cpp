@@ -6,6 +6,12 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+void S_DisconnectFromDescendants(QObject& AWindow)
+{
+    for (QObject* child : AWindow.findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, &AWindow, nullptr);
+}
+
 TFormBaseKW::TFormBaseKW(QWidget* parent) : QDialog(parent) {}
 
 void TFormBaseKW::InitEmbeddedEx(QWidget* AParent, TAlignKW AAlign, bool AVisible)

@@ -33,6 +33,12 @@ private:
     db::DataSet& FDataSet;
 };
 
+// Cuts every connection from the window's descendants (its controls, their models and selection models) to
+// the window. A window's destructor calls it first: what the controls emit while they are torn down (a grid
+// let go of its data, a list or page emptied) would otherwise reach the handlers of a window half gone,
+// which read its lists or run SQL on a connection that may have been opened on another database since.
+void S_DisconnectFromDescendants(QObject& AWindow);
+
 enum class TAlignKW { alNone, alClient };
 
 class TFormBaseKW : public QDialog

@@ -5,6 +5,7 @@
 #include "application/kwFAbout.h"
 #include "application/kwFApplStartParam.h"
 #include "utils/kwError.h"
+#include "GuardedApplication.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -32,14 +33,22 @@ TApplicationSkemaLightKW::TApplicationSkemaLightKW(QObject* AOwner) : QObject(AO
     if (g_Registered)
         SchemabankError(QStringLiteral("only one ApplicationSkemaLight object allowed!"));
     g_Registered = this;
+    GuardedApplication::SetExceptionHandler([this](const std::exception& AError) { HandleException(AError); });
 }
 
 TApplicationSkemaLightKW::~TApplicationSkemaLightKW()
 {
     if (g_Registered == this) {
+        GuardedApplication::SetExceptionHandler({});
         g_Destroyed = true;
         g_Registered = nullptr;
     }
+}
+
+void TApplicationSkemaLightKW::HandleException(const std::exception& AError)
+{
+    const auto* own = dynamic_cast<const Exception*>(&AError);
+    S_EBox(own ? own->Message() : QString::fromUtf8(AError.what()));
 }
 
 TApplicationSkemaLightKW& ApplicationSkemaLight()

@@ -69,6 +69,10 @@ public:
 
     void ShowAboutBox();
 
+    // Shows an exception that reached the message loop in the error box; the program goes on. The component
+    // is the application's exception handler while it exists.
+    void HandleException(const std::exception& AError);
+
     // Answers "/?" and "/Help" (ending the process), reads the version and the settings, fires
     // OnAfterLoaded. Settings are written by the setters only after this.
     virtual void Loaded();

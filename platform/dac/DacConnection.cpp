@@ -131,6 +131,7 @@ void DacConnection::Open(const DacConnectionDef& ADef)
     if (QSqlDatabase::contains(FQtName))
         QSqlDatabase::removeDatabase(FQtName);
     FDef = ADef;
+    ++FGeneration;
     if (ADef.QtDriver == u"QSQLITE") {
         ConfigureSQLiteLibrary();
         DacSQLiteCreateOwnerOnly(ADef.QtDatabaseName);
@@ -179,8 +180,15 @@ void DacConnection::Close()
         FShared = false;
         Database().rollback();
     }
-    Database().close();
+    QSqlDatabase db = Database();
+    sqlite3* sqlite = FDef.QtDriver == u"QSQLITE" ? static_cast<sqlite3*>(OdbcHandle(db)) : nullptr;
+    db.close();
+    // A cursor of our own still prepared on the file keeps SQLite from closing it, and the driver forgets the
+    // handle all the same: closed this way, the file goes once that cursor is finalized.
+    if (sqlite && db.lastError().type() == QSqlError::ConnectionError)
+        sqlite3_close_v2(sqlite);
     FOpen = false;
+    ++FGeneration;
     Trace(QStringLiteral("Disconnect"));
 }
 

@@ -68,6 +68,10 @@ public:
     // Counts the starts and ends of transactions: a statement prepared under another count was prepared in
     // another transaction.
     quint64 TransactionGeneration() const { return FTransactionGeneration; }
+    // Counts the openings and closings: whatever was prepared on the connection under another count (a
+    // statement, a cursor, a function) belonged to a database handle that is gone, though the connection
+    // keeps its name.
+    quint64 Generation() const { return FGeneration; }
     // Applied when the next transaction starts.
     DacIsolationLevel IsolationLevel() const { return FIsolationLevel; }
     void SetIsolationLevel(DacIsolationLevel ALevel) { FIsolationLevel = ALevel; }
@@ -101,5 +105,6 @@ private:
     bool FInTransaction = false;
     bool FShared = false;
     quint64 FTransactionGeneration = 0;
+    quint64 FGeneration = 0;
     bool FOpen = false;
 };

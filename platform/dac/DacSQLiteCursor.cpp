@@ -20,7 +20,17 @@ sqlite3* DacSQLiteCursor::Handle(DacConnection& AConnection)
 DacSQLiteCursor::DacSQLiteCursor(DacConnection& AConnection, const QString& ASQL)
     : DacSQLiteCursor(Handle(AConnection), ASQL)
 {
+    FConnection = &AConnection;
+    FGeneration = AConnection.Generation();
     AConnection.Trace(QStringLiteral("Prepare cursor: ") + ASQL);
+}
+
+void DacSQLiteCursor::CheckConnection() const
+{
+    if (FConnection && FConnection->Generation() != FGeneration)
+        throw DacError(QStringLiteral("The connection %1 was closed since the statement was prepared: ")
+                           .arg(FConnection->Definition().Name) +
+                       FSQL);
 }
 
 DacSQLiteCursor::~DacSQLiteCursor()
@@ -68,6 +78,7 @@ void DacSQLiteCursor::BindBlob(int AIndex, QByteArrayView ABytes)
 
 bool DacSQLiteCursor::Next()
 {
+    CheckConnection();
     const int rc = sqlite3_step(FStmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -170,7 +181,8 @@ void DestroyTextFunction(void* AState) { delete static_cast<DacSQLiteTextFunctio
 } // namespace
 
 DacSQLiteTextFunction::DacSQLiteTextFunction(DacConnection& AConnection, const QString& AName, TFunction AFunction)
-    : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName.toUtf8())
+    : FDb(DacSQLiteCursor::Handle(AConnection)), FName(AName.toUtf8()), FConnection(&AConnection),
+      FGeneration(AConnection.Generation())
 {
     if (!FDb)
         throw DacError(QStringLiteral("No open SQLite connection for the function ") + AName);
@@ -185,6 +197,9 @@ DacSQLiteTextFunction::DacSQLiteTextFunction(DacConnection& AConnection, const Q
 
 DacSQLiteTextFunction::~DacSQLiteTextFunction()
 {
+    // Closing the connection ended the function with its state.
+    if (FConnection->Generation() != FGeneration)
+        return;
     // SQLite refuses the removal while another statement of the connection runs; the function then stays
     // registered, so it must no longer reach the caller's data, which ends with this object.
     FState->Function = nullptr;

@@ -2,7 +2,8 @@
 // One prepared statement of a SQLite connection run straight through its sqlite3 handle: values are bound
 // and read without a QVariant each, texts as UTF-8. For the large forward reads of a SQLite repository
 // (every row of a table in key order) and the many small writes beside them (one row by its rowid).
-// The statement is finalized with the object; the connection must stay open meanwhile.
+// The statement is finalized with the object. One made on a connection that is closed or opened again meanwhile
+// refuses to run.
 #include "dac/DacConnection.h"
 
 #include <QByteArrayView>
@@ -39,7 +40,8 @@ public:
     void BindUtf8InPlace(int AIndex, QByteArrayView AText);
     void BindBlob(int AIndex, QByteArrayView ABytes);
 
-    // Steps to the next row: true on a row, false when the statement is done; raises DacError on failure.
+    // Steps to the next row: true on a row, false when the statement is done; raises DacError on failure and
+    // when the connection was closed since the statement was prepared.
     bool Next();
     // Makes the statement ready to run again (bindings stay).
     void Reset();
@@ -62,9 +64,14 @@ public:
     QString DeclaredType(int AColumn) const;
 
 private:
+    // Raises DacError when the connection the statement was prepared on was closed since.
+    void CheckConnection() const;
+
     sqlite3* FDb;
     sqlite3_stmt* FStmt = nullptr;
     QString FSQL;
+    const DacConnection* FConnection = nullptr;
+    quint64 FGeneration = 0; // the connection's at Prepare
 };
 
 // A scalar SQL function of one integer argument on a SQLite connection, for as long as the object lives:
@@ -90,6 +97,8 @@ private:
     sqlite3* FDb;
     QByteArray FName;
     TState* FState = nullptr;
+    const DacConnection* FConnection = nullptr;
+    quint64 FGeneration = 0; // the connection's when the function was made
 };
 
 // Attaches the SQLite database file AFile to the open SQLite connection as AAlias, read-only: nothing the

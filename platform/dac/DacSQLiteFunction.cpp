@@ -123,6 +123,8 @@ DacSQLiteFunction::DacSQLiteFunction(DacConnection& AConnection, const QString& 
                                      TFunction AFunction, bool ADeterministic)
     : DacSQLiteFunction(DacSQLiteCursor::Handle(AConnection), AName, AArgCount, std::move(AFunction), ADeterministic)
 {
+    FConnection = &AConnection;
+    FGeneration = AConnection.Generation();
 }
 
 DacSQLiteFunction::DacSQLiteFunction(sqlite3* ADb, const QString& AName, int AArgCount, TFunction AFunction,
@@ -143,6 +145,9 @@ DacSQLiteFunction::DacSQLiteFunction(sqlite3* ADb, const QString& AName, int AAr
 
 DacSQLiteFunction::~DacSQLiteFunction()
 {
+    // Closing the connection ended the function with its state.
+    if (FConnection && FConnection->Generation() != FGeneration)
+        return;
     // SQLite refuses the removal while another statement of the connection runs; the function then stays
     // registered, so it must no longer reach the caller's data, which ends with this object.
     FState->Function = nullptr;

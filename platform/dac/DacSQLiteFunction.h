@@ -93,6 +93,8 @@ private:
     QByteArray FName;
     int FArgCount;
     TState* FState = nullptr;
+    const DacConnection* FConnection = nullptr;
+    quint64 FGeneration = 0; // the connection's when the function was made
 };
 
 // Runs one or more statements without results on the handle; raises DacError with SQLite's message.

@@ -195,9 +195,11 @@ void DacStatement::SetParamCheck(bool AValue)
 
 void DacStatement::Prepare()
 {
-    // Firebird's driver binds a statement to the transaction it was prepared in: after that transaction
-    // ended, the statement is prepared again.
-    if (FQuery && FConnection && FConnection->IsFirebird() && FPreparedIn != FConnection->TransactionGeneration()) {
+    // A statement prepared on an earlier opening of the connection went with that opening's database handle,
+    // and Firebird's driver binds a statement to the transaction it was prepared in: either is prepared again.
+    if (FQuery && FConnection &&
+        (FPreparedOn != FConnection->Generation() ||
+         (FConnection->IsFirebird() && FPreparedIn != FConnection->TransactionGeneration()))) {
         CloseCursor();
         FQuery.reset();
     }
@@ -213,6 +215,7 @@ void DacStatement::Prepare()
         throw DacError(msg);
     }
     FQuery = std::move(q);
+    FPreparedOn = FConnection->Generation();
     FPreparedIn = FConnection->TransactionGeneration();
 }
 
@@ -535,6 +538,11 @@ bool DacStatement::FetchRows(int ACount, QList<QVariantList>& ARows)
 {
     if (!FCursorOpen)
         return false;
+    if (FPreparedOn != FConnection->Generation()) {
+        CloseCursor();
+        throw DacError(QStringLiteral("The connection %1 was closed while a result was read from it")
+                           .arg(FConnection->Definition().Name));
+    }
     for (int n = 0; ACount <= 0 || n < ACount; ++n) {
         if (FMaxRecords > 0 && FFetched >= FMaxRecords) {
             CloseCursor();

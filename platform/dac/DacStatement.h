@@ -152,6 +152,7 @@ private:
     bool FParamCheck = true;
     DacParams FParams;
     std::unique_ptr<QSqlQuery> FQuery;
+    quint64 FPreparedOn = 0; // the connection's generation at Prepare
     quint64 FPreparedIn = 0; // the connection's transaction generation at Prepare
     bool FTrimFixedLength = false; // the cursor's CHAR values lose their padding (Firebird)
     DacRowSet FRowSet;

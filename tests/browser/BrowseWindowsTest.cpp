@@ -3,6 +3,8 @@
 #include "BrowserFixture.h"
 #include "BrowseRepoFixture.h"
 #include "ScriptedDialogs.h"
+#include "StatementTrace.h"
+#include "dac/DacSQLiteCursor.h"
 #include "details/BrowseHooks.h"
 #include "overview/fSelect.h"
 #include "overview/fSelectTableQBE.h"
@@ -251,6 +253,32 @@ TEST_F(BrowseWindowsTest, OverviewSearchesAndOffersSourceExportOnlyForTables)
     EXPECT_EQ(ListColumn(frm.lvDomainValue, 0), (QStringList{"A", "B"}));
     EXPECT_EQ(frm.DetailBox(QStringLiteral("doName"))->text(), QStringLiteral("PSTAT_D"));
     Render(frm, "model-overview-domains.png");
+}
+
+TEST_F(BrowseWindowsTest, OverviewReadsTheValuesOfEachCurrentDomainOnce)
+{
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    frm.SetActivePage(TSelectPageKW::Domains);
+    QStringList statements;
+    talvex::test::TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+    const auto valueReads = [&] { return statements.filter(QStringLiteral("V_DD_DOMAINVALUE")).size(); };
+    TSelectListsKW::SetCriterion(frm.Lists().qbeV_DD_Domain, QStringLiteral("DD_DOMAINNAME"),
+                                 TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
+    frm.Search(TSelectPageKW::Domains);
+    EXPECT_EQ(frm.DetailBox(QStringLiteral("doName"))->text(), QStringLiteral("MANDT"));
+    EXPECT_EQ(valueReads(), 1) << statements.join(u'\n').toStdString();
+
+    TDBGridKW* grid = frm.Grid(TSelectPageKW::Domains);
+    grid->setCurrentIndex(grid->model()->index(2, 0));
+    EXPECT_EQ(frm.DetailBox(QStringLiteral("doName"))->text(), QStringLiteral("PSTAT_D"));
+    EXPECT_EQ(ListColumn(frm.lvDomainValue, 0), (QStringList{"A", "B"}));
+    EXPECT_EQ(valueReads(), 2) << statements.join(u'\n').toStdString();
+    // A new search reads the values of its current domain again.
+    frm.Search(TSelectPageKW::Domains);
+    EXPECT_EQ(frm.DetailBox(QStringLiteral("doName"))->text(), QStringLiteral("MANDT"));
+    EXPECT_TRUE(frm.lvDomainValue->topLevelItemCount() == 0);
+    EXPECT_EQ(valueReads(), 3) << statements.join(u'\n').toStdString();
 }
 
 TEST_F(BrowseWindowsTest, OverviewOpensOnTheNameFieldAndADoubleClickOpensTheRow)

@@ -1,4 +1,5 @@
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 #include "dac/DacStatement.h"
 #include "dac/DacTrace.h"
 
@@ -331,6 +332,51 @@ TEST_P(DacOnDriver, DatabaseErrorRaisesWithTheDatabaseMessage)
     }
 }
 
+// The repository manager opens another file on the program's connection while windows still hold
+// statements prepared on the one before.
+TEST_P(DacOnDriver, AStatementPreparedBeforeItsConnectionWasOpenedAgainRunsOnTheNewOpening)
+{
+    Insert("A", 1);
+    const QString other = FDir.filePath("other.sqlite");
+    ASSERT_TRUE(QFile::copy(FFile, other));
+    Insert("B", 2);
+    DacStatement s(&FConnection);
+    s.SetSQL("SELECT COUNT(*) FROM DD_TABLE WHERE POSIT >= :P");
+    s.ParamByName("P").Value = 0;
+    s.Open();
+    EXPECT_EQ(s.Value(0).toInt(), 2);
+    FConnection.Open(DacConnectionDef::FromConnectionString("TEST", ConnectionStringFor(GetParam(), other)));
+    s.Open();
+    EXPECT_EQ(s.Value(0).toInt(), 1);
+    FConnection.Close();
+    try {
+        s.Open();
+        FAIL() << "ran without a connection";
+    } catch (const DacError& e) {
+        EXPECT_EQ(e.Message(), "The statement has no open connection");
+    }
+}
+
+TEST_P(DacOnDriver, AResultBeingReadWhenItsConnectionIsOpenedAgainEndsWithAClearError)
+{
+    for (const char* name : {"A", "B", "C"})
+        Insert(name, 1);
+    DacStatement s(&FConnection);
+    s.SetSQL("SELECT TABLENAME FROM DD_TABLE ORDER BY TABLENAME");
+    s.OpenCursor();
+    QList<QVariantList> rows;
+    ASSERT_TRUE(s.FetchRows(1, rows));
+    FConnection.Open(FConnection.Definition());
+    try {
+        s.FetchRows(0, rows);
+        FAIL() << "the rest of the result was taken for read: " << rows.size() << " rows";
+    } catch (const DacError& e) {
+        EXPECT_EQ(e.Message(), "The connection TEST was closed while a result was read from it");
+    }
+    EXPECT_FALSE(s.CursorOpen());
+    EXPECT_EQ(rows.size(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DacOnDriver, ::testing::Values(Driver::SQLite, Driver::ODBC));
 
 TEST(DacScanParams, SkipsQuotesCommentsAndCasts)
@@ -517,6 +563,44 @@ TEST(DacSQLiteTextFunction, AStatementStillRunningWhenTheFunctionEndsGetsAnError
     DacSQLiteTextFunction again(c, QStringLiteral("TALVEX_TEST_TEXT"), [&other](qint64) { return QByteArrayView(other); });
     ASSERT_TRUE(running.Next());
     EXPECT_EQ(running.Str(0), "again");
+}
+
+// A cursor still prepared keeps the old file open underneath, so it would read the file the user left.
+TEST(DacSQLiteCursor, ACursorOfAConnectionOpenedAgainRefusesToRun)
+{
+    QTemporaryDir dir;
+    DacConnection c;
+    c.Open(DacConnectionDef::FromConnectionString("REPO", "Provider=SQLite;Data Source=" + dir.filePath("a.db")));
+    DacSQLiteExec(DacSQLiteCursor::Handle(c), QStringLiteral("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1)"));
+    DacSQLiteCursor cursor(c, QStringLiteral("SELECT A FROM T"));
+    c.Open(DacConnectionDef::FromConnectionString("REPO", "Provider=SQLite;Data Source=" + dir.filePath("b.db")));
+    try {
+        cursor.Next();
+        FAIL() << "read the file closed";
+    } catch (const DacError& e) {
+        EXPECT_EQ(e.Message(), "The connection REPO was closed since the statement was prepared: SELECT A FROM T");
+    }
+    DacSQLiteCursor fresh(c, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    ASSERT_TRUE(fresh.Next());
+    EXPECT_EQ(fresh.Int64(0), 0);
+}
+
+// Closing the connection ends its functions: what they hold is gone before the objects that made them.
+TEST(DacSQLiteFunction, FunctionsOutlivingTheirConnectionsOpeningEndWithoutReachingIt)
+{
+    QTemporaryDir dir;
+    DacConnection c;
+    c.Open(DacConnectionDef::FromConnectionString("REPO", "Provider=SQLite;Data Source=" + dir.filePath("a.db")));
+    auto text = std::make_unique<DacSQLiteTextFunction>(c, QStringLiteral("TALVEX_TEST_TEXT"),
+                                                        [](qint64) { return QByteArrayView("x"); });
+    auto function = std::make_unique<DacSQLiteFunction>(c, QStringLiteral("TALVEX_TEST_F"), 1,
+                                                        [](const DacSQLiteArgs&, DacSQLiteResult& r) { r.SetInt64(1); });
+    c.Open(DacConnectionDef::FromConnectionString("REPO", "Provider=SQLite;Data Source=" + dir.filePath("b.db")));
+    text.reset();
+    function.reset();
+    DacSQLiteCursor q(c, QStringLiteral("SELECT 1"));
+    EXPECT_TRUE(q.Next());
+    EXPECT_THROW(DacSQLiteCursor(c, QStringLiteral("SELECT TALVEX_TEST_F(1)")), DacError);
 }
 
 TEST(DacTrace, TracesStatementsAndErrorsButNoPassword)

@@ -2,6 +2,7 @@
 
 #include "connections/kwADx.h"
 #include "application/kwAppl.h"
+#include "application/kwApplFormBase.h"
 #include "kwDBCtr.h"
 #include "kwDBExplSQL.h"
 #include "application/kwDialogUtils.h"
@@ -380,7 +381,9 @@ TfrmDBExplorerKW::TfrmDBExplorerKW(QWidget* AParent)
 TfrmDBExplorerKW::~TfrmDBExplorerKW()
 {
     WriteSettings();
-    // Children die after this body: their events must not reach a half-destroyed window.
+    // Children die after this body, and the grids let go of the queries below: neither their events nor their
+    // signals may reach a half-destroyed window.
+    S_DisconnectFromDescendants(*this);
     mmoSQLEditor->removeEventFilter(this);
     tvMeta->viewport()->removeEventFilter(this);
     // The embedded form's query and the grids' models go before the queries they show.

@@ -1,0 +1,205 @@
+// A repository switch while the model overview shows a search: the Repository Manager's Open closes the
+// windows of the repository left, and a window on its way out neither reads the repository just opened nor
+// ends the program; an error raised in a window's work during the switch is shown and the program goes on.
+#include "BrowseRepoFixture.h"
+#include "ScriptedDialogs.h"
+#include "StatementTrace.h"
+#include "dac/DacSQLiteCursor.h"
+#include "details/BrowseHooks.h"
+#include "overview/BrowseWindowsRegister.h"
+#include "overview/fSelect.h"
+#include "repository/fRepositorySelect.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace browsertest;
+using namespace talvex::test;
+using Page = TSelectPageKW;
+
+namespace {
+
+class RepositorySwitchBase : public BrowserDb
+{
+protected:
+    void SetUp() override
+    {
+        BrowserDb::SetUp();
+        TTalvexRepoSettingMgr mgr;
+        mgr.ReadRepoSettings();
+        FFixture = mgr.FindRepoSettingIniFileSectByRepoName(QStringLiteral("Fixture"));
+        FOther = NewRepository(QStringLiteral("Other"));
+        FSavedHooks = BrowseHooks();
+        RegisterBrowseWindows(*actions);
+        // The overview hands its current table to the relationships window: a window's work, watched.
+        BrowseHooks().TableRelationShowSyncIfExist = [this, sync = BrowseHooks().TableRelationShowSyncIfExist](
+                                                         const QString& ATable) {
+            FSynced << ATable;
+            sync(ATable);
+        };
+        actions->Hooks.CreateRepositoryManager = [] { return TfrmRepositorySelect::Create(frmMain); };
+        mainWindow->show();
+    }
+    void TearDown() override
+    {
+        actions->Hooks.CreateRepositoryManager = nullptr;
+        for (QMdiSubWindow* sub : mainWindow->MDIChildren())
+            delete sub;
+        BrowseHooks() = FSavedHooks;
+        BrowserDb::TearDown();
+    }
+    void OpenRepository(const QString& ASection)
+    {
+        QString error;
+        ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(ASection, error)) << error.toStdString();
+    }
+    // The model overview as the View menu opens it.
+    TfrmSelect* OpenOverview()
+    {
+        actions->actView_ModelOverview->trigger();
+        const QList<QMdiSubWindow*> subs = mainWindow->MDIChildren();
+        return subs.isEmpty() ? nullptr : dynamic_cast<TfrmSelect*>(subs.back()->widget());
+    }
+    // The search a user starts with "%" in the name field and Enter.
+    static void SearchAll(TfrmSelect& AForm, Page APage)
+    {
+        AForm.SetActivePage(APage);
+        TSelectListsKW::SetCriterion(AForm.Lists().MainQBE(APage), TSelectListsKW::NameField(APage),
+                                     TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
+        AForm.Search(APage);
+    }
+    // File > Repository Manager, the other repository selected and opened, as a click on the menu would run
+    // it: inside the message loop's handling of an event.
+    void SwitchToOther()
+    {
+        ScriptedModal modal([](QDialog& ADialog) {
+            auto& manager = static_cast<TfrmRepositorySelect&>(ADialog);
+            const QList<QTreeWidgetItem*> other =
+                manager.lvRepository->findItems(QStringLiteral("Other"), Qt::MatchExactly, 0);
+            EXPECT_EQ(other.size(), 1);
+            if (!other.isEmpty())
+                manager.lvRepository->setCurrentItem(other.first());
+            manager.btnOpen->click();
+            return manager.result();
+        });
+        QMetaObject::invokeMethod(actions->actFile_RepositoryManager, &QAction::trigger, Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents(actions->actFile_RepositoryManager, QEvent::MetaCall);
+    }
+    QStringList TracedAfterSwitch()
+    {
+        QStringList statements;
+        TStatementTrace trace(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), statements);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return statements;
+    }
+
+    QString FFixture, FOther;
+    TBrowseHooksKW FSavedHooks;
+    QStringList FSynced;
+};
+
+struct TSwitchCase
+{
+    const char* Name;
+    Page Searched;     // the page searched with "%"
+    Page Shown;        // the page shown when the repository is switched
+    bool FilledTarget; // the repository opened holds rows, else only its structure
+};
+
+void PrintTo(const TSwitchCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class RepositorySwitch : public RepositorySwitchBase, public ::testing::WithParamInterface<TSwitchCase>
+{
+};
+
+TEST_P(RepositorySwitch, TheOverviewGoesWithoutReadingTheRepositoryOpened)
+{
+    const TSwitchCase& c = GetParam();
+    if (c.FilledTarget) {
+        OpenRepository(FOther);
+        for (const char* sql : FixtureSql())
+            Sql(QString::fromUtf8(sql));
+    }
+    OpenRepository(FFixture);
+    QPointer<TfrmSelect> form = OpenOverview();
+    ASSERT_TRUE(form);
+    SearchAll(*form, c.Searched);
+    ASSERT_GT(form->Grid(c.Searched)->model()->rowCount(), 0);
+    if (c.Searched == Page::Domains) {
+        EXPECT_EQ(form->DetailBox(QStringLiteral("doName"))->text(), QStringLiteral("MANDT"));
+    }
+    form->SetActivePage(c.Shown);
+    FSynced.clear();
+
+    // The repository without rows has no languages: the manager says so once, and nothing else is shown.
+    ScriptedMessageBoxes boxes;
+    if (!c.FilledTarget)
+        boxes.Answer(ScriptedMessageBoxes::Enter);
+    SwitchToOther();
+    EXPECT_EQ(boxes.Shown().size(), c.FilledTarget ? 0u : 1u);
+    EXPECT_EQ(mainWindow->StatusPanelText(1), QStringLiteral("Repository: Other"));
+    ASSERT_TRUE(form) << "the window went before the check could watch it go";
+    const QStringList statements = TracedAfterSwitch();
+    EXPECT_FALSE(form);
+    EXPECT_EQ(mainWindow->MDIChildCount(), 0);
+    EXPECT_TRUE(statements.isEmpty()) << statements.join(u'\n').toStdString();
+    EXPECT_TRUE(FSynced.isEmpty()) << "the overview's handlers ran while it went: " << FSynced.join(u' ').toStdString();
+    EXPECT_TRUE(dm->dbRepo().Connected());
+
+    // The program goes on with the repository opened.
+    QPointer<TfrmSelect> again = OpenOverview();
+    ASSERT_TRUE(again);
+    SearchAll(*again, Page::Domains);
+    EXPECT_EQ(again->Grid(Page::Domains)->model()->rowCount(), c.FilledTarget ? 4 : 0);
+}
+
+const TSwitchCase SwitchCases[] = {
+    {"DomainsToFilled", Page::Domains, Page::Domains, true},
+    {"DomainsToEmpty", Page::Domains, Page::Domains, false},
+    {"DomainsThenTablesToFilled", Page::Domains, Page::Tables, true},
+    {"DataElementsToEmpty", Page::DataElements, Page::DataElements, false},
+    {"TablesToFilled", Page::Tables, Page::Tables, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, RepositorySwitch, ::testing::ValuesIn(SwitchCases),
+                         [](const ::testing::TestParamInfo<TSwitchCase>& AInfo) { return AInfo.param.Name; });
+
+using RepositorySwitchErrors = RepositorySwitchBase;
+
+TEST_F(RepositorySwitchErrors, AnErrorRaisedInASlotDuringTheSwitchIsShownAndTheProgramGoesOn)
+{
+    OpenRepository(FFixture);
+    QPointer<TfrmSelect> form = OpenOverview();
+    ASSERT_TRUE(form);
+    SearchAll(*form, Page::Domains);
+    // A slot that reacts, from the message loop, to the last window going, and fails as the domain values did.
+    QObject::connect(
+        mainWindow->MDIArea(), &QMdiArea::subWindowActivated, mainWindow.get(),
+        [](QMdiSubWindow* AWindow) {
+            if (!AWindow)
+                throw DacError(QStringLiteral("Parameter count mismatch"));
+        },
+        Qt::QueuedConnection);
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter, ScriptedMessageBoxes::Enter});
+    SwitchToOther();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].Kind, TMsgDlgTypeKW::mtError);
+    EXPECT_EQ(boxes.Shown()[1].Text, QStringLiteral("Parameter count mismatch"));
+    // The switch went to its end, and the program goes on with the repository opened.
+    EXPECT_EQ(mainWindow->StatusPanelText(1), QStringLiteral("Repository: Other"));
+    EXPECT_FALSE(form);
+    EXPECT_EQ(mainWindow->MDIChildCount(), 0);
+    QPointer<TfrmSelect> again = OpenOverview();
+    ASSERT_TRUE(again);
+    SearchAll(*again, Page::Tables);
+    EXPECT_EQ(again->Grid(Page::Tables)->model()->rowCount(), 0);
+}
+
+} // namespace
