@@ -134,7 +134,9 @@ void DacConnection::Open(const DacConnectionDef& ADef)
     ++FGeneration;
     if (ADef.QtDriver == u"QSQLITE") {
         ConfigureSQLiteLibrary();
-        DacSQLiteCreateOwnerOnly(ADef.QtDatabaseName);
+        // A file only read is never made; one the program makes is its owner's only.
+        if (!ADef.ReadOnly)
+            DacSQLiteCreateOwnerOnly(ADef.QtDatabaseName);
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(ADef.QtDriver, FQtName);
