@@ -124,12 +124,20 @@ void RemoveWorkFile(const QString& AFile)
 
 } // namespace
 
+QString DemoFillPreparingStep()
+{
+    return QStringLiteral("Preparing the repository");
+}
+
 bool FillDemoRepositoryIfEmpty(QString& AError, const TDemoFillProgress& AProgress)
 {
     AError.clear();
     try {
         if (!DemoRepositoryNeedsFilling())
             return true;
+        // The repository's tables are made before the extractor can count its steps: that is said at once.
+        if (AProgress)
+            AProgress(DemoFillPreparingStep(), 0, 0);
         // The extraction writes into a new repository beside the Demo file, renamed over it only when the
         // run has ended well: a fill killed part way leaves the Demo file as it was, and the next opening
         // fills it again.

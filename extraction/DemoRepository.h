@@ -29,9 +29,10 @@ bool DemoRepositoryNeedsFilling();
 // file ("<file>.filling"), with the extractor of the repository's ERP type from the extractor class
 // registry, a test run first, then the real run; only a run that ended well is renamed over the Demo file,
 // which is open again afterwards. Answers true when nothing had to be done or the extraction succeeded;
-// false with the reason in AError, the Demo file then unchanged. AProgress, when given, is told each step
-// of both runs as it begins and each run's end: AStep names the run and the step, ADone of ATotal steps
-// are done.
+// false with the reason in AError, the Demo file then unchanged. AProgress, when given, is told first of
+// the preparation (DemoFillPreparingStep, 0 of 0 steps: the count is not known yet), then each step of both
+// runs as it begins and each run's end: AStep names the run and the step, ADone of ATotal steps are done.
+QString DemoFillPreparingStep();
 using TDemoFillProgress = std::function<void(const QString& AStep, int ADone, int ATotal)>;
 bool FillDemoRepositoryIfEmpty(QString& AError, const TDemoFillProgress& AProgress = {});
 

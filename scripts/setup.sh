@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian package Talvex needs to build, test and run.
 # Idempotent: when everything is present it only checks and returns.
+#
+#     bash scripts/setup.sh [--desktop]
+#
+# --desktop adds what a walk through the program by hand under the virtual display needs: xdotool to type
+# and click into its windows, and imagemagick's import to take pictures of the screen.
 set -euo pipefail
 
 PACKAGES=(
@@ -28,6 +33,9 @@ PACKAGES=(
   # a window manager under the virtual display, so windows get frames and placement as on a desktop
   openbox
 )
+if [ "${1:-}" = "--desktop" ]; then
+  PACKAGES+=(xdotool imagemagick)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -379,9 +379,14 @@ void TdmFrmTalvexActions::UpdateFMainMenuItems(QObject* /*ASender*/)
 
     if (!frmMain)
         return;
+    const bool connected = dmFrmTalvex && dmFrmTalvex->dbRepo().Connected() && TalvexRepoSetting;
+    const QString repository = connected ? TalvexRepoSetting->IniFileSectionName : QString();
+    if (repository != FStatusRepository)
+        frmMain->ShowStatusMessage({});
+    FStatusRepository = repository;
     // The hint panel keeps what the last command did.
     frmMain->SetStatusPanelText(0, frmMain->StatusMessage());
-    if (dmFrmTalvex && dmFrmTalvex->dbRepo().Connected() && TalvexRepoSetting) {
+    if (connected) {
         frmMain->SetStatusPanelText(1, QStringLiteral("Repository: ") + TalvexRepoSetting->Name);
         frmMain->SetStatusPanelText(2, QStringLiteral("Type: ") + TalvexRepoSetting->ERPTypeAsDispStringShort());
         frmMain->SetStatusPanelText(

@@ -265,6 +265,9 @@ private:
     bool FTerminateRequested = false;
     std::map<QString, TFormClassKW> FFormClasses;
     bool FInTableDetailsShowStartup = false;
+    // The repository (its definition's section, empty when none is open) that the status bar showed last:
+    // what was done in one repository is not told under the name of the next.
+    QString FStatusRepository;
 };
 
 // The program's action module; set while one exists.

@@ -25,6 +25,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QStyle>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -499,6 +501,12 @@ void TfrmTableDetail::FillFields()
     lvField->clear();
     if (!FV_DD_Table)
         return;
+    // A field without a key mark keeps the mark's room empty, so that every field name starts in one column.
+    const int side = lvField->iconSize().isValid() ? lvField->iconSize().height()
+                                                   : lvField->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, lvField);
+    QPixmap none(side, side);
+    none.fill(Qt::transparent);
+    const QIcon noMark(none);
     for (int i = 0; i < FV_DD_Table->Fields.size(); ++i) {
         const TDetailFieldKW& f = FV_DD_Table->Fields[i];
         auto* item = new QTreeWidgetItem(lvField, {f.Name, QString::number(f.Posit), f.ShortDesc});
@@ -507,8 +515,7 @@ void TfrmTableDetail::FillFields()
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         const char* icon = f.IsKey() ? (f.HasParentRelationship() ? "meta-column-primary-foreign-key" : "meta-column-primary-key")
                                      : (f.HasParentRelationship() ? "meta-column-foreign-key" : nullptr);
-        if (icon)
-            item->setIcon(0, S_ThemeIcon(QString::fromLatin1(icon)));
+        item->setIcon(0, icon ? S_ThemeIcon(QString::fromLatin1(icon)) : noMark);
     }
     ApplyDefaultWidths(*lvField, {80, 50, 110});
     const int page = FV_DD_Table->FirstNotEmptyDescPage();

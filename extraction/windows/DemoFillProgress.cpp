@@ -37,7 +37,9 @@ bool FillDemoRepositoryShowingProgress(QWidget* AOwner, QString& AError)
                  TalvexRepoSetting->SourceDBConnectionDefName);
     QProgressDialog progress(AOwner);
     progress.setObjectName(QStringLiteral("dlgDemoFill"));
-    auto* label = new QLabel(heading, &progress);
+    // The window opens naming what is done first, so it neither shows a bare heading while it waits to be
+    // painted nor grows when the first step is named.
+    auto* label = new QLabel(heading + QStringLiteral("\n\n") + DemoFillPreparingStep(), &progress);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     progress.setLabel(label);

@@ -60,6 +60,7 @@ QStringList S_BundledIconNames()
 namespace {
 
 constexpr const char* ReadOnlyProperty = "talvexReadOnly";
+constexpr const char* HomeOnTextProperty = "talvexHomeOnText";
 constexpr const char* FocusPolicyProperty = "talvexFocusPolicy";
 
 // Combo boxes, check boxes and radio buttons have no read-only state of their own: they keep their
@@ -85,9 +86,18 @@ bool S_IsReadOnlyLook(const QWidget& AControl) { return AControl.property(ReadOn
 
 void S_SetReadOnlyLook(QWidget& AControl, bool AReadOnly)
 {
-    if (auto* line = qobject_cast<QLineEdit*>(&AControl))
+    if (auto* line = qobject_cast<QLineEdit*>(&AControl)) {
         line->setReadOnly(AReadOnly);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(&AControl))
+        // A value set into a display field shows from its beginning, as a label would, not scrolled to its
+        // end where the caret of an edit goes: a long name keeps its first characters in sight.
+        if (AReadOnly && !line->property(HomeOnTextProperty).toBool()) {
+            line->setProperty(HomeOnTextProperty, true);
+            QObject::connect(line, &QLineEdit::textChanged, line, [line] {
+                if (line->isReadOnly())
+                    line->setCursorPosition(0);
+            });
+        }
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(&AControl))
         plain->setReadOnly(AReadOnly);
     else if (auto* rich = qobject_cast<QTextEdit*>(&AControl))
         rich->setReadOnly(AReadOnly);

@@ -91,6 +91,9 @@ TEST_F(BrowseWindowsTest, TableDetailsShowFieldsInOrderKeyIndexFirstAndRelations
     frm->InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
     EXPECT_EQ(frm->windowTitle(), QStringLiteral("Table: MARC | Plant Data for Material"));
     EXPECT_EQ(ListColumn(frm->lvField, 0), (QStringList{"MANDT", "MATNR", "WERKS", "PSTAT", "MMSTA", "LVORM"}));
+    // Key or not, every field has the mark's room, so the names start in one column.
+    for (int i = 0; i < frm->lvField->topLevelItemCount(); ++i)
+        EXPECT_FALSE(frm->lvField->topLevelItem(i)->icon(0).isNull()) << frm->lvField->topLevelItem(i)->text(0).toStdString();
     EXPECT_TRUE(frm->FFieldLVFilled);
     EXPECT_FALSE(frm->FRelatLVFilled || frm->FIndexLVFilled || frm->FViewLVFilled) << "other pages fill when shown";
     // The first field is selected; MATNR's data element has the first description: its page is pressed.

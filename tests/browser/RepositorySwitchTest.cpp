@@ -202,4 +202,23 @@ TEST_F(RepositorySwitchErrors, AnErrorRaisedInASlotDuringTheSwitchIsShownAndTheP
     EXPECT_EQ(again->Grid(Page::Tables)->model()->rowCount(), 0);
 }
 
+TEST_F(RepositorySwitchErrors, WhatWasDoneInTheRepositoryLeftIsToldNoMore)
+{
+    OpenRepository(FFixture);
+    actions->UpdateFMainMenuItems();
+    mainWindow->ShowStatusMessage(QStringLiteral("'KNA1' added to subject area 'Sales'."));
+    actions->UpdateFMainMenuItems();
+    // Said in this repository, it stays while the user works in it.
+    EXPECT_EQ(mainWindow->StatusPanelText(0), QStringLiteral("'KNA1' added to subject area 'Sales'."));
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    SwitchToOther();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mainWindow->StatusPanelText(1), QStringLiteral("Repository: Other"));
+    EXPECT_EQ(mainWindow->StatusPanelText(0), QString());
+    // What is done in the repository opened is told as before.
+    mainWindow->ShowStatusMessage(QStringLiteral("'T001' added to subject area 'Finance'."));
+    actions->UpdateFMainMenuItems();
+    EXPECT_EQ(mainWindow->StatusPanelText(0), QStringLiteral("'T001' added to subject area 'Finance'."));
+}
+
 } // namespace

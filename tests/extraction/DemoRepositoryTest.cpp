@@ -65,7 +65,8 @@ TEST_F(DemoRepository, TheEmptyDemoIsFilledOnceAndOtherRepositoriesNever)
     QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     OpenDemo("demo.sqlite", dir.filePath("src.sqlite"));
     EXPECT_TRUE(DemoRepositoryNeedsFilling());
-    // The progress names the test run's steps, then the extraction's, and ends with all steps done.
+    // The progress names the preparation at once, then the test run's steps, then the extraction's, and
+    // ends with all steps done.
     QStringList steps;
     int done = -1, total = -1;
     ASSERT_TRUE(FillDemoRepositoryIfEmpty(err, [&](const QString& AStep, int ADone, int ATotal) {
@@ -74,13 +75,14 @@ TEST_F(DemoRepository, TheEmptyDemoIsFilledOnceAndOtherRepositoriesNever)
         total = ATotal;
     })) << err.toStdString();
     EXPECT_EQ(err, "");
-    ASSERT_FALSE(steps.isEmpty());
-    EXPECT_TRUE(steps.first().startsWith("Test run: ")) << steps.first().toStdString();
+    ASSERT_GT(steps.size(), 1);
+    EXPECT_EQ(steps.first(), DemoFillPreparingStep());
+    EXPECT_TRUE(steps[1].startsWith("Test run: ")) << steps[1].toStdString();
     EXPECT_TRUE(steps.contains("Test run: done"));
     EXPECT_EQ(steps.last(), "Extraction: done");
     EXPECT_GT(total, 0);
     EXPECT_EQ(done, total);
-    EXPECT_EQ(steps.size(), total + 2);
+    EXPECT_EQ(steps.size(), total + 3);
     EXPECT_FALSE(DemoRepositoryNeedsFilling());
     EXPECT_TRUE(Rows("SELECT DD_TABLENAME FROM DD_TABLE").split(u',').contains("KNA1"));
     EXPECT_NE(Count("DD_RELATIONSHIP"), "0");

@@ -84,6 +84,22 @@ TEST(ReadOnlyLookTest, ReadOnlyControlsStayEnabledOnTheWindowColour)
     EXPECT_FALSE(line.isReadOnly());
 }
 
+TEST(ReadOnlyLookTest, AValueLongerThanItsDisplayFieldShowsFromItsBeginning)
+{
+    QLineEdit display, edit;
+    S_SetReadOnlyLook(display);
+    for (QLineEdit* line : {&display, &edit}) {
+        line->resize(60, line->sizeHint().height());
+        line->setText(QStringLiteral("<GENERIC_DOMAIN_CHAR_12> of a long table name"));
+    }
+    EXPECT_EQ(display.cursorPosition(), 0);
+    // An edit the user types into keeps its caret at the end of what was set.
+    EXPECT_EQ(edit.cursorPosition(), edit.text().size());
+    S_SetReadOnlyLook(display, false);
+    display.setText(QStringLiteral("typed"));
+    EXPECT_EQ(display.cursorPosition(), 5);
+}
+
 // ---- dates in windows ----
 
 struct DateTimeTextCase
