@@ -4,9 +4,9 @@
 // that went well says so in the target's own words. With TALVEX_SCREENSHOT_DIR set, the page is
 // also written there as a PNG file.
 #include "ExportTestSupport.h"
+#include "ExportWizardSupport.h"
 
 #include "ScriptedDialogs.h"
-#include "application/kwLook.h"
 #include "automation/AutomationRecorder.h"
 #include "fExportDMWizard.h"
 
@@ -56,11 +56,7 @@ TEST_F(AutomationWizard, AToolThatCannotRunHereIsListedSaysWhyAndFailsWithItsOwn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Error);
         TfrmExportDMWizard w;
-        S_FitWindowToScreen(w);
-        w.show();
-        w.btnExportClick();
-        w.btnExportClick();
-        ASSERT_EQ(w.pgcExport->currentIndex(), 2);
+        ASSERT_TRUE(ShownOnTheTargetPage(w));
         ASSERT_TRUE(w.rgpExportType->button(int(c.Type))) << "the target is listed";
         w.rbgERwinVer->button(int(c.Version))->setChecked(true);
         w.SelectExportType(c.Type);
@@ -107,11 +103,7 @@ TEST_F(AutomationWizard, ARunThroughTheToolsAutomationThatWentWellSaysSo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Message);
         TfrmExportDMWizard w;
-        S_FitWindowToScreen(w);
-        w.show();
-        w.btnExportClick();
-        w.btnExportClick();
-        ASSERT_EQ(w.pgcExport->currentIndex(), 2);
+        ASSERT_TRUE(ShownOnTheTargetPage(w));
         w.rbgERwinVer->button(int(c.Version))->setChecked(true);
         w.SelectExportType(c.Type);
         EXPECT_FALSE(w.lblUnavailable->isVisibleTo(&w)) << "the stand-in runs";

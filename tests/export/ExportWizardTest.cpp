@@ -2,6 +2,7 @@
 // log and counters, Stop, and the comparison dialog. With TALVEX_SCREENSHOT_DIR set, the pages are also
 // written there as PNG files.
 #include "ExportTestSupport.h"
+#include "ExportWizardSupport.h"
 
 #include "ScriptedDialogs.h"
 #include "application/kwLook.h"
@@ -238,11 +239,7 @@ TEST_F(ExportWizard, TheSystemArchitectureTargetAsksForAModelAndADiagramNameAndK
     Prog->ExpKandorDiagramName = QStringLiteral("Orders");
     Prog->WriteToReg_Options_ExpKandor();
     TfrmExportDMWizard w;
-    S_FitWindowToScreen(w);
-    w.show();
-    w.btnExportClick();
-    w.btnExportClick();
-    ASSERT_EQ(w.pgcExport->currentIndex(), 2);
+    ASSERT_TRUE(ShownOnTheTargetPage(w));
     w.SelectExportType(TExportType::expType_ZerixCorundPF);
     EXPECT_TRUE(w.pnlKandor->isVisibleTo(&w));
     EXPECT_FALSE(w.pnlFile->isVisibleTo(&w));

@@ -1,33 +1,19 @@
 // Savepoints of an open transaction, through both drivers: an unreleased one takes back what was written after it
 // and leaves the transaction open, a released one keeps it, and guards nest.
+#include "DacDriverFixture.h"
 #include "dac/DacSavepoint.h"
-#include "dac/DacStatement.h"
-
-#include "TestSupport.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-using talvex::test::ConnectionStringFor;
 using talvex::test::Driver;
 
-class DacSavepointOnDriver : public ::testing::TestWithParam<Driver>
+class DacSavepointOnDriver : public talvex::test::DacOnDriverFile
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FDir.isValid());
-        FConnection.Open(
-            DacConnectionDef::FromConnectionString("TEST", ConnectionStringFor(GetParam(), FDir.filePath("db.sqlite"))));
+        ASSERT_NO_FATAL_FAILURE(OpenThroughDriver());
         Exec("CREATE TABLE T (A VARCHAR(10))");
-    }
-    void Exec(const QString& ASql)
-    {
-        DacStatement s(&FConnection);
-        s.SetSQL(ASql);
-        s.ExecSQL();
     }
     void Insert(const char* AValue) { Exec(QStringLiteral("INSERT INTO T VALUES ('%1')").arg(QLatin1String(AValue))); }
     QString Rows()
@@ -40,8 +26,6 @@ protected:
             out << s.Value(0).toString();
         return out.join(u',');
     }
-    QTemporaryDir FDir;
-    DacConnection FConnection;
 };
 
 TEST_P(DacSavepointOnDriver, AnUnreleasedSavepointTakesBackItsRowsAndAReleasedOneKeepsThem)

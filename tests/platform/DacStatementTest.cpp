@@ -1,3 +1,4 @@
+#include "DacDriverFixture.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
 #include "dac/DacStatement.h"
@@ -16,32 +17,20 @@ namespace {
 using talvex::test::ConnectionStringFor;
 using talvex::test::Driver;
 
-// A database file built once per test through the SQLite driver; each test then reaches it through the
-// driver under test, so both drivers answer the same questions on the same schema.
-class DacOnDriver : public ::testing::TestWithParam<Driver>
+// The schema every statement test works on, built through the SQLite driver.
+class DacOnDriver : public talvex::test::DacOnDriverFile
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FDir.isValid());
-        FFile = FDir.filePath("db.sqlite");
-        {
-            DacConnection c;
-            c.Open(DacConnectionDef::FromConnectionString("SETUP", "Provider=SQLite;Data Source=" + FFile));
-            for (const char* sql : {
-                     "CREATE TABLE DD_TABLE (TABLENAME VARCHAR(30) NOT NULL, POSIT INTEGER, AMOUNT NUMERIC(10,2),"
-                     " CREATED DATE, PRIMARY KEY (TABLENAME))",
-                     "CREATE TABLE DDXTABLE (A INTEGER)",
-                     "CREATE UNIQUE INDEX DD_TABLE_U1 ON DD_TABLE (POSIT, AMOUNT DESC)",
-                     "CREATE INDEX DD_TABLE_I1 ON DD_TABLE (CREATED)",
-                     "CREATE VIEW V_DD_TABLE AS SELECT TABLENAME FROM DD_TABLE",
-                 }) {
-                DacStatement s(&c);
-                s.SetSQL(sql);
-                s.ExecSQL();
-            }
-        }
-        FConnection.Open(DacConnectionDef::FromConnectionString("TEST", ConnectionStringFor(GetParam(), FFile)));
+        ASSERT_NO_FATAL_FAILURE(OpenThroughDriver({
+            "CREATE TABLE DD_TABLE (TABLENAME VARCHAR(30) NOT NULL, POSIT INTEGER, AMOUNT NUMERIC(10,2),"
+            " CREATED DATE, PRIMARY KEY (TABLENAME))",
+            "CREATE TABLE DDXTABLE (A INTEGER)",
+            "CREATE UNIQUE INDEX DD_TABLE_U1 ON DD_TABLE (POSIT, AMOUNT DESC)",
+            "CREATE INDEX DD_TABLE_I1 ON DD_TABLE (CREATED)",
+            "CREATE VIEW V_DD_TABLE AS SELECT TABLENAME FROM DD_TABLE",
+        }));
     }
 
     void Insert(const QString& name, int posit)
@@ -60,10 +49,6 @@ protected:
         s.Open();
         return s.Value(0).toInt();
     }
-
-    QTemporaryDir FDir;
-    QString FFile;
-    DacConnection FConnection;
 };
 
 TEST_P(DacOnDriver, RepeatedNamedParameterBindsEveryOccurrenceAndValuesStayValues)
