@@ -366,15 +366,15 @@ TEST_P(DBExplorerTest, RendersBothPagesWithData)
     frm->btnDataBaseTables->click();
     frm->tvEntities->setCurrentItem(Node(*frm, "PARENT"));
     ASSERT_TRUE(frm->EmbeddedForm());
-    Render(*frm, "db_explorer_model_grid.png");
+    Render(*frm, "db-explorer-model-grid.png");
     frm->btnDataBaseTables->click();
     frm->tvEntities->setCurrentItem(Node(*frm, "EXTRA"));
-    Render(*frm, "db_explorer_model_table.png");
+    Render(*frm, "db-explorer-model-table.png");
     Run(*frm, "SELECT P.P_ID, P.P_NAME, C.C_NO, C.C_TEXT\nFROM PARENT P JOIN CHILD C ON C.C_PID = P.P_ID\nORDER BY 1, 3",
         false);
     frm->tvMeta->expandToDepth(0);
     ASSERT_TRUE(frm->pnlSQLResultGrid.Panel->isVisible());
-    Render(*frm, "db_explorer_model_sql.png");
+    Render(*frm, "db-explorer-model-sql.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DBExplorerTest, ::testing::Values(Driver::SQLite, Driver::ODBC));
