@@ -887,7 +887,7 @@ void TfrmTableDetail::mnuPopTreeView_DeleteRelationshipClick()
     const TDetailRelationshipKW* r = SelectedRelation();
     if (!r || !FV_DD_Table)
         return;
-    if (S_DBoxOkCancel(QStringLiteral("Do you really want to Delete the selected Extended Relationship?")) != mrOk)
+    if (S_DBoxOkCancelDefCancel(QStringLiteral("Do you really want to Delete the selected Extended Relationship?")) != mrOk)
         return;
     TWaitCursor wait;
     const int index = static_cast<int>(r - FV_DD_Table->Relationships.data());

@@ -437,8 +437,8 @@ void TfrmSelect::PageChanged()
 void TfrmSelect::Search(TSelectPageKW APage)
 {
     TWaitCursor wait;
+    // The list's search ends in AfterOpen (its OnAfterQBE): once per search, however it was started.
     FLists->Search(APage);
-    AfterOpen(APage);
 }
 
 void TfrmSelect::AfterOpen(TSelectPageKW APage)
@@ -582,7 +582,6 @@ void TfrmSelect::FillDomainValues()
 void TfrmSelect::ShowDomain(const QString& ADomainName)
 {
     FLists->ShowDomain(ADomainName);
-    AfterOpen(TSelectPageKW::Domains);
     SetActivePage(TSelectPageKW::Domains);
 }
 
@@ -591,7 +590,6 @@ void TfrmSelect::SearchTblsUsingDomain(const QString& ADomainName)
     if (ADomainName.isEmpty())
         return;
     FLists->SearchTblsUsingDomain(ADomainName);
-    AfterOpen(TSelectPageKW::Tables);
     SetActivePage(TSelectPageKW::Tables);
 }
 
@@ -600,7 +598,6 @@ void TfrmSelect::SearchTblsUsingDataElement(const QString& ADataElementName)
     if (ADataElementName.isEmpty())
         return;
     FLists->SearchTblsUsingDataElement(ADataElementName);
-    AfterOpen(TSelectPageKW::Tables);
     SetActivePage(TSelectPageKW::Tables);
 }
 
@@ -933,9 +930,8 @@ void TfrmSelect::AdvancedSearch(TSelectPageKW APage)
     TfrmSelectQBEBaseKW* dialog = AdvancedSearchDialog(APage);
     if (!dialog)
         return;
-    if (S_ShowModal(*dialog) == QDialog::Accepted)
-        AfterOpen(APage);
-    else
+    // Ok searches as the dialog closes (and the search refreshes the page); Cancel only shows the criteria.
+    if (S_ShowModal(*dialog) != QDialog::Accepted)
         RefreshAdvancedFilter(APage); // criteria typed before Cancel take effect with the next search
 }
 

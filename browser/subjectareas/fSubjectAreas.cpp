@@ -476,7 +476,7 @@ void TfrmSubjectAreas::actDeleteExecute()
     TDD_SubjectArea* area = SelectedSubjectArea();
     if (!area)
         NoSubjectArea();
-    if (S_DBoxYesNo(QStringLiteral("Are you sure you want to delete the selected subject area?")) != mrYes)
+    if (S_DBoxYesNoDefNo(QStringLiteral("Are you sure you want to delete the selected subject area?")) != mrYes)
         return;
     {
         TUpdateGuard guard(*this);
@@ -524,7 +524,7 @@ void TfrmSubjectAreas::actDeleteAllMembersExecute()
     TDD_SubjectArea* area = SelectedSubjectArea();
     if (!area)
         NoSubjectArea();
-    if (S_DBoxYesNo(QStringLiteral("Are you sure you want to delete all subject area members?")) != mrYes)
+    if (S_DBoxYesNoDefNo(QStringLiteral("Are you sure you want to delete all subject area members?")) != mrYes)
         return;
     TUpdateGuard guard(*this);
     area->DeleteItems();
@@ -863,8 +863,8 @@ void TfrmSubjectAreas::ExportToFile(const QString& AFileName)
 
 void TfrmSubjectAreas::actImportExecute()
 {
-    if (S_DBoxYesNo(QStringLiteral("The import will overwrite existing Subject Areas with the same name!\r\n"
-                                   "Do you really want to continue?")) != mrYes)
+    if (S_DBoxYesNoDefNo(QStringLiteral("The import will overwrite existing Subject Areas with the same name!\r\n"
+                                        "Do you really want to continue?")) != mrYes)
         return;
     TfrmImpExpSubAreaMembers dlg(this);
     dlg.Init(TImportExportMode::tie_Import);

@@ -1,5 +1,6 @@
 #include "application/kwDialogUtils.h"
 
+#include "Abort.h"
 #include "application/kwLook.h"
 #include "utils/kwError.h"
 
@@ -119,6 +120,8 @@ bool S_ShowErrors(const std::function<void()>& AAction)
     try {
         AAction();
         return true;
+    } catch (const EAbort&) {
+        // The silent stop: whoever stopped has said why, or chose to say nothing.
     } catch (const Exception& e) {
         S_EBox(e.Message());
     } catch (const std::exception& e) {

@@ -316,6 +316,10 @@ QString DacConnectionDef::SafeConnectionString() const { return DacStripPassword
 
 QString DacReadUdlFile(const QString& AFileName)
 {
+    // A connection definition that is not found has no file name: said here, not by the file system's
+    // warning on the console.
+    if (AFileName.isEmpty())
+        throw Exception(QStringLiteral("Cannot read the connection definition: no file name was given"));
     QFile f(AFileName);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot read the file %1: %2").arg(AFileName, f.errorString()));

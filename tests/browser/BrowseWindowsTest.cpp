@@ -284,6 +284,41 @@ TEST_F(BrowseWindowsTest, OverviewReadsTheValuesOfEachCurrentDomainOnce)
     EXPECT_EQ(valueReads(), 3) << statements.join(u'\n').toStdString();
 }
 
+// Each way of searching lays out its page once: on a dictionary of 100,000 tables the columns' best fit
+// reads every row, so a second pass doubled the wait.
+TEST_F(BrowseWindowsTest, EachSearchOfTheOverviewLaysOutItsPageOnce)
+{
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    int refreshes = 0;
+    BrowseHooks().UpdateFMainMenuItems = [&](QWidget*) { ++refreshes; };
+    const std::pair<const char*, std::function<void()>> searches[] = {
+        {"search", [&] { frm.Search(TSelectPageKW::Tables); }},
+        {"tables using a domain", [&] { frm.SearchTblsUsingDomain(QStringLiteral("PSTAT_D")); }},
+        {"tables using a data element", [&] { frm.SearchTblsUsingDataElement(QStringLiteral("WERKS_D")); }},
+        {"a domain shown", [&] { frm.ShowDomain(QStringLiteral("PSTAT_D")); }},
+        {"advanced search, Ok", [&] {
+             ScriptedModal ok([](QDialog& ADialog) {
+                 ADialog.done(QDialog::Accepted);
+                 return int(QDialog::Accepted);
+             });
+             frm.SetActivePage(TSelectPageKW::Tables);
+             refreshes = 0;
+             frm.AdvancedSearch(TSelectPageKW::Tables);
+         }},
+    };
+    for (const auto& [name, search] : searches) {
+        frm.SetActivePage(TSelectPageKW::Tables);
+        refreshes = 0;
+        search();
+        // Changing the page shown refreshes the menus too: counted apart from the search.
+        const int pageChanges = frm.ActivePage() == TSelectPageKW::Tables ? 0 : 1;
+        EXPECT_EQ(refreshes - pageChanges, 1) << name;
+    }
+    EXPECT_EQ(frm.DetailBox(QStringLiteral("doName"))->text(), QStringLiteral("PSTAT_D"));
+    EXPECT_GT(frm.Grid(TSelectPageKW::Tables)->model()->rowCount(), 0);
+}
+
 TEST_F(BrowseWindowsTest, OverviewOpensOnTheNameFieldAndADoubleClickOpensTheRow)
 {
     TfrmSelect frm(Source(), {});

@@ -294,7 +294,8 @@ TEST_F(TableRelationshipsTest, DetailsDeleteOnlyRuleBasedOrExtendedRelationships
     ASSERT_TRUE(frm.mnuPopDeleteRelationship->isEnabled());
     const int rows = frm.lvRelation->topLevelItemCount();
     {
-        talvex::test::ScriptedMessageBoxes boxes{mrCancel};
+        // Enter keeps it: the question's default is Cancel.
+        talvex::test::ScriptedMessageBoxes boxes{talvex::test::ScriptedMessageBoxes::Enter};
         frm.mnuPopDeleteRelationship->trigger();
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].Text, QStringLiteral("Do you really want to Delete the selected Extended Relationship?"));

@@ -226,7 +226,8 @@ TEST_F(SubjectAreasWindow, DeletingSelectedRowsSelectsTheHighestDeletedPosition)
     frm->actDeleteMemberExecute();
     EXPECT_EQ(frm->SelectedMemberRows(), QList<int>{3});
 
-    ScriptedMessageBoxes boxes{mrNo, mrYes};
+    // Enter keeps the members: the question's default is No.
+    ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, mrYes};
     frm->actDeleteAllMembersExecute();
     EXPECT_EQ(frm->Members->rowCount(), 4);
     frm->actDeleteAllMembersExecute();
@@ -241,11 +242,30 @@ TEST_F(SubjectAreasWindow, DeletedAreaLeavesNoMemberBehind)
     Exec(QStringLiteral("INSERT INTO DD_SUBJECTAREA VALUES (2, 'Plants')"));
     Exec(QStringLiteral("INSERT INTO DD_SUBJECTAREA_TABLE VALUES (2, 'T001W')"));
     frm->LoadSubjectAreas(1);
-    ScriptedMessageBoxes boxes{mrYes};
+    // Enter keeps the area (the question's default is No), Yes deletes it.
+    ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, mrYes};
+    frm->actDeleteExecute();
+    EXPECT_EQ(frm->cbbSubjectAreas->count(), 2);
     frm->actDeleteExecute();
     EXPECT_EQ(Members(), QStringLiteral("2:T001W"));
     EXPECT_EQ(frm->cbbSubjectAreas->count(), 1);
     EXPECT_EQ(frm->SubjectAreaDesc(), QStringLiteral("Plants"));
+}
+
+TEST_F(SubjectAreasWindow, EnterAtTheImportsOverwriteQuestionImportsNothing)
+{
+    int opened = 0;
+    ScriptedModal modal{[&](QDialog&) {
+        ++opened;
+        return int(QDialog::Rejected);
+    }};
+    ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, mrYes};
+    frm->actImportExecute();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].Text.startsWith(QStringLiteral("The import will overwrite existing Subject Areas")));
+    EXPECT_EQ(opened, 0);
+    frm->actImportExecute();
+    EXPECT_EQ(opened, 1) << "Yes opens the import";
 }
 
 TEST_F(SubjectAreasWindow, NameDialogRefusesEmptyDuplicateAndLongNames)

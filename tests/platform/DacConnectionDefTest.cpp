@@ -168,6 +168,19 @@ TEST(DacUdlFile, FileWithoutProviderGivesEmptyAndMissingFileRaises)
     f.close();
     EXPECT_EQ(DacReadUdlFile(file), "");
     EXPECT_THROW(DacReadUdlFile(dir.filePath("missing.udl")), Exception);
+    // No name at all (a definition that was not found) raises with its own text and warns nobody.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& AText) { warnings << AText; });
+    try {
+        DacReadUdlFile({});
+        ADD_FAILURE() << "an empty name was read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot read the connection definition: no file name was given"));
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 struct DeclCase

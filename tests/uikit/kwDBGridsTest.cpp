@@ -6,6 +6,7 @@
 #include "UikitFixture.h"
 #include "datasets/kwDBTablesDataSource.h"
 #include "kwCompSaver.h"
+#include "kwDBCtrNav.h"
 #include "kwDBFields.h"
 #include "kwDBGrids.h"
 #include "kwFGsort.h"
@@ -897,4 +898,26 @@ TEST(LocalGridSettingsStore, KeepsALayoutPerUserAndGridInTheSettingsFile)
     EXPECT_FALSE(store.DBRead(nullptr, QStringLiteral("someone else"), row.SettingID, back));
     store.DBDelete(nullptr, row.ProdUserID, row.SettingID);
     EXPECT_FALSE(store.DBRead(nullptr, row.ProdUserID, row.SettingID, back));
+}
+
+// "Delete record?" keeps the record on Enter: its default is Cancel, so a key pressed out of habit loses
+// nothing.
+TEST(NavigatorDeleteTest, EnterKeepsTheRecordAndOkDeletesIt)
+{
+    db::MemDataSet mem;
+    mem.FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 20);
+    mem.Open();
+    mem.AppendRecord({QStringLiteral("alpha")});
+    mem.AppendRecord({QStringLiteral("beta")});
+    TDataSourceKW source;
+    source.SetDataSet(&mem);
+    TDBNavigatorKW navigator;
+    navigator.SetDataSource(&source);
+    ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, mrOk};
+    navigator.BtnClick(TNavigateBtnKW::nbDelete);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(mem.RecordCount(), 2);
+    navigator.BtnClick(TNavigateBtnKW::nbDelete);
+    EXPECT_EQ(mem.RecordCount(), 1);
 }

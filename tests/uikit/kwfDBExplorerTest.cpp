@@ -7,8 +7,12 @@
 #include "kwDBExplSQL.h"
 #include "kwDBGridsAssist.h"
 #include "kwfDBExplorer.h"
+#include "export/kwExportDataSetOptionForm.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QTabBar>
 
@@ -350,6 +354,40 @@ TEST_P(DBExplorerTest, ExportWithoutDataSaysSo)
     frm->ExportData(true);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Text, QStringLiteral("There are no data to export!"));
+}
+
+// A file of that name is replaced only on Yes: Enter, the question's default, keeps it.
+TEST_P(DBExplorerTest, ExportOverAnExistingFileReplacesItOnlyOnYes)
+{
+    auto frm = Open(false, true);
+    Run(*frm, "SELECT T_ID, T_TEXT FROM TAG ORDER BY T_ID", false);
+    ASSERT_TRUE(frm->QrySQLData().Active());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tags.csv"));
+    const auto content = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    ScriptedModal options{[&](QDialog& ADialog) {
+        auto* dlg = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->rbExportToFile->setChecked(true);
+        dlg->SetFileName(file);
+        return int(QDialog::Accepted);
+    }};
+    ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, mrYes, mrOk, mrOk};
+    frm->ExportData(true);
+    ASSERT_GE(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].Text.contains(QStringLiteral("exists already"))) << boxes.Shown()[0].Text.toStdString();
+    EXPECT_EQ(content(), QByteArray("kept"));
+    frm->ExportData(true);
+    EXPECT_NE(content(), QByteArray("kept"));
 }
 
 TEST_P(DBExplorerTest, OnePageShowsNoTabs)

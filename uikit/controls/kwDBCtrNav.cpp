@@ -132,7 +132,7 @@ void TDBNavigatorKW::BtnClick(TNavigateBtnKW ABtn)
             ds->Insert();
             break;
         case TNavigateBtnKW::nbDelete:
-            if (S_DBoxOkCancel(QStringLiteral("Delete record?")) == mrOk)
+            if (S_DBoxOkCancelDefCancel(QStringLiteral("Delete record?")) == mrOk)
                 ds->Delete();
             break;
         case TNavigateBtnKW::nbEdit:
@@ -407,7 +407,7 @@ void TDBPopupKW::NavDeleteRecord()
     db::DataSet* ds = DataSet();
     if (!ds)
         return;
-    if (qobject_cast<QAbstractItemView*>(FSender) && S_DBoxOkCancel(QStringLiteral("Delete record?")) != mrOk)
+    if (qobject_cast<QAbstractItemView*>(FSender) && S_DBoxOkCancelDefCancel(QStringLiteral("Delete record?")) != mrOk)
         return;
     ds->Delete();
 }

@@ -1060,8 +1060,8 @@ void TfrmDBExplorerKW::ExportData(bool AFromSQLPage)
             return;
         if (!exp.ExportToClipboard) {
             if (QFile::exists(exp.FileName) &&
-                S_WDBoxYesNo(S_BoxFormat(QStringLiteral("File %S exists already! Do you want to replace it?"),
-                                         {exp.FileName})) != mrYes)
+                S_WDBoxYesNoDefNo(S_BoxFormat(QStringLiteral("File %S exists already! Do you want to replace it?"),
+                                              {exp.FileName})) != mrYes)
                 return;
             FDataExportFile = exp.FileName;
         }

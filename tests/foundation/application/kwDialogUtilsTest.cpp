@@ -1,3 +1,4 @@
+#include "Abort.h"
 #include "ScriptedDialogs.h"
 #include "application/kwDialogUtils.h"
 
@@ -134,6 +135,18 @@ TEST(ModalRunnerTest, RunnerReplacesTheModalLoopAndIsRestored)
     }
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(S_SetModalRunner({}));
+}
+
+TEST(ShowErrorsTest, ShowsAnErrorInABoxAndASilentStopInNone)
+{
+    ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+    EXPECT_TRUE(S_ShowErrors([] {}));
+    EXPECT_FALSE(S_ShowErrors([] { throw Exception(QStringLiteral("The file is locked")); }));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtError);
+    EXPECT_EQ(boxes.Shown()[0].Text, QStringLiteral("The file is locked"));
+    EXPECT_FALSE(S_ShowErrors([] { Abort(); }));
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "a silent stop shows no box";
 }
 
 } // namespace
