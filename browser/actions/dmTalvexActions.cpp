@@ -482,7 +482,7 @@ void TdmFrmTalvexActions::ShowRepositoryManager(bool ACloseRepoDB)
     const int r = S_ShowModal(*dlg);
     dlg.reset();
     if (r == mrOk) {
-        CloseAllWindows();
+        CloseRepositoryWindows();
         UpdateFMainMenuItems();
         if (Hooks.RepositoryOpened)
             Hooks.RepositoryOpened();
@@ -724,6 +724,16 @@ void TdmFrmTalvexActions::CloseAllWindows()
     for (auto it = subs.crbegin(); it != subs.crend(); ++it)
         (*it)->close();
     UpdateFMainMenuItems();
+}
+
+void TdmFrmTalvexActions::CloseRepositoryWindows()
+{
+    CloseAllWindows();
+    if (!frmMain)
+        return;
+    for (QWidget* w : frmMain->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible() && !w->isModal())
+            w->close();
 }
 
 void TdmFrmTalvexActions::TileWindows(bool AHorizontal)

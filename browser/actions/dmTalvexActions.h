@@ -248,6 +248,9 @@ private:
     void ShowExportDMWizard();
     void ShowCompareSubjectAreas();
     void CloseAllWindows();
+    // The MDI windows and the program's own modeless windows over the repository (the database explorer,
+    // the comparison of subject areas): what they show was read from the repository that is left.
+    void CloseRepositoryWindows();
     void TileWindows(bool AHorizontal);
     bool IsSideBySideClass(const QWidget* AWindow) const;
     QString ClassNameOf(const QWidget* AWindow) const;

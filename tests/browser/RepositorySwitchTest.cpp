@@ -5,6 +5,7 @@
 #include "ScriptedDialogs.h"
 #include "StatementTrace.h"
 #include "dac/DacSQLiteCursor.h"
+#include "kwfDBExplorer.h"
 #include "details/BrowseHooks.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
@@ -219,6 +220,25 @@ TEST_F(RepositorySwitchErrors, WhatWasDoneInTheRepositoryLeftIsToldNoMore)
     mainWindow->ShowStatusMessage(QStringLiteral("'T001' added to subject area 'Finance'."));
     actions->UpdateFMainMenuItems();
     EXPECT_EQ(mainWindow->StatusPanelText(0), QStringLiteral("'T001' added to subject area 'Finance'."));
+}
+
+TEST_F(RepositorySwitchErrors, TheDatabaseExplorerGoesWithTheRepositoryItRead)
+{
+    OpenRepository(FFixture);
+    actions->UpdateFMainMenuItems();
+    // As Tools > DB-Browser opens it: a window of its own over the repository connection.
+    TDBExplorerKW launcher(mainWindow.get());
+    launcher.Connection = &dm->dbRepo();
+    launcher.Schemabank = &dm->SkemaTalvex();
+    launcher.ReadOnlyForm = true;
+    QPointer<TfrmDBExplorerKW> explorer = launcher.ShowNotModal();
+    ASSERT_TRUE(explorer);
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    SwitchToOther();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mainWindow->StatusPanelText(1), QStringLiteral("Repository: Other"));
+    EXPECT_FALSE(explorer) << "it still showed the rows of the repository left";
 }
 
 } // namespace
