@@ -34,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 TdmFrmTalvexActions* dmFrmTalvexActions = nullptr;
@@ -748,13 +749,20 @@ void TdmFrmTalvexActions::TileWindows(bool AHorizontal)
         return;
     const QRect area = frmMain->MDIArea()->viewport()->rect();
     const int n = static_cast<int>(subs.size());
-    for (int i = 0; i < n; ++i) {
+    // Each window gets its share of the work area, but never less than its content needs: a share too
+    // small would cut off its controls (the overview's search buttons); the windows then reach past the
+    // work area, which scrolls to them.
+    int at = 0;
+    for (QMdiSubWindow* sub : subs) {
+        const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
         if (AHorizontal) {
-            const int h = area.height() / n;
-            subs[i]->setGeometry(0, i * h, area.width(), h);
+            const int h = std::max(area.height() / n, least.height());
+            sub->setGeometry(0, at, std::max(area.width(), least.width()), h);
+            at += h;
         } else {
-            const int w = area.width() / n;
-            subs[i]->setGeometry(i * w, 0, w, area.height());
+            const int w = std::max(area.width() / n, least.width());
+            sub->setGeometry(at, 0, w, std::max(area.height(), least.height()));
+            at += w;
         }
     }
 }

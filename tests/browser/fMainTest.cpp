@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -522,4 +524,36 @@ TEST_F(MainWindow, AMaximisedChildTurnsTheWorkAreasScrollBarsOffUntilItIsRestore
     QApplication::processEvents();
     EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+TEST_F(MainWindow, TilingGivesEachWindowTheRoomItsContentNeedsAndTheWorkAreaScrollsToTheRest)
+{
+    mainWindow->resize(1000, 700);
+    mainWindow->show();
+    QApplication::processEvents();
+    // A window whose controls need 700 pixels (as the model overview's filter and buttons do) and a small one.
+    auto* wide = new FakeBrowserWindow;
+    auto* layout = new QHBoxLayout(wide);
+    auto* controls = new QWidget;
+    controls->setMinimumSize(700, 200);
+    layout->addWidget(controls);
+    QMdiSubWindow* a = mainWindow->AddMDIChild(wide);
+    QMdiSubWindow* b = mainWindow->AddMDIChild(new FakeBrowserWindow);
+    // Side by side last: only there the wide window reaches past the work area, which then scrolls.
+    for (bool horizontal : {true, false}) {
+        const QRect area = mainWindow->MDIArea()->viewport()->rect();
+        (horizontal ? actions->actWindow_TileHorizontal : actions->actWindow_TileVertical)->trigger();
+        QApplication::processEvents();
+        EXPECT_GE(wide->width(), 700) << horizontal;
+        EXPECT_GE(wide->height(), 200) << horizontal;
+        EXPECT_FALSE(a->geometry().intersects(b->geometry())) << horizontal;
+        if (horizontal) {
+            EXPECT_EQ(a->width(), area.width());
+            EXPECT_EQ(b->height(), area.height() / 2) << "a window that fits gets its share";
+        } else {
+            EXPECT_EQ(b->width(), area.width() / 2) << "a window that fits gets its share";
+            EXPECT_GT(a->width() + b->width(), area.width());
+        }
+    }
+    EXPECT_TRUE(mainWindow->MDIArea()->horizontalScrollBar()->isVisible()) << "the rest is reached by scrolling";
 }
