@@ -727,14 +727,15 @@ void TfrmExtractWizard::btnDoExtractClick(bool ATest)
     gbExtractStatus->show();
     SaveExtractSettings();
     if (!ATest) {
-        // The question that stands before the repository's data are overwritten names it, and Enter keeps them.
+        // The question that stands before the repository's data are overwritten names the repository in its
+        // caption, and Enter keeps the data.
         const int answer =
             FExtractor->IsExportSourceToFilesRun()
                 ? S_WDBoxYesNo(QStringLiteral("Do you really want to start extracting the source to load files?"))
                 : S_WDBoxYesNoDefNo(
-                      QStringLiteral("Existing data of the repository ") +
-                      (TalvexRepoSetting ? TalvexRepoSetting->Name : QString()) +
-                      QStringLiteral(" will be overwritten.\r\nDo you really want to start the Extract?"));
+                      QStringLiteral("Existing data of the repository will be overwritten.\r\nDo you really want to "
+                                     "start the Extract?"),
+                      TalvexRepoSetting ? TalvexRepoSetting->Name : QString());
         if (answer != mrYes)
             return;
     }

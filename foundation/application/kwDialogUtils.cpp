@@ -153,6 +153,12 @@ int S_WDBoxYesNoDefNo(const QString& Msg)
 {
     return YesNoBox(TMsgDlgTypeKW::mtWarning, Msg, true);
 }
+int S_WDBoxYesNoDefNo(const QString& Msg, const QString& Subject)
+{
+    const TMsgDlgTypeKW kind = TMsgDlgTypeKW::mtWarning;
+    const QString caption = Subject.isEmpty() ? CaptionOf(kind) : CaptionOf(kind) + QStringLiteral(" - ") + Subject;
+    return Service()->Show({kind, caption, Msg, {mrYes, mrNo}, mrNo, mrNo});
+}
 
 QString S_BoxFormat(const QString& Format, const QVariantList& Args) { return S_SafeFormat(Format, Args); }
 

@@ -72,6 +72,9 @@ int S_DBoxYesNoDefNo(const QString& Msg);
 int S_DBoxOkCancelDefCancel(const QString& Msg);
 int S_WBoxOkCancelDefCancel(const QString& Msg);
 int S_WDBoxYesNoDefNo(const QString& Msg);
+// The same with what the box is about added to its kind's caption ("Warning - HR Sample"), so the text can
+// stay as it is given; an empty Subject leaves the caption plain.
+int S_WDBoxYesNoDefNo(const QString& Msg, const QString& Subject);
 
 // The formatted variants never fail: a format error or an empty result shows Format itself.
 QString S_BoxFormat(const QString& Format, const QVariantList& Args);

@@ -311,8 +311,9 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
         w->btnStartExtract->click();
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
-        EXPECT_EQ(boxes.Shown()[0].Text, "Existing data of the repository " + TalvexRepoSetting->Name +
-                                             " will be overwritten.\r\nDo you really want to start the Extract?");
+        EXPECT_EQ(boxes.Shown()[0].Text,
+                  "Existing data of the repository will be overwritten.\r\nDo you really want to start the Extract?");
+        EXPECT_EQ(boxes.Shown()[0].Caption, "Warning - " + TalvexRepoSetting->Name);
         EXPECT_EQ(boxes.Shown()[0].DefaultButton, mrNo);
     }
     // The run asked before it began: its steps are counted, none done.

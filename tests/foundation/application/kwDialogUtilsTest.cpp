@@ -90,8 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
                               {mrOk, mrCancel}, mrCancel, mrCancel},
                       BoxCase{"S_WBoxOkCancelDefCancel", Plain(S_WBoxOkCancelDefCancel), Warn, "Warning",
                               {mrOk, mrCancel}, mrCancel, mrCancel},
-                      BoxCase{"S_WDBoxYesNoDefNo", Plain(S_WDBoxYesNoDefNo), Warn, "Warning", {mrYes, mrNo}, mrNo,
-                              mrNo}));
+                      BoxCase{"S_WDBoxYesNoDefNo", Plain(qOverload<const QString&>(S_WDBoxYesNoDefNo)), Warn,
+                              "Warning", {mrYes, mrNo}, mrNo, mrNo},
+                      // What the question is about goes into the caption, so its text stays as given.
+                      BoxCase{"S_WDBoxYesNoDefNo with a subject",
+                              Plain([](const QString& t) { return S_WDBoxYesNoDefNo(t, QStringLiteral("HR Sample")); }),
+                              Warn, "Warning - HR Sample", {mrYes, mrNo}, mrNo, mrNo},
+                      BoxCase{"S_WDBoxYesNoDefNo with no subject",
+                              Plain([](const QString& t) { return S_WDBoxYesNoDefNo(t, QString()); }), Warn, "Warning",
+                              {mrYes, mrNo}, mrNo, mrNo}));
 
 TEST(MessageBoxFormatTest, FormattedTextOrTheFormatWhenFormattingFails)
 {
