@@ -89,11 +89,17 @@ void S_SetReadOnlyLook(QWidget& AControl, bool AReadOnly)
     if (auto* line = qobject_cast<QLineEdit*>(&AControl)) {
         line->setReadOnly(AReadOnly);
         // A value set into a display field shows from its beginning, as a label would, not scrolled to its
-        // end where the caret of an edit goes: a long name keeps its first characters in sight.
+        // end where the caret of an edit goes: a long name keeps its first characters in sight. The same
+        // value set again moves the caret to the end without a text change; only the user moves it while
+        // the field has the focus, so a move without the focus goes back to the beginning too.
         if (AReadOnly && !line->property(HomeOnTextProperty).toBool()) {
             line->setProperty(HomeOnTextProperty, true);
             QObject::connect(line, &QLineEdit::textChanged, line, [line] {
                 if (line->isReadOnly())
+                    line->setCursorPosition(0);
+            });
+            QObject::connect(line, &QLineEdit::cursorPositionChanged, line, [line](int, int APos) {
+                if (APos != 0 && line->isReadOnly() && !line->hasFocus())
                     line->setCursorPosition(0);
             });
         }

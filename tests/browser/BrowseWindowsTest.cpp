@@ -284,6 +284,49 @@ TEST_F(BrowseWindowsTest, OverviewReadsTheValuesOfEachCurrentDomainOnce)
     EXPECT_EQ(valueReads(), 3) << statements.join(u'\n').toStdString();
 }
 
+// Every value a detail field shows starts at its first character, also where a row change or a new result
+// sets the same value again (a long domain name showed ":GENERIC_DOMAIN_CHAR_12>" without its "<").
+TEST_F(BrowseWindowsTest, DetailFieldsShowTheirValuesFromTheStartAfterEachRowChange)
+{
+    const auto shownFromStart = [](const QWidget& AWindow, const char* AWhen) {
+        int values = 0;
+        for (const QLineEdit* line : AWindow.findChildren<QLineEdit*>()) {
+            if (!S_IsReadOnlyLook(*line) || line->text().isEmpty())
+                continue;
+            ++values;
+            EXPECT_EQ(line->cursorPosition(), 0) << AWhen << ": " << line->objectName().toStdString() << " = "
+                                                 << line->text().toStdString();
+        }
+        EXPECT_GT(values, 0) << AWhen;
+    };
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    frm.resize(900, 500);
+    frm.show();
+    for (TSelectPageKW page : {TSelectPageKW::DataElements, TSelectPageKW::Domains}) {
+        frm.SetActivePage(page);
+        frm.Search(page);
+        shownFromStart(frm, "a search");
+        TDBGridKW* grid = frm.Grid(page);
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        shownFromStart(frm, "the next row");
+        frm.Search(page);
+        shownFromStart(frm, "the same search again");
+    }
+    frm.ShowDomain(QStringLiteral("PSTAT_D"));
+    shownFromStart(frm, "a domain shown");
+
+    // The field list of table details: fields of one data type show the same type text one after the other.
+    TfrmTableDetail details;
+    details.setAttribute(Qt::WA_DeleteOnClose, false);
+    details.InitWithV_Table(TTableDetailKW::Read(QStringLiteral("MARC"), {}));
+    details.show();
+    for (const char* field : {"matnr", "werks", "pstat", "mmsta"}) {
+        details.SetCurrentFieldByCaption(QString::fromLatin1(field));
+        shownFromStart(details, field);
+    }
+}
+
 // Each way of searching lays out its page once: on a dictionary of 100,000 tables the columns' best fit
 // reads every row, so a second pass doubled the wait.
 TEST_F(BrowseWindowsTest, EachSearchOfTheOverviewLaysOutItsPageOnce)

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -98,6 +99,35 @@ TEST(ReadOnlyLookTest, AValueLongerThanItsDisplayFieldShowsFromItsBeginning)
     S_SetReadOnlyLook(display, false);
     display.setText(QStringLiteral("typed"));
     EXPECT_EQ(display.cursorPosition(), 5);
+}
+
+// A list's current row is often shown twice (a new result, then its current row): the same value set
+// again moves the caret to the end without a text change, and must not scroll the value to its end.
+TEST(ReadOnlyLookTest, AValueSetAgainStillShowsFromItsBeginning)
+{
+    QWidget window;
+    auto* display = new QLineEdit(&window);
+    auto* other = new QLineEdit(&window);
+    S_SetReadOnlyLook(*display);
+    const QString value = QStringLiteral("<GENERIC_DOMAIN_CHAR_12> of a long table name");
+    display->setText(value);
+    display->setText(value);
+    EXPECT_EQ(display->cursorPosition(), 0);
+    display->setCursorPosition(5);
+    EXPECT_EQ(display->cursorPosition(), 0) << "moved by the program, not the user";
+    // The user, in the field, moves the caret and selects as in any read-only value.
+    window.show();
+    window.activateWindow();
+    display->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(display->hasFocus());
+    display->end(false);
+    EXPECT_EQ(display->cursorPosition(), value.size());
+    display->setSelection(1, 7);
+    EXPECT_EQ(display->selectedText(), QStringLiteral("GENERIC"));
+    other->setFocus();
+    display->setText(value);
+    EXPECT_EQ(display->cursorPosition(), 0);
 }
 
 // ---- dates in windows ----
