@@ -805,16 +805,34 @@ void TfrmExportDMWizard::btnStopExportClick()
 
 void TfrmExportDMWizard::actAddSubjectAreaExecute()
 {
-    if (!oAddFrm) {
+    const bool opening = !oAddFrm;
+    if (opening)
         oAddFrm = new TfrmAddSubjectArea(this);
-        // Beside the wizard: its list, where the chosen areas go, stays in sight. Where the screen has no
-        // room beside it, beside the Add and Remove buttons, which stay usable.
-        S_PlaceBeside(*oAddFrm, *this, pnlSubjectAreaButtons);
-    }
     oAddFrm->Init(*lvSubjectArea);
+    if (opening)
+        // Placed with its content in place (the buttons it shows decide how narrow it may be): beside the
+        // wizard, so the list where the chosen areas go stays in sight. Where the screen has no room beside
+        // the wizard, it keeps the list's rows and the Add and Remove buttons in sight.
+        S_PlaceBeside(*oAddFrm, *this, SubjectAreaListInSight());
     oAddFrm->show();
     oAddFrm->raise();
     oAddFrm->activateWindow();
+}
+
+QRect TfrmExportDMWizard::SubjectAreaListInSight() const
+{
+    // The list's header and its rows with room for a few more, and the buttons beside them; below them
+    // the list is empty and may be covered.
+    const int rowHeight = std::max(lvSubjectArea->sizeHintForRow(0), lvSubjectArea->fontMetrics().height() + 4);
+    const int rows = std::max(lvSubjectArea->topLevelItemCount() + 2, 4);
+    const QPoint listTop = lvSubjectArea->mapToGlobal(QPoint(0, 0));
+    const int listBottom = listTop.y() + lvSubjectArea->height() - 1;
+    const int rowsBottom =
+        lvSubjectArea->viewport()->mapToGlobal(QPoint(0, 0)).y() + rowHeight * rows + lvSubjectArea->frameWidth();
+    QRect list(listTop, QPoint(listTop.x() + lvSubjectArea->width() - 1, std::min(listBottom, rowsBottom)));
+    const QRect buttons(pnlSubjectAreaButtons->mapToGlobal(QPoint(0, 0)),
+                        QSize(pnlSubjectAreaButtons->width(), pnlSubjectAreaButtons->sizeHint().height()));
+    return list.united(buttons);
 }
 
 void TfrmExportDMWizard::actRemoveSubAreasExecute()

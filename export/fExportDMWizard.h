@@ -96,6 +96,9 @@ public:
     void btnBackClick();
     void btnStopExportClick();
     void actAddSubjectAreaExecute();
+    // Where the picker may not cover the wizard: the list's header and rows and the buttons beside them (screen
+    // coordinates).
+    QRect SubjectAreaListInSight() const;
     void actRemoveSubAreasExecute();
     void actRemoveAllSubjectAreasExecute();
     void mnuExportLogTreeClick();

@@ -102,13 +102,20 @@ QRect S_PlaceBesideRect(const QRect& AOwner, const QSize& ASize, const QRect& AA
 
 void S_PlaceBeside(QWidget& AWindow, const QWidget& AOwner, const QWidget* AKeepInSight)
 {
+    S_PlaceBeside(AWindow, AOwner,
+                  AKeepInSight ? QRect(AKeepInSight->mapToGlobal(QPoint(0, 0)), AKeepInSight->size()) : QRect());
+}
+
+void S_PlaceBeside(QWidget& AWindow, const QWidget& AOwner, const QRect& AKeepInSight)
+{
     if (QMdiSubWindow* sub = SubWindowOf(AWindow); sub && !AWindow.isWindow()) {
         QMdiSubWindow* owner = SubWindowOf(AOwner);
         QMdiArea* area = sub->mdiArea();
         if (!owner || owner == sub || !area)
             return;
-        const QRect keep = AKeepInSight ? QRect(AKeepInSight->mapTo(area->viewport(), QPoint(0, 0)), AKeepInSight->size())
-                                        : QRect();
+        const QRect keep = AKeepInSight.isValid()
+                               ? QRect(area->viewport()->mapFromGlobal(AKeepInSight.topLeft()), AKeepInSight.size())
+                               : QRect();
         sub->setGeometry(S_PlaceBesideRect(owner->geometry(), sub->size(), QRect(QPoint(0, 0), area->viewport()->size()),
                                            sub->minimumSizeHint().expandedTo(sub->minimumSize()), keep));
         return;
@@ -128,9 +135,9 @@ void S_PlaceBeside(QWidget& AWindow, const QWidget& AOwner, const QWidget* AKeep
     const QSize frame = FrameExtra(AWindow);
     if (!AWindow.isVisible())
         AWindow.resize(S_OpeningSize(AWindow, area.size() - frame));
-    const QRect keep = AKeepInSight ? QRect(AKeepInSight->mapToGlobal(QPoint(0, 0)), AKeepInSight->size()) : QRect();
     const QRect at = S_PlaceBesideRect(owner, AWindow.size() + frame, area,
-                                       AWindow.minimumSizeHint().expandedTo(AWindow.minimumSize()) + frame, keep);
+                                       AWindow.minimumSizeHint().expandedTo(AWindow.minimumSize()) + frame,
+                                       AKeepInSight);
     AWindow.resize(at.size() - frame);
     // A window's position is the one of its frame.
     AWindow.move(at.topLeft());

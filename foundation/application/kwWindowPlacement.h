@@ -22,3 +22,6 @@ QRect S_PlaceBesideRect(const QRect& AOwner, const QSize& ASize, const QRect& AA
 // window gives up size down to its minimum rather than cover its owner; where it must cover the owner, it
 // leaves AKeepInSight (a widget of the owner, when given) in sight.
 void S_PlaceBeside(QWidget& AWindow, const QWidget& AOwner, const QWidget* AKeepInSight = nullptr);
+// The same with the part to keep in sight given as a rectangle in screen coordinates (an invalid one: none),
+// for a part that is no widget of its own (a list's first rows and the buttons beside it).
+void S_PlaceBeside(QWidget& AWindow, const QWidget& AOwner, const QRect& AKeepInSight);

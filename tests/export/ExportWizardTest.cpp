@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QScreen>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -92,6 +93,58 @@ TEST_F(ExportWizard, ThePickerLeavesTheAddAndRemoveButtonsInSightWhereItMustCove
     EXPECT_FALSE(picker.intersects(buttons)) << picker.x() << "," << picker.y() << " " << picker.width() << "x"
                                              << picker.height() << " over the buttons at " << buttons.x() << ","
                                              << buttons.y();
+    EXPECT_TRUE(screen.contains(picker));
+    // The list stays readable: its header and each row whole, name and id (it showed "Sa..." in a strip).
+    const TSubjectAreaListView* list = w.lvSubjectArea;
+    ASSERT_GE(list->topLevelItemCount(), 1);
+    const auto onScreen = [](const QWidget* AWidget, const QRect& ARect) {
+        return QRect(AWidget->mapToGlobal(ARect.topLeft()), ARect.size());
+    };
+    EXPECT_FALSE(picker.intersects(onScreen(list->header(), list->header()->rect()))) << "over the list's header";
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QRect row = list->visualItemRect(list->topLevelItem(i));
+        const QRect whole(QPoint(0, row.top()), QSize(list->viewport()->width(), row.height()));
+        EXPECT_FALSE(picker.intersects(onScreen(list->viewport(), whole))) << "over row " << i;
+    }
+    w.oAddFrm->close();
+}
+
+// Where the room beside the wizard is enough for the picker as it shows its content (with subject areas to
+// offer it has no "Open Subject Areas" button), the picker goes there and leaves the wizard whole.
+TEST_F(ExportWizard, ThePickerTakesTheRoomBesideTheWizardThatItsContentNeeds)
+{
+    QSize pickerMinimum, pickerSize;
+    {
+        TfrmExportDMWizard probe;
+        probe.show();
+        probe.btnExportClick();
+        probe.actAddSubjectAreaExecute();
+        ASSERT_TRUE(probe.oAddFrm);
+        ASSERT_FALSE(probe.oAddFrm->btnOpenSubjectAreas->isVisible());
+        pickerMinimum = probe.oAddFrm->minimumSizeHint();
+        pickerSize = probe.oAddFrm->sizeHint();
+        probe.oAddFrm->close();
+    }
+    TfrmExportDMWizard w;
+    const QRect screen = w.screen()->availableGeometry();
+    // The room on the right takes the picker at its least width and its frame, not more; the room on the
+    // left takes less than the picker's own width (the wizard may reach past the screen's left edge).
+    const int right = pickerMinimum.width() + 20;
+    const int width = w.minimumSizeHint().width();
+    const int left = screen.width() - right - width;
+    ASSERT_LT(left, pickerSize.width()) << "the screen is too wide for the case";
+    // As tall as the screen: no room above or below.
+    w.setGeometry(QRect(QPoint(screen.left() + left, screen.top()), QSize(width, screen.height())));
+    w.show();
+    QCoreApplication::processEvents(); // the window takes its place on the screen
+    w.btnExportClick();
+    w.actAddSubjectAreaExecute();
+    ASSERT_TRUE(w.oAddFrm);
+    QCoreApplication::processEvents();
+    const QRect picker = w.oAddFrm->frameGeometry();
+    EXPECT_FALSE(picker.intersects(w.frameGeometry()))
+        << picker.x() << "," << picker.y() << " " << picker.width() << " beside " << w.frameGeometry().x() << " "
+        << w.frameGeometry().width();
     EXPECT_TRUE(screen.contains(picker));
     w.oAddFrm->close();
 }
