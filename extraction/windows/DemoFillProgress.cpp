@@ -57,10 +57,16 @@ bool FillDemoRepositoryShowingProgress(QWidget* AOwner, QString& AError)
     progress.show();
     PaintFirst(AOwner, progress);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The window keeps the size it opened at: the dialog's own label text would widen it to a longer step,
+    // so the step goes into the label itself, on its one line and cut where it is longer than the line.
+    const auto showStep = [&](const QString& AStep) {
+        const int line = label->contentsRect().width() - 2 * label->margin() - label->fontMetrics().averageCharWidth();
+        label->setText(heading + QStringLiteral("\n\n") + label->fontMetrics().elidedText(AStep, Qt::ElideRight, line));
+    };
     const bool filled = FillDemoRepositoryIfEmpty(AError, [&](const QString& AStep, int ADone, int ATotal) {
         progress.setMaximum(ATotal);
         progress.setValue(ADone);
-        progress.setLabelText(heading + QStringLiteral("\n\n") + AStep);
+        showStep(AStep);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     QApplication::restoreOverrideCursor();

@@ -1,6 +1,7 @@
 // The shipped Demo repository is filled from the sample SAP source the first time it is opened empty, and
 // only then: a filled one, another repository, or a source that does not fit are left as they are.
 #include "DemoRepository.h"
+#include "windows/DemoFillProgress.h"
 #include "ExtractionFixture.h"
 #include "ebs/ExtractORAEBS.h"
 #include "jde/ExtractJDED.h"
@@ -17,6 +18,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
 
 #include <stdexcept>
 
@@ -91,6 +95,55 @@ TEST_F(DemoRepository, TheEmptyDemoIsFilledOnceAndOtherRepositoriesNever)
     EXPECT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
     EXPECT_EQ(Count("DD_FIELD"), fields);
     EXPECT_EQ(Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING"), settings);
+}
+
+// The progress window keeps the size it opened at while its steps come, and shows each step whole or cut on
+// its line, never below the window's edge (it widened when the first step came).
+TEST_F(DemoRepository, TheProgressWindowKeepsItsSizeWhileItsStepsCome)
+{
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_SAP_SAMPLE_DB), dir.filePath("src.sqlite")));
+    QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    OpenDemo("demo.sqlite", dir.filePath("src.sqlite"));
+    struct TWatch : QObject
+    {
+        QSize Opened;
+        QList<QSize> Later;
+        QStringList Clipped;
+        int Steps = 0;
+        bool eventFilter(QObject* AObject, QEvent* AEvent) override
+        {
+            auto* w = qobject_cast<QWidget*>(AObject);
+            if (!w)
+                return false;
+            if (w->objectName() == QLatin1String("dlgDemoFill")) {
+                if (AEvent->type() == QEvent::Show)
+                    Opened = w->size();
+                else if (AEvent->type() == QEvent::Resize && !Opened.isEmpty())
+                    Later << w->size();
+            }
+            if (!w->isVisible())
+                return false;
+            if (auto* label = qobject_cast<QLabel*>(w);
+                label && AEvent->type() == QEvent::Paint && label->window()->objectName() == QLatin1String("dlgDemoFill")) {
+                ++Steps;
+                if (label->heightForWidth(label->width()) > label->height() ||
+                    label->geometry().right() >= label->window()->width())
+                    Clipped << label->text();
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    QString err;
+    const bool filled = FillDemoRepositoryShowingProgress(nullptr, err);
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(filled) << err.toStdString();
+    ASSERT_FALSE(watch.Opened.isEmpty());
+    EXPECT_GT(watch.Steps, 2);
+    for (const QSize& size : watch.Later)
+        EXPECT_EQ(size, watch.Opened) << size.width() << "x" << size.height();
+    EXPECT_TRUE(watch.Clipped.isEmpty()) << watch.Clipped.join(u'\n').toStdString();
 }
 
 TEST_F(DemoRepository, ASourceThatDoesNotFitFailsTheTestRunAndLeavesTheRepositoryEmpty)
