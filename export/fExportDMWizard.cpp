@@ -880,6 +880,7 @@ void InstallModelExportLogTreeEvents(TLogTreeKW& ALogTree, QLabel& AStatus,
         if (!AMsg->LogMessage().isEmpty())
             AText += QStringLiteral(" !Msg!");
     };
+    S_SetRunningTextLook(AStatus);
     ALogTree.OnUpdateStatusText = [&AStatus, ARunningExport](const QString& AText) {
         if (TERPModelExport* e = ARunningExport())
             e->CheckTerminated();

@@ -255,9 +255,8 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
     lblStatus = new QLabel(gbExtractStatus);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long step or status text is cut at the window's edge: the window never widens itself while it runs.
     for (QLabel* l : {lblStep, lblStatus})
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        S_SetRunningTextLook(*l);
     auto* labels = new QFormLayout();
     labels->addRow(QStringLiteral("Step:"), lblStep);
     labels->addRow(QStringLiteral("Status:"), lblStatus);

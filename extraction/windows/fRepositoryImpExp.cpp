@@ -100,6 +100,8 @@ TfrmRepositoryImpExp::TfrmRepositoryImpExp(QWidget* AParent) : QDialog(AParent)
     lblStatus = new QLabel(QStringLiteral("-"), gbProcessStatus);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel* l : {lblStep, lblStatus})
+        S_SetRunningTextLook(*l);
     status->addWidget(lblStep);
     status->addWidget(lblStatus);
     LogTree = new TLogTreeKW(gbProcessStatus);

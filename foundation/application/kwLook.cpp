@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QLayout>
@@ -119,6 +120,11 @@ void S_SetReadOnlyLook(QWidget& AControl, bool AReadOnly)
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         pal.setColor(group, QPalette::Base, standard.color(group, AReadOnly ? QPalette::Window : QPalette::Base));
     AControl.setPalette(pal);
+}
+
+void S_SetRunningTextLook(QLabel& ALabel)
+{
+    ALabel.setSizePolicy(QSizePolicy::Ignored, ALabel.sizePolicy().verticalPolicy());
 }
 
 void S_WidenWindowTo(QWidget& AWindow, int AWidth)

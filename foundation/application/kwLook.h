@@ -11,6 +11,7 @@
 
 class QRect;
 class QSize;
+class QLabel;
 class QWidget;
 
 // The theme's icon Name, else the bundled one of that name, else a null icon.
@@ -31,6 +32,10 @@ QStringList S_BundledIconNames();
 void S_SetReadOnlyLook(QWidget& AControl, bool AReadOnly = true);
 // Whether S_SetReadOnlyLook last made AControl read-only.
 bool S_IsReadOnlyLook(const QWidget& AControl);
+
+// A label whose text follows a running process (its step, its status): a long text (a path, a statement) is
+// cut at the window's edge instead of widening the window while it runs.
+void S_SetRunningTextLook(QLabel& ALabel);
 
 // Widens the window AWindow to AWidth where it is narrower, up to three fifths of its screen's width, so a
 // list's columns show whole when they arrive; it never narrows a window.

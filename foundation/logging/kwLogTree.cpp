@@ -262,6 +262,13 @@ void TLogTreeKW::MessageFinalized(TLogTreeMessageKW* AMessage)
         return;
     const TNoRepaintKW noRepaint(*this);
     CollapseSubtree(node);
+    // A selection still waiting for its turn would open the folded branch again (its last memory or script
+    // line): the finished message is selected in its place.
+    for (QTreeWidgetItem* p = FPendingSelect; p; p = p->parent())
+        if (p == node) {
+            FPendingSelect = node;
+            break;
+        }
 }
 
 void TLogTreeKW::FireChangeLogs(TLogTreeMessageKW* AMessage)

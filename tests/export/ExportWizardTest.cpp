@@ -215,6 +215,14 @@ TEST_F(ExportWizard, RunsACsvExportWithTheLiveLogAndRemembersTheChoices)
     EXPECT_EQ(w.btnCancel->text(), QStringLiteral("Close"));
     EXPECT_TRUE(w.btnStopExport->isVisible());
     EXPECT_FALSE(w.btnStopExport->isEnabled());
+    // A long status (a statement, a path) is cut at the window's edge: the window asks for no more room.
+    const int width = w.width();
+    w.FLogTree->LogList().UpdateStatusText(QString(400, u'x'));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.lblStatus->text(), QString(400, u'x'));
+    EXPECT_LE(w.minimumSizeHint().width(), width);
+    EXPECT_EQ(w.width(), width);
+    w.lblStatus->setText(QStringLiteral("Export finished"));
     w.FLogTree->expandAll();
     Shot(w, QStringLiteral("export-wizard-4.png"));
 }

@@ -6,6 +6,7 @@
 #include "ScriptedDialogs.h"
 #include "dataaware/kwSqlobj.h"
 #include "logging/kwLogTree.h"
+#include "application/kwLook.h"
 #include "repository/RepositoryImpExp.h"
 #include "stdcontrols/kwStdCtrFrames.h"
 #include "windows/fRepositoryImpExp.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 using namespace talvex::test;
@@ -123,6 +125,55 @@ TEST_F(RepositoryImpExpWindow, ExportsThenImportsAfterAConfirmationNamingTheRepo
     ASSERT_EQ(boxes.Shown().size(), 3u) << AllText(w.Extractor()->LogTreeMessageList()).toStdString();
     EXPECT_EQ(boxes.Shown()[2].Text, "Repository Import for SAP finished successfully");
     EXPECT_EQ(Rows("SELECT DD_SETTING_TYPE FROM DD_SETTING WHERE DD_SETTING_TYPE LIKE 'WIN%'"), "WINTEST");
+}
+
+// The window keeps the size it opened at while its runs log their steps (the status named the archive's whole
+// path and widened it), and the import's log shows its steps folded as each ends.
+TEST_F(RepositoryImpExpWindow, TheWindowKeepsItsSizeWhileItsLogFillsAndEachFinishedStepFolds)
+{
+    QString archive;
+    for (const TRepositoryImpExpMode mode :
+         {TRepositoryImpExpMode::RepoImpExpMode_Export, TRepositoryImpExpMode::RepoImpExpMode_Import}) {
+        const bool import = mode == TRepositoryImpExpMode::RepoImpExpMode_Import;
+        SCOPED_TRACE(import ? "import" : "export");
+        TfrmRepositoryImpExp w;
+        w.Init(mode);
+        if (import)
+            w.edtFieldName->setText(archive);
+        else
+            archive = w.edtFieldName->text();
+        S_FitWindowToScreen(w);
+        w.show();
+        QCoreApplication::processEvents();
+        const QSize opened = w.size();
+        QList<QSize> sizes;
+        QStringList statuses;
+        w.LogTree->OnChangeLogs = [&, prev = w.LogTree->OnChangeLogs](TLogTreeMessageKW* m) {
+            prev(m);
+            statuses << w.lblStatus->text();
+            QCoreApplication::processEvents();
+            sizes << w.size();
+        };
+        // The import asks before it replaces the content; each run ends with its box.
+        ScriptedMessageBoxes boxes(import ? std::initializer_list<int>{mrYes, ScriptedMessageBoxes::Enter}
+                                          : std::initializer_list<int>{ScriptedMessageBoxes::Enter});
+        w.butStart->click();
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_TRUE(boxes.Shown().back().Text.endsWith("finished successfully"))
+            << boxes.Shown().back().Text.toStdString();
+        if (!import) {
+            EXPECT_FALSE(statuses.filter(archive).isEmpty()) << "the status that named the archive";
+        }
+        // Waiting selections have had their turn.
+        QTest::qWait(300);
+        sizes << w.size();
+        for (const QSize& size : sizes)
+            ASSERT_EQ(size, opened) << size.width() << "x" << size.height();
+        QTreeWidgetItem* run = w.LogTree->topLevelItem(0);
+        ASSERT_TRUE(run && run->childCount() > 3);
+        for (int i = 0; i < run->childCount(); ++i)
+            EXPECT_FALSE(run->child(i)->isExpanded()) << run->child(i)->text(0).toStdString();
+    }
 }
 
 TEST_F(RepositoryImpExpWindow, AFailingRunSaysWhyInABoxAndChangesNothing)

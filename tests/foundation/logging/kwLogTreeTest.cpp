@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -314,6 +315,32 @@ TEST_P(LogTreeViewDetach, AListNoLongerReachesADestroyedView)
 INSTANTIATE_TEST_SUITE_P(Views, LogTreeViewDetach, ::testing::Bool());
 
 } // namespace
+
+// On screen a selection may wait for its turn; the branch its message lies in may finish meanwhile. The
+// waiting selection does not open the folded branch again (the Import's memory and script lines showed).
+TEST(LogTreeView, ASelectionWaitingOnScreenLeavesABranchThatFinishedMeanwhileFolded)
+{
+    TLogTreeKW tree;
+    tree.ExpandLevel = 1;
+    tree.ExpandAndCollapseLevel = 10;
+    tree.resize(600, 400);
+    tree.show();
+    TLogTreeMessageKW* run = tree.LogList().AddRootProcessLog(QStringLiteral("Repository Import"), {}, true);
+    TLogTreeMessageKW* step = run->AddChildProcessLog(QStringLiteral("Recreate the whole repository"), {}, true);
+    TLogTreeMessageKW* script = step->AddChildProcessLog(QStringLiteral("Script: TALVEX_SQLITE_TABLES.SQL"), {}, true);
+    // Within the selection interval of the ones before: this one waits.
+    TLogTreeMessageKW* memory = script->AddChildSingleLog(
+        R::ltrInfo, QStringLiteral("Memory Status: Reference Size = 1 / Current = 2 / Difference = 1"), {}, true);
+    script->FinalizeMessage();
+    step->FinalizeMessage();
+    QTreeWidgetItem* stepNode = tree.GetTreeNodeByLogMessage(step);
+    EXPECT_FALSE(stepNode->isExpanded());
+    QTest::qWait(300);
+    EXPECT_FALSE(stepNode->isExpanded()) << "the waiting selection opened the finished step";
+    EXPECT_FALSE(tree.GetTreeNodeByLogMessage(script)->isExpanded());
+    EXPECT_NE(tree.currentItem(), tree.GetTreeNodeByLogMessage(memory));
+    EXPECT_EQ(tree.currentItem(), stepNode) << "the finished step is in sight, folded";
+}
 
 // A run that logs thousands of entries into a tree on screen selects and scrolls in batches, and the last
 // entry is selected once the events run again.
