@@ -1,5 +1,6 @@
 // Names of a folder others may write to (the shared extract folder): whatever lies under a name, the read
-// opens a regular file only (a link followed to one) and never waits (a FIFO must not hang the run), refuses
+// opens a regular file only (a link followed to one) and never waits (a FIFO must not hang the run, nor a
+// regular file whose read would wait: the descriptor reads without waiting), refuses
 // everything else, leaks no descriptor, and clearing the name takes the name itself, never what a link under
 // it points to; only a folder stays. Everything happens inside a private temporary folder of the harness.
 //
@@ -218,11 +219,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (f.isOpen() != (opened == TRegularFileOpen::Opened))
             Fails("the file is open after a refusal or closed after an open", shapeNo, leaf);
         if (opened == TRegularFileOpen::Opened) {
+            // Read without waiting (a regular file whose read would wait fails it instead), and whole.
             const int flags = ::fcntl(f.handle(), F_GETFL);
-            if (flags < 0 || (flags & O_NONBLOCK) != 0 || (flags & O_ACCMODE) != O_RDONLY)
-                Fails("the file does not read as any other", shapeNo, leaf, QString::number(flags, 16));
-            if (f.readAll() != content)
-                Fails("other bytes read", shapeNo, leaf);
+            if (flags < 0 || (flags & O_NONBLOCK) == 0 || (flags & O_ACCMODE) != O_RDONLY)
+                Fails("the file is not read without waiting", shapeNo, leaf, QString::number(flags, 16));
+            if (f.readAll() != content || ReadFailed(f))
+                Fails("other bytes read", shapeNo, leaf, ReadFailureText(f));
         } else if (error.isEmpty())
             Fails("a refusal without its reason", shapeNo, leaf);
     }

@@ -38,13 +38,25 @@ TRegularFileOpen OpenRegularFileForReading(QFile& AFile, const QString& AFileNam
         AError = QStringLiteral("not a regular file");
         return TRegularFileOpen::NotRegular;
     }
-    // A regular file never makes a read wait; the flag goes so that the file reads as any other.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return failed(ErrnoText(errno));
+    // The flag stays: an ordinary file never makes a read wait, but a regular file that a kernel interface
+    // stands behind may (/proc/kmsg, for root); its read then fails at once with EAGAIN, which the reader
+    // takes for an error.
     if (!AFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return failed(AFile.errorString());
     return TRegularFileOpen::Opened;
+}
+
+QString ReadFailureText(const QFile& AFile)
+{
+    // Qt words the error of the read as the C library does.
+    if (AFile.errorString() == ErrnoText(EAGAIN) || AFile.errorString() == ErrnoText(EWOULDBLOCK))
+        return QStringLiteral("reading it would wait (it is no ordinary file)");
+    return AFile.errorString();
+}
+
+bool ReadFailed(const QFile& AFile)
+{
+    return AFile.error() != QFileDevice::NoError;
 }
 
 bool RemoveFileName(const QString& AFileName, QString& AError)

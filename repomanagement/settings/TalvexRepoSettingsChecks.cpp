@@ -618,6 +618,8 @@ std::unique_ptr<TTalvexSAPConnectionKW> TTalvexRepoSetting::SAPSourceSAPConnectC
         if (OpenRegularFileForReading(f, versionFile, reason) != TRegularFileOpen::Opened)
             versionUnread(reason);
         first = QString::fromUtf8(f.readLine()).remove(u'\r').remove(u'\n');
+        if (ReadFailed(f))
+            versionUnread(ReadFailureText(f));
     }
     const QString expected = SourceSAPRFCFuncVersionByERPType(ERPType);
     if (!first.startsWith(expected.section(u'*', 0, 0)))
