@@ -1,6 +1,7 @@
 // The rewriting of an SAP extract file (the flat file the RFC module writes into a shared folder, or a load
 // file a user hands in): arbitrary bytes in, and what the step writes must be exactly what the rules say.
-// Each line decoded on its own (valid UTF-8 stays, anything else is read as Windows-1252), blank lines
+// Each line decoded on its own (valid UTF-8 stays, anything else is read as Windows-1252) unless most lines
+// beyond ASCII are not UTF-8 (then every line beyond ASCII is read as Windows-1252), blank lines
 // dropped, CR LF after every line, lines without the area's count of values left out and named by their
 // number in the file as written, a file damaged as a whole, cut short or (for an area that cannot be empty)
 // empty refused; on every path neither the temporary copy nor half a file stays. The harness computes the
@@ -15,6 +16,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -38,7 +40,14 @@ struct TExpected
     QByteArray Out;
     QString Error; // the start of the error raised, empty: none
     QList<qint64> Malformed, Ansi;
+    // Lines valid as UTF-8 read as Windows-1252 with the rest of the file.
+    QList<qint64> WithTheFile;
 };
+
+bool BeyondAscii(const QByteArray& ABytes)
+{
+    return std::any_of(ABytes.cbegin(), ABytes.cend(), [](char c) { return (c & 0x80) != 0; });
+}
 
 // Qt's decoder puts a replacement character for every byte sequence that is not UTF-8 (overlong forms,
 // surrogates, values beyond the Unicode range) and keeps a cut one back: valid UTF-8 alone comes back as it
@@ -54,6 +63,12 @@ TExpected Expect(QByteArray AIn, int AColumns, bool AMayBeEmpty, const QString& 
     TExpected e;
     if (AIn.startsWith("\xEF\xBB\xBF"))
         AIn.remove(0, 3);
+    // The lines beyond ASCII, as UTF-8 or not: the file is Windows-1252 where most are not.
+    qint64 utf8 = 0, notUtf8 = 0;
+    for (const QByteArray& raw : QByteArray(AIn).replace('\r', '\n').split('\n'))
+        if (BeyondAscii(raw))
+            ++(IsUTF8(raw) ? utf8 : notUtf8);
+    const bool fileIsAnsi = notUtf8 > utf8;
     qint64 good = 0, lineNo = 1, lastLineNo = 0;
     bool lastMalformed = false;
     qsizetype i = 0;
@@ -70,7 +85,8 @@ TExpected Expect(QByteArray AIn, int AColumns, bool AMayBeEmpty, const QString& 
         lastMalformed = false;
         if (!raw.isEmpty()) {
             lastLineNo = lineNo;
-            const bool ansi = !IsUTF8(raw);
+            const bool valid = IsUTF8(raw);
+            const bool ansi = !valid || (fileIsAnsi && BeyondAscii(raw));
             const QByteArray bytes = ansi ? StringFromAnsi(raw).toUtf8() : raw;
             if (bytes.count(' ') != bytes.size()) {
                 if (AColumns > 0 && bytes.count('\t') + 1 != AColumns) {
@@ -79,7 +95,7 @@ TExpected Expect(QByteArray AIn, int AColumns, bool AMayBeEmpty, const QString& 
                 } else {
                     ++good;
                     if (ansi)
-                        e.Ansi << lineNo;
+                        (valid ? e.WithTheFile : e.Ansi) << lineNo;
                     e.Out += bytes + "\r\n";
                 }
             }
@@ -131,6 +147,7 @@ void talvex::fuzz::WriteSeeds(const QString& ADir)
         {3, "A\tB\tC\r\nD\tE\tF\r\nG\tH"},
         {8, "\r\n   \n\r"},
         {0, "bad \xed\xa0\x80 \xc0\xaf \xf4\x90\x80\x80\n\xf0\x9f\x98\x80\n"},
+        {3, "A\tD\tL\xe4nder\r\nB\tD\t\xc3\xa4\r\nC\tD\tGr\xf6\xdf" "e\r\n"},
     };
     int n = 0;
     for (const auto& s : seeds)
@@ -214,10 +231,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!messages.contains(text))
             Differs("the lines read as Windows-1252 are not named", in, messages.join(u'\n'));
     }
+    if (!e.WithTheFile.isEmpty()) {
+        QStringList withTheFile;
+        for (const qint64 n : e.WithTheFile.mid(0, TExtractorStepSAPBase::MaxMalformedLinesNamed))
+            withTheFile << QString::number(n);
+        const QString text =
+            QStringLiteral("'%1': %2 valid UTF-8 but read as Windows-1252, as most of the file's lines beyond ASCII "
+                           "are not UTF-8")
+                .arg(file)
+                .arg((e.WithTheFile.size() == 1 ? QStringLiteral("line %1 is") : QStringLiteral("lines %1 are"))
+                         .arg(withTheFile.join(QStringLiteral(", ")) +
+                              (e.WithTheFile.size() > withTheFile.size() ? QStringLiteral(", ...") : QString())));
+        if (!messages.contains(text))
+            Differs("the lines read as Windows-1252 with the file are not named", in, messages.join(u'\n'));
+    }
     for (const QString& t : named)
         if (!titles.contains(t))
             Differs("a malformed line is not named", in, t);
-    if (titles.size() != named.size() + (e.Ansi.isEmpty() ? 0 : 1))
+    if (titles.size() != named.size() + (e.Ansi.isEmpty() ? 0 : 1) + (e.WithTheFile.isEmpty() ? 0 : 1))
         Differs("other warnings", in, titles.join(u'\n'));
     return 0;
 }

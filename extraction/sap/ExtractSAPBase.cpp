@@ -26,12 +26,15 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
+#include <utility>
 
 using TEnt = TEntityObjSQLHelperKW;
 
 namespace {
 
 constexpr int MaxLineBytes = 10000;
+// A line of the rewritten file in UTF-8: a Windows-1252 byte takes up to three bytes there.
+constexpr int MaxRewrittenLineBytes = 3 * MaxLineBytes;
 constexpr int StatusEvery = 200;
 
 QString ErrorMessage(const std::exception& e)
@@ -138,6 +141,13 @@ void OpenAreaFile(QFile& AFile, const QString& AFileName, const QString& AShownN
     SchemabankError(QStringLiteral("Cannot open file '") + AShownName + QStringLiteral("': ") + error);
 }
 
+// A read of an extract file that failed, one that would wait among them, stops the step naming the file:
+// taken for the file's end, it would pass for an empty or a short area.
+[[noreturn]] void RaiseAreaFileUnread(const QFile& AFile, const QString& AShownName)
+{
+    SchemabankError(QStringLiteral("Cannot read file '") + AShownName + QStringLiteral("': ") + ReadFailureText(AFile));
+}
+
 // Clears a name of the extract folder before a file is made under it: whatever lies there goes, a link
 // itself (dangling or not) and never what it points to, so that nothing is written through it.
 void RemoveAreaFileName(const QString& AFileName)
@@ -187,7 +197,7 @@ TSAPMappingLine TSAPMappingLine::Parse(const QString& ALine)
 // ---- Extract files ----------------------------------------------------------------------------------
 
 TSAPFlatFileRows::TSAPFlatFileRows(const QString& AFileName, QStringList AColumns, const QString& AFilterNotNullColumn)
-    : FColumns(std::move(AColumns))
+    : FFileName(AFileName), FColumns(std::move(AColumns))
 {
     if (!AFilterNotNullColumn.isEmpty())
         FFilterColumn = int(FColumns.indexOf(AFilterNotNullColumn, 0));
@@ -198,8 +208,22 @@ TSAPFlatFileRows::TSAPFlatFileRows(const QString& AFileName, QStringList AColumn
 
 bool TSAPFlatFileRows::ReadLine()
 {
-    while (!FFile.atEnd()) {
-        QByteArray line = FFile.readLine(MaxLineBytes + 3);
+    // Read until a read gives nothing: a file's size says nothing of a kernel interface behind a link (its
+    // size is 0), and a read that fails (one that would wait among them) is no end of the file.
+    for (;;) {
+        QByteArray line = FFile.readLine(MaxRewrittenLineBytes + 3);
+        if (ReadFailed(FFile))
+            RaiseAreaFileUnread(FFile, FFileName);
+        if (line.isEmpty())
+            return false;
+        ++FLineNo;
+        // A line is read whole or not at all: its rest would be taken for a row of its own.
+        if (line.size() > MaxRewrittenLineBytes + 1 && !line.endsWith('\n'))
+            SchemabankError(
+                QStringLiteral("Line %1 of the extract file '%2' is longer than %3 bytes and cannot be read")
+                    .arg(FLineNo)
+                    .arg(FFileName)
+                    .arg(MaxRewrittenLineBytes));
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (line.trimmed().isEmpty())
@@ -211,7 +235,6 @@ bool TSAPFlatFileRows::ReadLine()
         FValues = text.split(u'\t');
         return true;
     }
-    return false;
 }
 
 void TSAPFlatFileRows::Next()
@@ -508,31 +531,79 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFileFrom(const QString& ASource, con
     QFile in;
     OpenAreaFile(in, ASource, AShownName);
     // A byte-order mark at the start is no part of the first value.
-    if (in.peek(3) == QByteArrayLiteral("\xEF\xBB\xBF"))
-        in.skip(3);
+    const qint64 start = in.peek(3) == QByteArrayLiteral("\xEF\xBB\xBF") ? 3 : 0;
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    // Calls AOnLine with each line that is not empty, its number in the file as written (the line ends CR LF,
+    // LF or a lone CR counted) and whether a line end follows it.
+    const auto forEachLine = [&](const auto& AOnLine) {
+        if (!in.seek(start))
+            RaiseAreaFileUnread(in, AShownName);
+        QByteArray line;
+        qint64 breaks = 0;
+        qint64 lineNo = 0;
+        char prev = 0;
+        char buf[8192];
+        for (;;) {
+            const qint64 n = in.read(buf, sizeof buf);
+            // A read that fails (one that would wait among them) is no end of the file.
+            if (n < 0 || ReadFailed(in))
+                RaiseAreaFileUnread(in, AShownName);
+            if (n == 0)
+                break;
+            for (qint64 k = 0; k < n; ++k) {
+                const char c = buf[k];
+                if (c == '\r' || c == '\n') {
+                    if (!line.isEmpty())
+                        AOnLine(std::exchange(line, {}), lineNo, true);
+                    if (c == '\r' || prev != '\r')
+                        ++breaks;
+                    prev = c;
+                    continue;
+                }
+                prev = c;
+                if (line.isEmpty())
+                    lineNo = breaks + 1;
+                line.append(c);
+                if (line.size() > MaxLineBytes)
+                    SchemabankError(QStringLiteral("The exported SAP Files do not contain any LineFeeds - Please "
+                                                   "check your ") +
+                                    exe +
+                                    QStringLiteral(" RFC installation (GUI_DOWNLAOD / Parameter WRITE_LF='X') / "
+                                                   "current file: ") +
+                                    AShownName);
+            }
+        }
+        if (!line.isEmpty())
+            AOnLine(std::exchange(line, {}), lineNo, false);
+    };
+    const auto beyondAscii = [](const QByteArray& ABytes) {
+        return std::any_of(ABytes.cbegin(), ABytes.cend(), [](char c) { return (c & 0x80) != 0; });
+    };
+    // Each line is decoded on its own (one stray byte says nothing about the other lines), unless most of the
+    // lines beyond ASCII are not UTF-8: the file was written in Windows-1252, and a line of it whose bytes
+    // happen to be valid UTF-8 (C3 A4, an A with tilde and a currency sign) is Windows-1252 too.
+    qint64 utf8Lines = 0, ansiLines = 0;
+    forEachLine([&](const QByteArray& ALine, qint64, bool) {
+        if (beyondAscii(ALine))
+            ++(IsValidUTF8(ALine) ? utf8Lines : ansiLines);
+    });
+    const bool fileIsAnsi = ansiLines > utf8Lines;
+
     // A new file in place of the name: a link planted there is replaced, never written through.
     TReplacingFile out(AFileName);
     if (!out.Open())
         SchemabankError(out.ErrorString());
-    // The lines read as ANSI, by their numbers (up to MaxMalformedLinesNamed), and their count.
-    QStringList ansiLines;
-    qint64 ansiCount = 0;
-    QByteArray line;
-    // Line numbers count the line ends of the file as written: CR LF, LF or a lone CR.
-    qint64 breaks = 0;
-    qint64 lineNo = 0;
+    // The lines read as ANSI, by their numbers (up to MaxMalformedLinesNamed), and their count: those that are
+    // not UTF-8, and those that are but were read as ANSI with the rest of the file.
+    QStringList ansiNamed, utf8AsAnsiNamed;
+    qint64 ansiCount = 0, utf8AsAnsiCount = 0;
     qint64 good = 0;
-    char prev = 0;
     const qsizetype columns = FMapping.size();
     FMalformedLines = 0;
     // False for a malformed line.
-    auto finish = [&]() -> bool {
-        if (line.isEmpty())
-            return true;
-        QByteArray bytes = line;
-        line.clear();
-        // Each line on its own: one stray byte in a line says nothing about the encoding of the others.
-        const bool ansi = !IsValidUTF8(bytes);
+    auto finish = [&](QByteArray bytes, qint64 lineNo) -> bool {
+        const bool valid = IsValidUTF8(bytes);
+        const bool ansi = !valid || (fileIsAnsi && beyondAscii(bytes));
         if (ansi)
             bytes = StringFromAnsi(bytes).toUtf8();
         qsizetype i = 0;
@@ -554,49 +625,34 @@ void TExtractorStepSAPBase::NormalizeRFCFlatFileFrom(const QString& ASource, con
             return false;
         }
         ++good;
-        if (ansi && ++ansiCount <= MaxMalformedLinesNamed)
-            ansiLines << QString::number(lineNo);
+        if (ansi && !valid && ++ansiCount <= MaxMalformedLinesNamed)
+            ansiNamed << QString::number(lineNo);
+        if (ansi && valid && ++utf8AsAnsiCount <= MaxMalformedLinesNamed)
+            utf8AsAnsiNamed << QString::number(lineNo);
         out.write(bytes);
         out.write("\r\n");
         return true;
     };
-    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    char buf[8192];
-    for (;;) {
-        const qint64 n = in.read(buf, sizeof buf);
-        if (n <= 0)
-            break;
-        for (qint64 k = 0; k < n; ++k) {
-            const char c = buf[k];
-            if (c == '\r' || c == '\n') {
-                finish();
-                if (c == '\r' || prev != '\r')
-                    ++breaks;
-                prev = c;
-                continue;
-            }
-            prev = c;
-            if (line.isEmpty())
-                lineNo = breaks + 1;
-            line.append(c);
-            if (line.size() > MaxLineBytes)
-                SchemabankError(QStringLiteral("The exported SAP Files do not contain any LineFeeds - Please check "
-                                               "your ") +
-                                exe +
-                                QStringLiteral(" RFC installation (GUI_DOWNLAOD / Parameter WRITE_LF='X') / "
-                                               "current file: ") +
-                                AShownName);
-        }
-    }
-    const qint64 lastLineNo = lineNo;
-    const bool cutShort = !line.isEmpty() && !finish();
+    bool cutShort = false;
+    qint64 lastLineNo = 0;
+    forEachLine([&](const QByteArray& ALine, qint64 ALineNo, bool AEnded) {
+        lastLineNo = ALineNo;
+        cutShort = !finish(ALine, ALineNo) && !AEnded;
+    });
+    const auto lineList = [](qint64 ACount, const QStringList& ANamed) {
+        return (ACount == 1 ? QStringLiteral("line %1 is") : QStringLiteral("lines %1 are"))
+            .arg(ANamed.join(QStringLiteral(", ")) + (ACount > ANamed.size() ? QStringLiteral(", ...") : QString()));
+    };
     if (ansiCount > 0)
         LogWarning(QStringLiteral("%1 lines of the extract file read as Windows-1252").arg(ansiCount),
                    QStringLiteral("'%1': %2 not UTF-8 and read as Windows-1252")
-                       .arg(AShownName)
-                       .arg((ansiCount == 1 ? QStringLiteral("line %1 is") : QStringLiteral("lines %1 are"))
-                                .arg(ansiLines.join(QStringLiteral(", ")) +
-                                     (ansiCount > ansiLines.size() ? QStringLiteral(", ...") : QString()))));
+                       .arg(AShownName, lineList(ansiCount, ansiNamed)));
+    if (utf8AsAnsiCount > 0)
+        LogWarning(
+            QStringLiteral("%1 lines of the extract file read as Windows-1252 with the file").arg(utf8AsAnsiCount),
+            QStringLiteral("'%1': %2 valid UTF-8 but read as Windows-1252, as most of the file's lines beyond "
+                           "ASCII are not UTF-8")
+                .arg(AShownName, lineList(utf8AsAnsiCount, utf8AsAnsiNamed)));
     if (FMalformedLines > 0)
         LogWarning(QStringLiteral("%1 malformed lines of the extract file skipped").arg(FMalformedLines),
                    QStringLiteral("'%1': %2 lines do not have the %3 tab-separated values of the area and were "

@@ -53,8 +53,9 @@ public:
 
 // Reads an extract file as the text driver would under the step's "schema.ini": tab-separated columns in
 // the order of the mapping lines, no header, no text delimiter, UTF-8 text (a line that is not UTF-8 read as
-// ANSI); rows whose filter column is empty are passed over ("DEVCLASS <> null"). A name that is no regular
-// file (a FIFO, a device) is refused.
+// ANSI); rows whose filter column is empty are passed over ("DEVCLASS <> null"). A line is read whole: one
+// longer than a rewritten line can be raises, naming it. A name that is no regular file (a FIFO, a device)
+// is refused.
 class TSAPFlatFileRows : public TSAPSourceRows
 {
 public:
@@ -66,7 +67,9 @@ public:
 
 private:
     bool ReadLine();
+    QString FFileName;
     QFile FFile;
+    qint64 FLineNo = 0;
     QStringList FColumns;
     int FFilterColumn = -1;
     QStringList FValues;
@@ -146,7 +149,9 @@ public:
     // Rewrites an extract file into UTF-8, the encoding the extract files are read in: lines ended by CR LF,
     // blank lines dropped. Each line is decoded on its own: a line that is valid UTF-8 is UTF-8, a line that is
     // not is read as ANSI (Windows-1252), and a warning names the lines so read (up to MaxMalformedLinesNamed)
-    // with their count. Raises when a line grows beyond 10000 bytes. With mapping lines, a line whose count of
+    // with their count; where most of the lines beyond ASCII are not UTF-8, the others beyond ASCII are read as
+    // ANSI too, named in a warning of their own. Raises when a line grows beyond 10000 bytes (its rewritten
+    // form, up to three times as long, is read whole by TSAPFlatFileRows). With mapping lines, a line whose count of
     // tab-separated values is not the count of mapping lines is malformed: it is left out of the rewritten
     // file, named with its line number in the file as written (a warning each, up to MaxMalformedLinesNamed)
     // and counted (a warning with the count at the end). A file damaged as a whole raises, naming it: one with

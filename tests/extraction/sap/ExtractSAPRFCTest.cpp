@@ -390,6 +390,54 @@ TEST_F(SAPRFCExtraction, AStrayByteInOneLineOfAnAreaFileLeavesTheOtherLinesUTF8)
     EXPECT_TRUE(log.contains(named)) << log.toStdString();
 }
 
+// A Windows-1252 line whose rewritten form in UTF-8 is three times as long as its bytes is read whole: its
+// text is the one stored, and no part of it becomes a row of its own ("\xe2\x82\xac..." as a table).
+TEST_F(SAPRFCExtraction, ALongWindows1252LineIsReadWholeAndNeverSplitIntoRows)
+{
+    const QString descs = QStringLiteral("SELECT DD_TABLENAME || ':' || DD_LANGUAGE_ID || ':' || SHORT_DESC FROM "
+                                         "DD_TABLE_DESC ORDER BY 1");
+    NewRepository(true);
+    {
+        auto e = NewExtractor();
+        SelectUpTo<TExtractorStepSAP_DD02T>(*e);
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList clean = RepoTexts(descs);
+    dm->DBRepoClose();
+    {
+        DacConnection db;
+        db.Open(DacConnectionDef::FromConnectionString(
+            QStringLiteral("RFCSource"), QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath("src.sqlite")));
+        EXPECT_NO_THROW(DacSQLiteExec(DacSQLiteCursor::Handle(db),
+                                      QStringLiteral("UPDATE DD02T SET DDTEXT = 'L' || CAST(X'") +
+                                          QString::fromLatin1(QByteArray(4000, '\x80').toHex()) +
+                                          QStringLiteral("' AS TEXT) || 'nder' WHERE TABNAME = 'T005' AND "
+                                                         "DDLANGUAGE = 'D'")));
+    }
+    NewRepository(true);
+    auto e = NewExtractor();
+    SelectUpTo<TExtractorStepSAP_DD02T>(*e);
+    {
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(e->RunExtract()) << Entries(*e, R::ltrError).join('\n').toStdString();
+    }
+    const QStringList got = RepoTexts(descs);
+    ASSERT_EQ(got.size(), clean.size()) << "a row made of the rest of a line";
+    const QString euro = QString::fromUtf8("\xe2\x82\xac");
+    for (int i = 0; i < got.size(); ++i) {
+        if (!clean.at(i).startsWith(QLatin1String("T005:D:"))) {
+            EXPECT_EQ(got.at(i), clean.at(i));
+            continue;
+        }
+        // The text as the repository's column keeps it: the line's beginning, read as Windows-1252.
+        const QString text = got.at(i).mid(7);
+        const QString whole = QStringLiteral("L") + QString(4000, euro.at(0)) + QStringLiteral("nder");
+        EXPECT_GE(text.size(), 4);
+        EXPECT_EQ(text, whole.left(text.size())) << text.left(40).toStdString();
+    }
+}
+
 // An area file that cannot be read whole never gives a run that ends well: an empty fields file, or one that
 // is a link to a device, stops the run naming it (an empty texts file does not: texts may be missing); one cut
 // at a line end leaves the tables past the cut without fields, which a warning names with the file; fields
@@ -421,6 +469,8 @@ TEST_F(SAPRFCExtraction, AnEmptyOrCutAreaFileNeverGivesARunThatEndsWell)
         {"DD03L.dat", "MARA\t.INCLUDE\t0001\t\t\t\t\t\t\r\n", false,
          "None of the 35 tables has a field: no field was read from '" + dd03l + "'"},
         {"DD02T.dat", "", true, ""},
+        // A regular file whose read fails (or would wait, as /proc/kmsg for root) is no empty area.
+        {"DD02T.dat", "->/proc/self/mem", false, "Cannot read file '" + extract.filePath("DD02T.dat") + "': "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.File) + " " + c.Bytes.left(20).toStdString());

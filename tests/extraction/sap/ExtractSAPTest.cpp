@@ -368,6 +368,7 @@ TEST_F(SAPExtractFiles, ALineThatIsNotUTF8IsReadAsWindows1252AloneAndNamed)
     {
         QByteArray In, Out;
         QString Named; // empty: no line is named
+        QString NamedWithTheFile = {}; // lines valid as UTF-8 read as Windows-1252 with the file; empty: none
     } cases[] = {
         // One stray byte in the last line of a UTF-8 file.
         {"T005\tD\tL\xc3\xa4nder\r\nT005\tE\t" + greek + "\r\n\r\nMARA\tD\tMaterial\xe9\r\n",
@@ -381,6 +382,15 @@ TEST_F(SAPExtractFiles, ALineThatIsNotUTF8IsReadAsWindows1252AloneAndNamed)
         {many, QString::fromLatin1(many).toUtf8(), "lines " + first100.join(", ") + ", ... are"},
         {"T005\tD\tL\xc3\xa4nder\r\nT005\tE\t" + greek + "\r\n", "T005\tD\tL\xc3\xa4nder\r\nT005\tE\t" + greek + "\r\n",
          ""},
+        // A file in Windows-1252 with a line whose bytes happen to be valid UTF-8 ("\xc3\xa4", an A with tilde and
+        // a currency sign): as most lines beyond ASCII are not UTF-8, it is Windows-1252 too, and named.
+        {"A\tD\tL\xe4nder\r\nB\tD\t\xc3\xa4\r\nC\tD\tGr\xf6\xdf"
+         "e\r\nD\tE\tplain\r\n",
+         "A\tD\tL\xc3\xa4nder\r\nB\tD\t\xc3\x83\xc2\xa4\r\nC\tD\tGr\xc3\xb6\xc3\x9f"
+         "e\r\nD\tE\tplain\r\n",
+         "lines 1, 3 are", "line 2 is"},
+        // As many lines beyond ASCII of each kind: each line on its own.
+        {"A\tD\tL\xe4nder\r\nB\tD\t\xc3\xa4\r\n", "A\tD\tL\xc3\xa4nder\r\nB\tD\t\xc3\xa4\r\n", "line 1 is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.In.left(40).toStdString());
@@ -396,7 +406,77 @@ TEST_F(SAPExtractFiles, ALineThatIsNotUTF8IsReadAsWindows1252AloneAndNamed)
         else
             EXPECT_TRUE(log.contains("'" + file + "': " + c.Named + " not UTF-8 and read as Windows-1252"))
                 << log.toStdString();
+        const QString withTheFile = "'" + file + "': " + c.NamedWithTheFile +
+                                    " valid UTF-8 but read as Windows-1252, as most of the file's lines beyond ASCII "
+                                    "are not UTF-8";
+        if (c.NamedWithTheFile.isEmpty())
+            EXPECT_FALSE(log.contains("valid UTF-8 but read as Windows-1252")) << log.toStdString();
+        else
+            EXPECT_TRUE(log.contains(withTheFile)) << log.toStdString();
     }
+}
+
+// A line is read whole or not at all: a Windows-1252 line of 4,000 bytes beyond ASCII is three times as long
+// once rewritten in UTF-8 and comes back as one value; a line longer than any rewritten line can be is
+// refused, naming it, and never split into rows.
+TEST_F(SAPExtractFiles, ALineIsReadWholeOrRefusedNamingIt)
+{
+    const QString file = dir.filePath("DD02T.txt");
+    const QByteArray long1252 = "L" + QByteArray(4000, '\x80') + "nder";
+    auto e = NewExtractor();
+    auto* step = AreaStepOnFile(*e, file, "T005\tD\t" + long1252 + "\r\nT006\tD\tnext\r\n", 3);
+    step->NormalizeRFCFlatFile(file);
+    {
+        TSAPFlatFileRows rows(file, {"TABNAME", "DDLANGUAGE", "DDTEXT"}, {});
+        ASSERT_FALSE(rows.Eof());
+        EXPECT_EQ(rows.Value(0).toString(), "T005");
+        EXPECT_EQ(rows.Value(2).toString(), "L" + QString(4000, QChar(0x20AC)) + "nder");
+        rows.Next();
+        ASSERT_FALSE(rows.Eof());
+        EXPECT_EQ(rows.Value(0).toString(), "T006") << "the rest of a line taken for a row";
+        rows.Next();
+        EXPECT_TRUE(rows.Eof());
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("T005\tD\tshort\r\nT006\tD\t" + QByteArray(30001, 'x') + "\r\nT007\tD\tlast\r\n");
+    f.close();
+    try {
+        TSAPFlatFileRows rows(file, {"TABNAME", "DDLANGUAGE", "DDTEXT"}, {});
+        EXPECT_EQ(rows.Value(0).toString(), "T005");
+        rows.Next();
+        FAIL() << "the long line was read as " << rows.Value(0).toString().left(20).toStdString();
+    } catch (const std::exception& x) {
+        EXPECT_EQ(QString::fromUtf8(x.what()),
+                  "Line 2 of the extract file '" + file + "' is longer than 30000 bytes and cannot be read");
+    }
+}
+
+// A name of the shared folder that leads to a regular file whose read fails (the memory of a process; a read
+// that would wait, as of /proc/kmsg for root, fails the same way) stops the rewriting and the reading naming
+// the file, where the failed read passed for the end of an empty file.
+TEST_F(SAPExtractFiles, AnAreaFileWhoseReadFailsStopsTheStepNamingIt)
+{
+    const QString file = dir.filePath("DD07L.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), file));
+    auto e = NewExtractor();
+    QString error;
+    try {
+        e->ExtractorSteps().GetStepByClass<TExtractorStepSAP_DD07L>()->NormalizeRFCFlatFile(file);
+    } catch (const std::exception& x) {
+        error = QString::fromUtf8(x.what());
+    }
+    EXPECT_TRUE(error.startsWith("Cannot read file '" + file + "': ")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(file + "_$$$"));
+    error.clear();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), dir.filePath("DD07L.dat")));
+    try {
+        TSAPFlatFileRows rows(dir.filePath("DD07L.dat"), {"DOMNAME"}, {});
+        FAIL() << "read as a file of " << (rows.Eof() ? "no row" : "rows");
+    } catch (const std::exception& x) {
+        error = QString::fromUtf8(x.what());
+    }
+    EXPECT_TRUE(error.startsWith("Cannot read file '" + dir.filePath("DD07L.dat") + "': ")) << error.toStdString();
 }
 
 // An extract file of no line (empty, or blank lines only) is damaged where the area cannot be empty (the
