@@ -552,6 +552,10 @@ void TfrmRepositorySelect::actNewExecute()
     if (TalvexProgSetting)
         TalvexProgSetting->LastRepoSettingIniFileSectionName = setting->IniFileSectionName;
     FillRepositoryList();
+    // A SQLite file the user chose not to create yet has nothing to look at; the wizard said so.
+    if (setting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
+        !setting->RepoSQLiteDBFilePath().trimmed().isEmpty() && !QFileInfo::exists(setting->RepoSQLiteDBFilePath()))
+        return;
     // The new repository is connected only to look whether its structure is there.
     RunConnectedTo(RefOf(*setting), false, true)([this] {
         QString error;

@@ -740,6 +740,26 @@ QString TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType AERPTy
     return QStringLiteral("?");
 }
 
+QString TTalvexRepoSetting::SourceDictionaryTableByERPType(TERPType AERPType)
+{
+    switch (AERPType) {
+    case TERPType::ERPTypeSAP:
+        return QStringLiteral("DD01L");
+    case TERPType::ERPTypeSAPBW:
+        return QStringLiteral("RSDCUBE");
+    case TERPType::ERPTypeJDED:
+        return QStringLiteral("F9210");
+    case TERPType::ERPTypePSoft:
+        return QStringLiteral("PSRECDEFN");
+    case TERPType::ERPTypeSiebel:
+        return QStringLiteral("S_REPOSITORY");
+    case TERPType::ERPTypeORAEBS:
+        return QStringLiteral("FND_APPLICATION");
+    default:
+        return {};
+    }
+}
+
 QString TTalvexRepoSetting::SourceSAPRFCFuncVersionByERPType(TERPType AERPType)
 {
     if (AERPType == TERPType::ERPTypeSAP)
