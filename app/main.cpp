@@ -39,6 +39,7 @@
 #include "psoft/ExtractPSoft.h"
 #include "siebel/ExtractSiebel.h"
 #include "settings/TalvexProgSettings.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 #include "skema2ERDiagrammer.h"
 #include "sourcedata/fBatchExportProps.h"
 #include "sourcedata/fERPSourceDataBrowse.h"
@@ -179,7 +180,7 @@ int main(int argc, char** argv)
                 if (S_DBoxYesNo(RepositoryImportInterruptedText(mark)) == mrYes) {
                     TfrmRepositoryImpExp window(QApplication::activeWindow());
                     window.Init(TRepositoryImpExpMode::RepoImpExpMode_Import);
-                    window.edtFieldName->setText(mark.Archive);
+                    S_SetOfferedPath(*window.edtFieldName, mark.Archive);
                     S_ShowModal(window);
                 }
                 return;
@@ -333,6 +334,8 @@ int main(int argc, char** argv)
     }
     // A repository manager cancelled at start has asked the program to end.
     const int rc = actions->TerminateRequested() ? 0 : app.exec();
+    // The windows that closed with the main window (the ER diagrammer) are freed before the modules they use.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mainWindow.reset();
     data.reset();
     actions.reset();
