@@ -171,6 +171,8 @@ int main(int argc, char** argv)
         TfrmExtractWizard::ShowRepositoryWizardModifySource = [](TTalvexRepoSetting& ASetting) {
             return ShowRepositoryWizardModifySource(ASetting);
         };
+        // A real run replaces the content the browser's windows show: they close as on a repository switch.
+        TfrmExtractWizard::RepositoryAboutToBeOverwritten = [a = actions.get()] { a->CloseRepositoryWindows(); };
         // The Demo repositories ship empty; the first opening of one, at start or from the repository manager,
         // extracts its sample source beside the program.
         actions->Hooks.RepositoryOpened = [] {

@@ -595,7 +595,7 @@ void TfrmRepositoryWizard::Init(TTalvexRepoSetting& ARepoSetting, TRepositoryWiz
     edRepoDBPassword->setText(s.RepoPassword);
     SelectComboByText(cbRepoDBCharEncoding, DBServerCharEncodingToStr(s.RepoServerCharEncoding));
     edRepoDBCmdTimeout->setText(TimeoutText(s.RepoCmdTimeout));
-    edRepoDBSQLiteDBFileName->setText(s.RepoSQLiteDBFileName);
+    S_SetOfferedPath(*edRepoDBSQLiteDBFileName, s.RepoSQLiteDBFileName);
     edRepoDBSQLiteCacheSize->setText(QString::number(s.RepoSQLiteCacheSize));
     SelectRadioByText(rgERPType, ERPTypeAsDispStringLong(s.ERPType));
     rgSourceConnectionType->SetItemIndex(s.SourceSAPViaRFC ? 1 : 0);
@@ -605,7 +605,7 @@ void TfrmRepositoryWizard::Init(TTalvexRepoSetting& ARepoSetting, TRepositoryWiz
     edSourcePassword->setText(s.SourcePassword);
     edSourceTableOwner->setText(s.SourceTableOwner);
     edSourceCmdTimeout->setText(TimeoutText(s.SourceCmdTimeout));
-    edJDEXMLDirectory->setText(s.SourceJDEXMLDirectory);
+    S_SetOfferedPath(*edJDEXMLDirectory, s.SourceJDEXMLDirectory);
     cbSiebelRepositoryName->setEditText(s.SourceSiebelRepositoryName);
     edSAPRFCApplServer->setText(s.SourceSAPRFCApplServer);
     edSAPRFCSystemNo->setText(s.SourceSAPRFCSystemNo);
@@ -619,7 +619,7 @@ void TfrmRepositoryWizard::Init(TTalvexRepoSetting& ARepoSetting, TRepositoryWiz
         cbSAPRFCLanguage->setCurrentIndex(i >= 0 ? i : 0);
     }
     edSAPRFCFuncName->setText(s.SourceSAPRFCFuncName);
-    edSAPRFCExtractPath->setText(s.SourceSAPRFCExtractPath);
+    S_SetOfferedPath(*edSAPRFCExtractPath, s.SourceSAPRFCExtractPath);
 
     // A new repository starts on the database that needs no server.
     if (AWizardMode == TRepositoryWizardMode::repoWiz_New)

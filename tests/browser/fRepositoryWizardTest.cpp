@@ -348,8 +348,13 @@ TEST_F(RepositoryWizard, SQLiteFileNameKeepsWhatIsTypedAndEndsInSdbOnceComplete)
     s.Name = "Demo";
     s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
     s.RepoSQLiteDBFileName = demo;
+    s.SourceJDEXMLDirectory = d;
+    s.SourceSAPRFCExtractPath = d;
     auto w = NewWizard(s, TRepositoryWizardMode::repoWiz_ModifyAll);
     EXPECT_EQ(w->edRepoDBSQLiteDBFileName->text(), demo);
+    // An offered path is selected, so that a path typed in its place replaces it instead of doubling it.
+    for (QLineEdit* edit : {w->edRepoDBSQLiteDBFileName, w->edJDEXMLDirectory, w->edSAPRFCExtractPath})
+        EXPECT_EQ(edit->selectedText(), edit->text()) << edit->objectName().toStdString();
     NextTo(*w, 3);
     ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
     w->btnBack->click();
