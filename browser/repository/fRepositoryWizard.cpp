@@ -740,7 +740,8 @@ void TfrmRepositoryWizard::FocusFirstField()
         first = btnNext;
         break;
     }
-    first->setFocus(Qt::OtherFocusReason);
+    // As a tab into it does: a prefilled value ("SV???", a stored name) is selected, so typing replaces it.
+    first->setFocus(Qt::TabFocusReason);
 }
 
 void TfrmRepositoryWizard::UpdateButtons()

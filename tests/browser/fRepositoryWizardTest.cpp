@@ -751,6 +751,12 @@ TEST_F(RepositoryWizard, EachPageFocusesItsFirstField)
         ASSERT_EQ(w->PageIndex(), 5);
         EXPECT_EQ(QApplication::focusWidget(), rfc ? static_cast<QWidget*>(w->edSAPRFCApplServer)
                                                    : static_cast<QWidget*>(w->cbSourceConnectionDefName));
+        if (rfc) {
+            // The server's prefilled placeholder is replaced by what is typed, not typed onto.
+            ASSERT_FALSE(w->edSAPRFCApplServer->text().isEmpty());
+            QTest::keyClicks(w->edSAPRFCApplServer, "sap01");
+            EXPECT_EQ(w->edSAPRFCApplServer->text(), "sap01");
+        }
         QTest::mouseClick(w->btnBack, Qt::LeftButton);
         EXPECT_EQ(QApplication::focusWidget(), checkedButton(w->rgSourceDBType)) << "Back as well";
     }
