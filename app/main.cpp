@@ -39,6 +39,7 @@
 #include "psoft/ExtractPSoft.h"
 #include "siebel/ExtractSiebel.h"
 #include "settings/TalvexProgSettings.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 #include "skema2ERDiagrammer.h"
 #include "sourcedata/fBatchExportProps.h"
 #include "sourcedata/fERPSourceDataBrowse.h"
@@ -170,6 +171,8 @@ int main(int argc, char** argv)
         TfrmExtractWizard::ShowRepositoryWizardModifySource = [](TTalvexRepoSetting& ASetting) {
             return ShowRepositoryWizardModifySource(ASetting);
         };
+        // A real run replaces the content the browser's windows show: they close as on a repository switch.
+        TfrmExtractWizard::RepositoryAboutToBeOverwritten = [a = actions.get()] { a->CloseRepositoryWindows(); };
         // The Demo repositories ship empty; the first opening of one, at start or from the repository manager,
         // extracts its sample source beside the program.
         actions->Hooks.RepositoryOpened = [] {
@@ -179,7 +182,7 @@ int main(int argc, char** argv)
                 if (S_DBoxYesNo(RepositoryImportInterruptedText(mark)) == mrYes) {
                     TfrmRepositoryImpExp window(QApplication::activeWindow());
                     window.Init(TRepositoryImpExpMode::RepoImpExpMode_Import);
-                    window.edtFieldName->setText(mark.Archive);
+                    S_SetOfferedPath(*window.edtFieldName, mark.Archive);
                     S_ShowModal(window);
                 }
                 return;
@@ -333,6 +336,8 @@ int main(int argc, char** argv)
     }
     // A repository manager cancelled at start has asked the program to end.
     const int rc = actions->TerminateRequested() ? 0 : app.exec();
+    // The windows that closed with the main window (the ER diagrammer) are freed before the modules they use.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mainWindow.reset();
     data.reset();
     actions.reset();

@@ -7,6 +7,7 @@
 #include "ERPModelExport.h"
 #include "application/kwDialogUtils.h"
 #include "generator/kwMetObjGen.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -119,8 +120,8 @@ TfrmCompareSubmodels::TfrmCompareSubmodels(QWidget* AParent) : QDialog(AParent)
     if (TTalvexProgSetting* prog = ERPModelExportEnvironment().ProgSetting) {
         const QString folder = QFileInfo(prog->ExpMTACompareFileName).path();
         if (!prog->ExpMTACompareFileName.isEmpty()) {
-            edRefModel->setText(folder + u'/');
-            edNewModel->setText(folder + u'/');
+            S_SetOfferedPath(*edRefModel, folder + u'/');
+            S_SetOfferedPath(*edNewModel, folder + u'/');
         }
     }
 }

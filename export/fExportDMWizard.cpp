@@ -14,6 +14,7 @@
 #include "utils/kwError.h"
 #include "utils/kwStrUtils.h"
 #include "logging/kwLogTree.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 
 #include "automation/Automation.h"
 
@@ -691,17 +692,17 @@ void TfrmExportDMWizard::btnExportClick()
         edtKandor_DiagramName->setText(prog.ExpKandorDiagramName);
         const TExportType t = SelectedExportType();
         if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero) {
-            edtFileName->setText(prog.ExpErwinFileName);
+            S_SetOfferedPath(*edtFileName, prog.ExpErwinFileName);
             if (QAbstractButton* b = rbgERwinVer->button(int(prog.ExpErwinVersion)))
                 b->setChecked(true);
         } else if (t == TExportType::expType_MTACompare)
-            edtFileName->setText(prog.ExpMTACompareFileName);
+            S_SetOfferedPath(*edtFileName, prog.ExpMTACompareFileName);
         else if (IsDataArchitectureType(t))
-            edtFileName->setText(prog.ExpZerix_NSWFileName);
+            S_SetOfferedPath(*edtFileName, prog.ExpZerix_NSWFileName);
         else if (t == TExportType::expType_Pd)
-            edtFileName->setText(prog.ExpPdFileName);
+            S_SetOfferedPath(*edtFileName, prog.ExpPdFileName);
         else if (t != TExportType::expType_Unknown)
-            edtFileName->setText(prog.ExpCSVFlatFileName);
+            S_SetOfferedPath(*edtFileName, prog.ExpCSVFlatFileName);
         rbgERwinNotation->button(int(prog.ExpErwinNotationType))->setChecked(true);
         ShowTypeFields();
         pgcExport->setCurrentIndex(2);

@@ -44,6 +44,15 @@ TfrmSecDBPasswordKW::TfrmSecDBPasswordKW(QWidget* AParent) : QDialog(AParent)
     setWindowTitle(QStringLiteral("Set DB Access Information"));
     auto* layout = new QVBoxLayout(this);
 
+    FNotTakenOver = new QLabel(this);
+    FNotTakenOver->setObjectName(QStringLiteral("lblNotTakenOver"));
+    FNotTakenOver->setWordWrap(true);
+    FNotTakenOver->setTextFormat(Qt::PlainText);
+    FNotTakenOver->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FNotTakenOver->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    FNotTakenOver->setVisible(false);
+    layout->addWidget(FNotTakenOver);
+
     auto* db = new QGroupBox(QStringLiteral("Database"), this);
     auto* dbForm = new QFormLayout(db);
     auto* kind = new QHBoxLayout;
@@ -257,6 +266,12 @@ void TfrmSecDBPasswordKW::RequireNewInternalPassword(const QString& AReason)
     FNewInternalRequired = true;
     FInternalReason->setText(AReason);
     FInternalReason->setVisible(true);
+    adjustSize();
+}
+void TfrmSecDBPasswordKW::ShowValuesNotTakenOver(const QString& AReason)
+{
+    FNotTakenOver->setText(AReason);
+    FNotTakenOver->setVisible(true);
     adjustSize();
 }
 QString TfrmSecDBPasswordKW::SCardParameterFileName() const

@@ -46,6 +46,9 @@ public:
     // or none with "Allow Internal Connect" cleared.
     void RequireNewInternalPassword(const QString& AReason);
     QLabel* InternalReasonLabel() const { return FInternalReason; }
+    // Above everything: the values were not taken over from the file (AReason says why and what it held).
+    void ShowValuesNotTakenOver(const QString& AReason);
+    QLabel* NotTakenOverLabel() const { return FNotTakenOver; }
     QString SCardParameterFileName() const;
     void SetSCardParameterFileName(const QString& AValue);
     void SetSchemabank(TSecuritySchemabankKW* AValue) { FSchemabank = AValue; }
@@ -83,6 +86,7 @@ private:
     QLineEdit* FInternalPWConfirm = nullptr;
     QString FInternalHash;
     QLabel* FInternalReason = nullptr;
+    QLabel* FNotTakenOver = nullptr;
     bool FNewInternalRequired = false;
     QWidget* FSCardGroup = nullptr;
     QLineEdit* FSCardFile = nullptr;

@@ -7,9 +7,14 @@
 #include "utils/kwIniText.h"
 #include "crypto/kwSchemabankExt_SecInit.h"
 
+#include "UserNamespace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 const QString TSecurityIniFileKW::HashSection = QStringLiteral("HashSection");
 const QString TSecurityIniFileKW::HashIdent = QStringLiteral("HashIdent");
@@ -109,32 +114,69 @@ QString TSecurityIniFileKW::DecipherOld(const QString& AStored) const
     return StringFromAnsi(FCipher->DecryptToAnsiStringFromHex(AStored));
 }
 
+QString TSecurityIniFileKW::TakeValues(const TIniTextKW& AIni)
+{
+    FIniFileVersion = IntValue(AIni, IniSect, QStringLiteral("IniFileVersion"), -1);
+    FDBUserName = AIni.Value(IniSect, QStringLiteral("DBUserName"), QStringLiteral("???"));
+    FConnectionDefName = AIni.Value(IniSect, QStringLiteral("ConnectionDefName"), FConnectionName);
+    FConnectionString = AIni.Value(IniSect, QStringLiteral("ConnectionString"));
+    FDBManualLogin = AIni.Value(IniSect, QStringLiteral("DBManualLogin"), QStringLiteral("No"));
+    FForceLogin = AIni.Value(IniSect, QStringLiteral("ForceLogin"), QStringLiteral("No"));
+    FMinPasswordLength = IntValue(AIni, IniSect, QStringLiteral("MinPasswordLength"), 6);
+    FComplexPasswords = AIni.Value(IniSect, QStringLiteral("ComplexPasswords"), QStringLiteral("No"));
+    FMaxWrongPasswordTries = IntValue(AIni, IniSect, QStringLiteral("MaxWrongPasswordTries"), 0);
+    FEnableInternal = AIni.Value(IniSect, QStringLiteral("EnableInternal"), QStringLiteral("Yes"));
+    // No built-in password: until an administrator stores one, INTERNAL cannot log in.
+    FInternalUserPasswordHash = AIni.Value(IniSect, QStringLiteral("InternalUserPasswordHash"));
+    FSCardParameterFilename = AIni.Value(IniSect, QStringLiteral("SCardParameterFilename"));
+    FHashIdent = AIni.Value(HashSection, HashIdent);
+    return AIni.Value(IniSect, QStringLiteral("DBPassword"));
+}
+
+bool TSecurityIniFileKW::MayRead() const
+{
+    // A folder on the way that this user may not search hides whether the file is there at all.
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(QFile::encodeName(IniFileName).toStdString()), error);
+    if (status.type() == std::filesystem::file_type::none && error == std::errc::permission_denied)
+        return false;
+    const QFileInfo f(IniFileName);
+    return !f.exists() || f.isReadable();
+}
+
 void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected)
 {
+    // In a user namespace of its own a process may see a copy of its own under the shared folder's name (a
+    // bind mount), and may write it: neither that folder nor a change made there can be trusted.
+    if (!IsSystemUserNamespace()) {
+        if (ASetDBAccess)
+            RefuseInUserNamespace(QStringLiteral("/SetDBAccess"));
+        else if (AMigrateUnprotected)
+            RefuseInUserNamespace(MigrateParam);
+        if (Shared())
+            SchemabankError(QStringLiteral("The program runs in a user namespace that is not the system's, so the "
+                                           "IniFile of this installation cannot be trusted!\r\n\r\nIniFile: %1\r\n\r\n"
+                                           "What the program sees of the system's files there may be a user's own. "
+                                           "Please start the application outside such a namespace.")
+                                .arg(IniFileName));
+    }
     // Both parameters exist to change the file: whoever may not write it is told so before anything is read.
     if (ASetDBAccess)
         RefuseUnlessWritable(QStringLiteral("/SetDBAccess"));
     else if (AMigrateUnprotected)
         RefuseUnlessWritable(MigrateParam);
+    else if (!MayRead())
+        SchemabankError(QStringLiteral("The IniFile cannot be read by this user!\r\n\r\nIniFile: %1\r\n\r\nOnly "
+                                       "whoever may read the file can start the application with it. Please contact "
+                                       "your System Administrator.")
+                            .arg(IniFileName));
     const TIniTextKW ini(IniFileName);
-    FIniFileVersion = IntValue(ini, IniSect, QStringLiteral("IniFileVersion"), -1);
-    FDBUserName = ini.Value(IniSect, QStringLiteral("DBUserName"), QStringLiteral("???"));
-    const QString storedPassword = ini.Value(IniSect, QStringLiteral("DBPassword"));
-    FConnectionDefName = ini.Value(IniSect, QStringLiteral("ConnectionDefName"), FConnectionName);
-    FConnectionString = ini.Value(IniSect, QStringLiteral("ConnectionString"));
-    FDBManualLogin = ini.Value(IniSect, QStringLiteral("DBManualLogin"), QStringLiteral("No"));
-    FForceLogin = ini.Value(IniSect, QStringLiteral("ForceLogin"), QStringLiteral("No"));
-    FMinPasswordLength = IntValue(ini, IniSect, QStringLiteral("MinPasswordLength"), 6);
-    FComplexPasswords = ini.Value(IniSect, QStringLiteral("ComplexPasswords"), QStringLiteral("No"));
-    FMaxWrongPasswordTries = IntValue(ini, IniSect, QStringLiteral("MaxWrongPasswordTries"), 0);
-    FEnableInternal = ini.Value(IniSect, QStringLiteral("EnableInternal"), QStringLiteral("Yes"));
-    // No built-in password: until an administrator stores one, INTERNAL cannot log in.
-    FInternalUserPasswordHash = ini.Value(IniSect, QStringLiteral("InternalUserPasswordHash"));
-    FSCardParameterFilename = ini.Value(IniSect, QStringLiteral("SCardParameterFilename"));
-    FHashIdent = ini.Value(HashSection, HashIdent);
+    const QString storedPassword = TakeValues(ini);
 
     FDBPassword.clear();
     FFailedCheck = false;
+    FValuesNotTakenOver.clear();
     const QString stored = storedPassword.trimmed();
     FPasswordUnderUserKey = IsUserKeyForm(stored);
     if (!stored.isEmpty()) {
@@ -148,17 +190,23 @@ void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected
                               : QStringLiteral("The database password in the IniFile cannot be read with the key of "
                                                "this user!\r\n\r\n%1\r\n\r\nPlease start the application with "
                                                "parameter /SetDBAccess to enter it again."))
-                        .arg(IniFileName.toLower()));
+                        .arg(IniFileName));
         } else {
             FDBPassword = DecipherOld(stored);
         }
     }
 
     if (ASetDBAccess) {
-        // Someone else may have put the hash into a file that fails its check: the dialog asks for a new one.
+        // Someone else may have put any value into a file that fails its check (INTERNAL's hash, a limit of
+        // none, another database): the dialog starts from the defaults and shows what the file held instead.
         if (ini.SectionExists(IniSect) && !PassesCheck(AMigrateUnprotected)) {
             FFailedCheck = true;
-            FInternalUserPasswordHash.clear();
+            for (const QString& key : KeyNames())
+                if (key != QLatin1String("IniFileVersion") && key != QLatin1String("DBPassword") &&
+                    key != QLatin1String("InternalUserPasswordHash") && ini.HasValue(IniSect, key))
+                    FValuesNotTakenOver << key + u'=' + ini.Value(IniSect, key);
+            TakeValues(TIniTextKW(QString()));
+            FDBPassword.clear();
         }
         return;
     }
@@ -167,7 +215,7 @@ void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected
             QStringLiteral("Database Connection Failure!\r\nInifile with database connection information not present "
                            "or not valid:\r\n\r\n%1\r\n\r\nPlease start the Application with parameter /SetDBAccess "
                            "to define \r\nvalid DB connection information.")
-                .arg(IniFileName.toLower()));
+                .arg(IniFileName));
     // A file the program has protected is checked before anything is migrated, so a migration never
     // protects an edit made outside the program.
     if (!PassesCheck(AMigrateUnprotected))
@@ -216,6 +264,15 @@ void TSecurityIniFileKW::RefuseUnlessWritable(const QString& AStartParam) const
                                        "IniFile: %2\r\n\r\nOnly whoever may write the file can change it. Please "
                                        "contact your System Administrator.")
                             .arg(AStartParam, IniFileName));
+}
+
+void TSecurityIniFileKW::RefuseInUserNamespace(const QString& AStartParam) const
+{
+    SchemabankError(QStringLiteral("The program runs in a user namespace that is not the system's, so %1 cannot "
+                                   "change the IniFile!\r\n\r\nIniFile: %2\r\n\r\nWhat the program sees of the "
+                                   "system's files there may be a user's own. Please start the application outside "
+                                   "such a namespace.")
+                        .arg(AStartParam, IniFileName));
 }
 
 void TSecurityIniFileKW::Reseal()
@@ -277,6 +334,23 @@ void TSecurityIniFileKW::MigrateToVersion3()
     ini.SetValue(IniSect, QStringLiteral("IniFileVersion"), QString::number(FIniFileVersion));
     ini.Save(SaveAccess());
     RenewProtection();
+}
+
+QStringList TSecurityIniFileKW::KeyNames()
+{
+    return {QStringLiteral("IniFileVersion"),
+            QStringLiteral("DBUserName"),
+            QStringLiteral("DBPassword"),
+            QStringLiteral("ConnectionDefName"),
+            QStringLiteral("ConnectionString"),
+            QStringLiteral("DBManualLogin"),
+            QStringLiteral("ForceLogin"),
+            QStringLiteral("MinPasswordLength"),
+            QStringLiteral("ComplexPasswords"),
+            QStringLiteral("MaxWrongPasswordTries"),
+            QStringLiteral("EnableInternal"),
+            QStringLiteral("InternalUserPasswordHash"),
+            QStringLiteral("SCardParameterFilename")};
 }
 
 void TSecurityIniFileKW::WriteIniFile()

@@ -66,9 +66,11 @@ public:
     // manipulation) and migrates older versions in place. A file without protection is migrated (and
     // protected) only with AMigrateUnprotected (the start parameter MigrateParam); otherwise it counts as
     // manipulated. A password of an earlier form is sealed anew when this process may write the file.
-    // ASetDBAccess and AMigrateUnprotected are refused unless this process may write the file. With
-    // ASetDBAccess a file that fails its check keeps no INTERNAL password hash (FFailedCheck tells).
-    // Raises ESchemabankError with the texts of the settings file.
+    // ASetDBAccess and AMigrateUnprotected are refused unless this process may write the file, and in a user
+    // namespace that is not the system's (IsSystemUserNamespace), where the shared form is refused as well;
+    // a file that this user may not read is said so. With ASetDBAccess a file that fails its check gives none
+    // of its values: they keep the defaults, and FValuesNotTakenOver lists what the file held (FFailedCheck
+    // tells). Raises ESchemabankError with the texts of the settings file.
     void ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected = false);
     static const QString MigrateParam; // "/MigrateIniFile"
     void WriteIniFile();
@@ -89,12 +91,20 @@ public:
     QString FInternalUserPasswordHash;
     QString FSCardParameterFilename;
     QString FHashIdent;
-    // Read for /SetDBAccess, the file failed its manipulation check: its INTERNAL hash was dropped.
+    // Read for /SetDBAccess, the file failed its manipulation check: none of its values was taken over.
     bool FFailedCheck = false;
+    // The "key=value" lines of the settings such a file held, but for the database password and INTERNAL's hash.
+    QStringList FValuesNotTakenOver;
+    // The keys of the section, in the order they are written.
+    static QStringList KeyNames();
 
 private:
+    // Sets every value from AIni (the defaults where it has none) and hands back the stored database password.
+    QString TakeValues(const TIniTextKW& AIni);
+    bool MayRead() const;
     void CheckWritable() const;
     void RefuseUnlessWritable(const QString& AStartParam) const;
+    void RefuseInUserNamespace(const QString& AStartParam) const;
     bool PassesCheck(bool AMigrateUnprotected) const;
     TIniTextKW::Access SaveAccess() const;
     QString Sealed(const QString& APassword) const;

@@ -9,6 +9,8 @@
 #include "application/kwDialogUtils.h"
 #include "utils/kwError.h"
 
+#include "UserNamespace.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -21,6 +23,9 @@ namespace {
 
 const QString ExpiredAndLocked = QStringLiteral("Your password has expired and your account is locked! Please contact "
                                                 "your System administrator for further information.");
+const QString NoAutomaticLogin =
+    QStringLiteral("No automatic login: the program runs in a user namespace that is not the system's, where the "
+                   "operating-system user can be chosen freely.\r\nPlease log in with your User ID and Password.");
 
 } // namespace
 
@@ -112,16 +117,22 @@ bool TSecurityLoginFormKW::UserLogin(TProdUsersKW& AWork)
         return result;
     }
     if (!dialogWanted || alog) {
-        const QString password = AWork.ProdUserPassword;
-        if (AWork.IsValidUserID(AWork.ProdUserID, password, true)) {
-            if (AWork.IsPWExpired() || AWork.IsProdUserLocked()) {
-                S_EBox(ExpiredAndLocked);
-                return false;
+        // Inside a user namespace of its own a process is whichever user it chooses to be: there the
+        // operating-system user logs nobody in, whatever the login mode, and the dialog follows.
+        if (!IsSystemUserNamespace()) {
+            S_IBox(NoAutomaticLogin);
+        } else {
+            const QString password = AWork.ProdUserPassword;
+            if (AWork.IsValidUserID(AWork.ProdUserID, password, true)) {
+                if (AWork.IsPWExpired() || AWork.IsProdUserLocked()) {
+                    S_EBox(ExpiredAndLocked);
+                    return false;
+                }
+                return true;
             }
-            return true;
+            if (alog)
+                return false;
         }
-        if (alog)
-            return false;
     }
     TfrmSecLoginKW dialog;
     dialog.Init(&AWork, FormCaption);

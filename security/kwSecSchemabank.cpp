@@ -293,10 +293,16 @@ bool TSecuritySchemabankKW::ShowSetDBAccessDialog()
     dialog.SetMaxWrongPasswordTries(file.FMaxWrongPasswordTries);
     dialog.SetInternalUser(SecIniYes(file.FEnableInternal));
     dialog.SetInternalUserPasswordHash(file.FInternalUserPasswordHash);
-    if (file.FFailedCheck)
+    if (file.FFailedCheck) {
+        dialog.ShowValuesNotTakenOver(
+            QStringLiteral("The IniFile was manipulated! None of the values it holds is taken over: please enter "
+                           "them anew. It holds:\n") +
+            (file.FValuesNotTakenOver.isEmpty() ? QStringLiteral("(no values)")
+                                                : file.FValuesNotTakenOver.join(u'\n')));
         dialog.RequireNewInternalPassword(
             QStringLiteral("The IniFile was manipulated! The password of the INTERNAL user it holds is not taken "
                            "over: please enter a new one."));
+    }
     dialog.SetSCardParameterFileName(file.FSCardParameterFilename);
     if (OnBeforeShowSetDBAccessDialog)
         OnBeforeShowSetDBAccessDialog(&dialog);

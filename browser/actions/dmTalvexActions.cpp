@@ -228,6 +228,10 @@ std::unique_ptr<QWidget> TdmFrmTalvexActions::CreateForm(const QString& AClassNa
     if (it == FFormClasses.end() || !it->second.Create)
         SchemabankErrorFmt(QStringLiteral("Internal Error: the window class %S is not available"), {AClassName});
     std::unique_ptr<QWidget> w = it->second.Create();
+    // A modeless window of its own stays in front of the main window and goes with the repository's other
+    // windows (CloseRepositoryWindows); made without an owner it fell behind and outlived the repository.
+    if (it->second.Kind == TFormKindKW::fkModeless && frmMain)
+        w->setParent(frmMain, w->windowFlags() | Qt::Window);
     w->setObjectName(AClassName.mid(1));
     if (S_IsLargeFonts())
         w->resize(RoundEven(w->width() * 1.2), RoundEven(w->height() * 1.2));

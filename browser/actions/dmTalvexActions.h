@@ -176,6 +176,10 @@ public:
 
     void UpdateFMainMenuItems(QObject* ASender = nullptr);
     void CloseRepositoryDB();
+    // The MDI windows and the program's own modeless windows over the repository (the database explorer,
+    // the comparison of subject areas): what they show was read from the repository that is left (or that
+    // the repository manager changes).
+    void CloseRepositoryWindows();
     void OpenRepository(const QString& ARepoName);
     void ShowRepositoryManager(bool ACloseRepoDB);
     bool ShowConnectionDefNameDialog(QString& AConnectionDefName);
@@ -248,9 +252,6 @@ private:
     void ShowExportDMWizard();
     void ShowCompareSubjectAreas();
     void CloseAllWindows();
-    // The MDI windows and the program's own modeless windows over the repository (the database explorer,
-    // the comparison of subject areas): what they show was read from the repository that is left.
-    void CloseRepositoryWindows();
     void TileWindows(bool AHorizontal);
     bool IsSideBySideClass(const QWidget* AWindow) const;
     QString ClassNameOf(const QWidget* AWindow) const;

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -91,6 +92,7 @@ TfrmMain::~TfrmMain()
     // No menu update may run while the windows are destroyed.
     FDestroying = true;
     disconnect(qApp, nullptr, this, nullptr);
+    HoldStatusMessage(false);
     if (frmMain == this)
         frmMain = nullptr;
     // Also the windows closed but not yet freed (a window whose preparation failed): freed later by the
@@ -259,6 +261,12 @@ bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent)
     const auto isPanel = [this, AWatched] {
         return std::any_of(FPanels.cbegin(), FPanels.cend(), [AWatched](const QLabel* p) { return p == AWatched; });
     };
+    if (FHoldingMessage && (AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::KeyPress)) {
+        HoldStatusMessage(false);
+        FPassingMessage.clear();
+        if (!FDestroying)
+            SetStatusPanelText(0, FStatusMessage);
+    }
     if (AEvent->type() == QEvent::WindowStateChange && qobject_cast<QMdiSubWindow*>(AWatched))
         UpdateMDIScrollBars();
     if (AEvent->type() == QEvent::MouseButtonRelease && (AWatched == statusBar() || isPanel())) {
@@ -274,7 +282,7 @@ bool TfrmMain::event(QEvent* e)
     if (e->type() == QEvent::StatusTip) {
         if (!FDestroying) {
             const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-            SetStatusPanelText(0, tip.isEmpty() ? FStatusMessage : tip);
+            SetStatusPanelText(0, tip.isEmpty() || FHoldingMessage ? StatusMessage() : tip);
         }
         return true;
     }
@@ -357,7 +365,29 @@ void TfrmMain::SetStatusPanelText(int AIndex, const QString& AText)
 void TfrmMain::ShowStatusMessage(const QString& AText)
 {
     FStatusMessage = AText;
+    FPassingMessage.clear();
     SetStatusPanelText(0, AText);
+    HoldStatusMessage(!AText.isEmpty());
+}
+
+void TfrmMain::ShowPassingMessage(const QString& AText)
+{
+    FPassingMessage = AText;
+    SetStatusPanelText(0, StatusMessage());
+    HoldStatusMessage(!AText.isEmpty());
+}
+
+// The pointer comes back into the window when a drag ends, and the window's own hint or a button's
+// would replace at once what the drop just said: until the next action the panel keeps it.
+void TfrmMain::HoldStatusMessage(bool AHold)
+{
+    if (AHold == FHoldingMessage)
+        return;
+    FHoldingMessage = AHold;
+    if (AHold)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 int TfrmMain::StatusPanelWidth(int AIndex) const
@@ -435,13 +465,30 @@ void TfrmMain::resizeEvent(QResizeEvent* e)
     FormResize();
 }
 
+bool TfrmMain::CloseApplicationWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w != this && !w->parentWidget() && w->isVisible() &&
+            (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
+            windows << w;
+    }
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w->isVisible() && !w->close())
+            return false;
+    return true;
+}
+
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
     bool canClose = true;
     if (TalvexProgSetting && TalvexProgSetting->GUI_QuestionBeforeClose)
         canClose = S_DBoxYesNo(QStringLiteral("Do you want to leave ") + TTalvexProgSetting::OemVersionNameShort() +
                                QStringLiteral("?")) == mrYes;
-    if (!canClose) {
+    // The windows the program owns beside this one (the ER diagrammer) go with it, each asked as its own
+    // close would ask; one that stays (its question cancelled) keeps the program running.
+    if (!canClose || !CloseApplicationWindows()) {
         e->ignore();
         return;
     }

@@ -33,15 +33,23 @@ public:
     QString StatusPanelText(int AIndex) const;
     void SetStatusPanelText(int AIndex, const QString& AText);
     int StatusPanelWidth(int AIndex) const;
-    // What the last command did, in the hint panel; a hint shown over it gives way to it again.
+    // What the last command did, in the hint panel. Said at once, no hint covers it until the user's next
+    // action (a mouse button or key pressed); after that a hint shown over it gives way to it again.
     void ShowStatusMessage(const QString& AText);
-    QString StatusMessage() const { return FStatusMessage; }
+    // What a gesture came to that changed nothing (a drop nowhere it could be taken): said at once over
+    // every hint, and gone with the user's next action, when the panel shows the last command's text again.
+    void ShowPassingMessage(const QString& AText);
+    // The text the hint panel falls back to: a passing message while it lasts, else the last command's.
+    QString StatusMessage() const { return FPassingMessage.isEmpty() ? FStatusMessage : FPassingMessage; }
 
     // Run once after the window was shown: logo and captions, menu state, the repository of
     // "/Repository=" or the repository manager, hints and the logo timer.
     void FinalStartup();
     void FormResize();
     bool IsDestroying() const { return FDestroying; }
+    // Closes the program's windows that have no owner window (those the application owns, such as the ER
+    // diagrammer), each through its own close; false when one of them stays open.
+    bool CloseApplicationWindows();
     // The whole work area of its screen: a window and the one it opens from it (a table's details and its
     // relationships) open side by side instead of one over the other.
     QSize sizeHint() const override;
@@ -73,6 +81,7 @@ private:
     void ShowLogoAndCaptions();
     void FillWindowList();
     void UpdateMDIScrollBars();
+    void HoldStatusMessage(bool AHold);
 
     TdmFrmTalvexActions& FActions;
     QMdiArea* FMDIArea;
@@ -80,6 +89,8 @@ private:
     bool FDestroying = false;
     bool FStarted = false;
     QString FStatusMessage;
+    QString FPassingMessage;
+    bool FHoldingMessage = false;
 };
 
 // The program's main window; set while one exists.

@@ -74,7 +74,7 @@ void TfrmOptions::FormCreate()
     setWindowTitle(TTalvexProgSetting::OemVersionNameShort() + QStringLiteral(" Options"));
     if (TalvexProgSetting) {
         cbMessageOnExit->setChecked(TalvexProgSetting->GUI_QuestionBeforeClose);
-        edRepoIniFile->setText(TalvexProgSetting->RepoIniFileName);
+        S_SetOfferedPath(*edRepoIniFile, TalvexProgSetting->RepoIniFileName);
     }
     cbLanguages->clear();
     if (TalvexRepoSetting)

@@ -5,6 +5,7 @@
 #include "application/kwLook.h"
 #include "connections/kwADx.h"
 #include "dmTalvex.h"
+#include "main/fMain.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 #include "stdcontrols/kwStdCtrFolder.h"
@@ -25,6 +26,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 TRepositorySelectHooksKW TfrmRepositorySelect::Hooks;
 
@@ -48,6 +51,26 @@ QString MessageOf(const std::exception& e)
     if (const auto* own = dynamic_cast<const Exception*>(&e))
         return own->Message();
     return QString::fromUtf8(e.what());
+}
+
+QString ConnectionFailedText(const QString& AName, const QString& AReason)
+{
+    return QStringLiteral("Connection to repository ") + AName + QStringLiteral(" failed!") + CrLf + CrLf +
+           QStringLiteral("Reason: ") + AReason + CrLf + CrLf +
+           QStringLiteral("Please check the repository settings and try again.");
+}
+
+// One text per database: a copy of a definition keeps the database of the one it was copied from.
+QString DatabaseOf(const TTalvexRepoSetting& ASetting)
+{
+    QString database = ASetting.RepoDatabaseAsText();
+    if (database.trimmed().isEmpty())
+        return {};
+    if (ASetting.RepoServerType == TSQLServerTypeKW::SQLServerSQLite) {
+        const QFileInfo file(database);
+        database = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+    }
+    return QString::number(static_cast<int>(ASetting.RepoServerType)) + u'|' + database;
 }
 
 } // namespace
@@ -189,6 +212,7 @@ TfrmRepositorySelect::TfrmRepositorySelect(QWidget* AParent) : QDialog(AParent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     FTalvexRepoSettingMgr = std::make_unique<TTalvexRepoSettingMgr>();
+    FWindowsOf = OpenNow();
 }
 
 TfrmRepositorySelect::~TfrmRepositorySelect() = default;
@@ -377,7 +401,7 @@ TTalvexRepoSetting& TfrmRepositorySelect::SelectedOrRaise() const
 
 TfrmRepositorySelect::TRepoRefKW TfrmRepositorySelect::RefOf(const TTalvexRepoSetting& ASetting)
 {
-    return {ASetting.IniFileSectionName, ASetting.Name};
+    return {ASetting.IniFileSectionName, ASetting.Name, DatabaseOf(ASetting)};
 }
 
 void TfrmRepositorySelect::CloseRepositoryDB()
@@ -399,9 +423,7 @@ bool TfrmRepositorySelect::OpenRepository(const TRepoRefKW& ARepo)
     if (dmFrmTalvexActions)
         dmFrmTalvexActions->UpdateFMainMenuItems();
     if (!ok)
-        S_EBox(QStringLiteral("Connection to repository ") + ARepo.Name + QStringLiteral(" failed!") + CrLf + CrLf +
-               QStringLiteral("Reason: ") + error + CrLf + CrLf +
-               QStringLiteral("Please check the repository settings and try again."));
+        S_EBox(ConnectionFailedText(ARepo.Name, error));
     return ok;
 }
 
@@ -414,41 +436,88 @@ TfrmRepositorySelect::TRepoRefKW TfrmRepositorySelect::OpenNow() const
 
 void TfrmRepositorySelect::ReopenRepository(const TRepoRefKW& ARepo)
 {
-    if (ARepo.Section.isEmpty()) {
-        CloseRepositoryDB();
-        return;
+    try {
+        if (ARepo.Section.isEmpty()) {
+            CloseRepositoryDB();
+            return;
+        }
+        if (OpenNow().Section == ARepo.Section) {
+            if (dmFrmTalvexActions)
+                dmFrmTalvexActions->UpdateFMainMenuItems();
+            return;
+        }
+        OpenRepository(ARepo);
+    } catch (const std::exception& e) {
+        // Whatever the reconnect left half open goes: the browser never works on with the repository an
+        // action connected in its stead.
+        CloseAfterFailedReconnect();
+        S_EBox(ARepo.Section.isEmpty() ? MessageOf(e) : ConnectionFailedText(ARepo.Name, MessageOf(e)));
     }
-    if (OpenNow().Section == ARepo.Section) {
-        if (dmFrmTalvexActions)
-            dmFrmTalvexActions->UpdateFMainMenuItems();
-        return;
+}
+
+void TfrmRepositorySelect::CloseAfterFailedReconnect()
+{
+    // A close that failed part way (a rollback the database refused) has let its transaction go: the
+    // second one closes.
+    for (int i = 0; i < 2 && dmFrmTalvex && dmFrmTalvex->dbRepo().Connected(); ++i) {
+        try {
+            dmFrmTalvex->DBRepoClose();
+        } catch (const std::exception&) {
+        }
     }
-    OpenRepository(ARepo);
+    S_ShowErrors([this] { CloseRepositoryDB(); });
+}
+
+void TfrmRepositorySelect::CloseWindowsBeforeChangeOf(const TRepoRefKW& ARepo)
+{
+    if (FWindowsOf.Section.isEmpty() ||
+        (ARepo.Section != FWindowsOf.Section && (ARepo.Database.isEmpty() || ARepo.Database != FWindowsOf.Database)))
+        return;
+    FChanged = std::exchange(FWindowsOf, {});
+    if (!dmFrmTalvexActions)
+        return;
+    // What the windows show and what was said about it go as on a switch; the action's connection takes the
+    // place of the one they read.
+    dmFrmTalvexActions->CloseRepositoryWindows();
+    if (frmMain)
+        frmMain->ShowStatusMessage({});
+    dmFrmTalvexActions->UpdateFMainMenuItems();
+}
+
+bool TfrmRepositorySelect::CheckChangedRepositoryAgain()
+{
+    const TRepoRefKW changed = std::exchange(FChanged, {});
+    if (changed.Section.isEmpty() || OpenNow().Section != changed.Section)
+        return false;
+    // A failing check closes the repository and tells why.
+    bool ok = false;
+    S_ShowErrors([this, &ok] { ok = CheckOpenRepository(); });
+    return ok;
 }
 
 TRunConnectedKW TfrmRepositorySelect::RunConnectedTo(const TRepoRefKW& ARepo, bool ACheck, bool AChanges)
 {
     return [this, ARepo, ACheck, AChanges](const std::function<void()>& ARun) {
         const TRepoRefKW before = OpenNow();
-        struct ReopenAtEnd
-        {
-            TfrmRepositorySelect* W;
-            const TRepoRefKW& Repo;
-            ~ReopenAtEnd()
-            {
-                // Reopening tells its own failure; nothing may leave a destructor.
-                try {
-                    W->ReopenRepository(Repo);
-                } catch (...) {
+        bool ran = false;
+        std::exception_ptr failure;
+        try {
+            if (AChanges)
+                CloseWindowsBeforeChangeOf(ARepo);
+            if ((!AChanges && before.Section == ARepo.Section) || OpenRepository(ARepo)) {
+                if (!ACheck || CheckOpenRepository()) {
+                    ARun();
+                    ran = true;
                 }
             }
-        } reopenAtEnd{this, before};
-        if ((AChanges || before.Section != ARepo.Section) && !OpenRepository(ARepo))
-            return false;
-        if (ACheck && !CheckOpenRepository())
-            return false;
-        ARun();
-        return true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Also after a failing action: the browser gets back the repository it had.
+        ReopenRepository(before);
+        if (failure)
+            std::rethrow_exception(failure);
+        return ran;
     };
 }
 
@@ -516,6 +585,15 @@ void TfrmRepositorySelect::ShowRepositoryMgr(const QList<TDBRepositoryMgrActionK
     std::unique_ptr<TDBRepositoryMgrKW> mgr = dmFrmTalvex->CreateAndInitRepMgr(ARepository.RepoServerType, nullptr);
     mgr->RepositoryName = ARepository.Name;
     mgr->RepositoryDatabase = ARepository.RepoDatabaseAsText();
+    if (!ARunConnected) {
+        // The action runs on the repository connected now, which may be the one the browser shows (the
+        // update or maintenance the checks offer while it is open).
+        ARunConnected = [this](const std::function<void()>& ARun) {
+            CloseWindowsBeforeChangeOf(OpenNow());
+            ARun();
+            return true;
+        };
+    }
     mgr->RunConnected = std::move(ARunConnected);
     Hooks.ShowRepositoryDBManager(*mgr, AActions);
 }
@@ -552,8 +630,13 @@ void TfrmRepositorySelect::actNewExecute()
     if (TalvexProgSetting)
         TalvexProgSetting->LastRepoSettingIniFileSectionName = setting->IniFileSectionName;
     FillRepositoryList();
-    // The new repository is connected only to look whether its structure is there.
-    RunConnectedTo(RefOf(*setting), false, true)([this] {
+    // A SQLite file the user chose not to create yet has nothing to look at; the wizard said so.
+    if (setting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
+        !setting->RepoSQLiteDBFilePath().trimmed().isEmpty() && !QFileInfo::exists(setting->RepoSQLiteDBFilePath()))
+        return;
+    // The new repository is connected only to look whether its structure is there (what a Create then
+    // changes is its own action's).
+    RunConnectedTo(RefOf(*setting), false, false)([this] {
         QString error;
         if (!TalvexRepoSetting->RepoDBMinEntityForUpdateCheck(error, dmFrmTalvex->dbRepo()) &&
             Hooks.ShowRepositoryDBManager &&
@@ -609,9 +692,15 @@ void TfrmRepositorySelect::actDeleteExecute()
     if (TalvexProgSetting)
         TalvexProgSetting->LastRepoSettingIniFileSectionName = next;
     FillRepositoryList();
-    // The open repository goes with its definition (a later definition may take its section); any other stays.
-    if (OpenNow().Section == section)
+    // The open repository goes with its definition (a later definition may take its section), and so do the
+    // windows that read it; any other stays.
+    if (OpenNow().Section == section) {
+        if (dmFrmTalvexActions && FWindowsOf.Section == section)
+            dmFrmTalvexActions->CloseRepositoryWindows();
+        FWindowsOf = {};
+        FChanged = {};
         CloseRepositoryDB();
+    }
 }
 
 void TfrmRepositorySelect::actImportExecute()
@@ -654,6 +743,12 @@ void TfrmRepositorySelect::done(int r)
 {
     if (TalvexProgSetting)
         S_ShowErrors([] { TalvexProgSetting->WriteToReg_Options_Pref_GUI(); });
+    // Closed without Open after an action changed the repository the browser shows: it comes back as Open
+    // would bring it, or the browser is left without a repository.
+    if (r != QDialog::Accepted && r != ResultAbort && CheckChangedRepositoryAgain()) {
+        QDialog::done(QDialog::Accepted);
+        return;
+    }
     const bool open = dmFrmTalvex && dmFrmTalvex->dbRepo().Connected();
     if (r == QDialog::Accepted || r == ResultAbort || open) {
         QDialog::done(r);

@@ -7,7 +7,10 @@
 // program ends. Every other action leaves the browser with the repository it had open: looking at a window
 // changes nothing, and an action that needs another repository connected (a database action, an export or
 // import, the check of a new definition) connects it only while it runs and connects the one open before
-// again afterwards.
+// again afterwards. An action that changes the repository the browser shows (through its own definition or
+// another one of the same database) first closes the browser's windows over it, as a switch would; when the
+// window then closes without Open, that repository goes through Open's checks again and the result is OK
+// when it passes.
 //
 // The repository wizard, the repository database manager window and the repository import and export
 // window belong to layers this one cannot see; they are reached through hooks that their layer or the
@@ -111,6 +114,7 @@ private:
     struct TRepoRefKW
     {
         QString Section, Name;
+        QString Database; // the database it names, as one text for the comparison of two definitions
     };
     static TRepoRefKW RefOf(const TTalvexRepoSetting& ASetting);
     bool OpenRepository(const TRepoRefKW& ARepo);
@@ -122,10 +126,19 @@ private:
     // The repository the browser has open now (none: an empty section), and connecting it again after an
     // action connected another one.
     TRepoRefKW OpenNow() const;
+    // Never raises: a failure is shown in the error box and leaves the browser not connected.
     void ReopenRepository(const TRepoRefKW& ARepo);
-    // Runs an action with ARepo connected (and checked when ACheck), then connects again what was open. An
-    // action that changes the repository (AChanges) gets a connection of its own also when ARepo is the one
-    // open, so nothing the browser still reads from it stands in its way; one that only reads uses the open one.
+    void CloseAfterFailedReconnect();
+    // An action is about to change ARepo: when it is the repository whose windows the browser shows, they
+    // close with what was said about it, and the repository is marked to be checked again.
+    void CloseWindowsBeforeChangeOf(const TRepoRefKW& ARepo);
+    // At a close without Open: the repository an action changed runs through Open's checks; true when it
+    // passed (it is open), false when none was changed or the check failed (the repository is closed).
+    bool CheckChangedRepositoryAgain();
+    // Runs an action with ARepo connected (and checked when ACheck), then connects again what was open, also
+    // when the action fails. An action that changes the repository (AChanges) gets a connection of its own
+    // also when ARepo is the one open, once the browser's windows over it are closed, so nothing the browser
+    // still reads from it stands in its way; one that only reads uses the open one.
     TRunConnectedKW RunConnectedTo(const TRepoRefKW& ARepo, bool ACheck, bool AChanges);
     void CloseRepositoryDB();
     TTalvexRepoSetting& SelectedOrRaise() const;
@@ -133,4 +146,6 @@ private:
     std::unique_ptr<TTalvexRepoSettingMgr> FTalvexRepoSettingMgr;
     QTreeWidgetItem* FMarkedItem = nullptr;
     QStringList FShownReadWarnings; // the damaged lines of the definition file already told
+    TRepoRefKW FWindowsOf;          // the repository open when the window was made, while its windows stand
+    TRepoRefKW FChanged;            // that repository after an action changed it, until it is checked again
 };

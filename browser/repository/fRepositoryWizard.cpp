@@ -12,6 +12,8 @@
 #include "stdcontrols/kwStdCtrFrames.h"
 #include "utils/kwError.h"
 
+#include "Abort.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -143,7 +146,10 @@ template <class T> T* Named(T* AWidget, const char* AName)
     return AWidget;
 }
 
-QWidget* FolderEdit(QLineEdit* AEdit, const QString& ATitle, bool AFolder, const QStringList& AFilters = {})
+// ANameRule, when given, is the rule a typed or chosen file name keeps: applied to a typed name before the dialog
+// offers it (so dialog and field agree) and to the chosen one.
+QWidget* FolderEdit(QLineEdit* AEdit, const QString& ATitle, bool AFolder, const QStringList& AFilters = {},
+                    const std::function<QString(const QString&)>& ANameRule = {})
 {
     auto* w = new QWidget;
     auto* h = new QHBoxLayout(w);
@@ -154,7 +160,9 @@ QWidget* FolderEdit(QLineEdit* AEdit, const QString& ATitle, bool AFolder, const
     b->setIcon(S_ThemeIcon(QStringLiteral("document-open")));
     b->setToolTip(ATitle);
     h->addWidget(b);
-    QObject::connect(b, &QToolButton::clicked, AEdit, [AEdit, ATitle, AFolder, AFilters] {
+    QObject::connect(b, &QToolButton::clicked, AEdit, [AEdit, ATitle, AFolder, AFilters, ANameRule] {
+        if (ANameRule && AEdit->isModified())
+            AEdit->setText(ANameRule(AEdit->text()));
         TFileDialogRequestKW r;
         r.Kind = AFolder ? TFileDialogKindKW::fdkFolder : TFileDialogKindKW::fdkSave;
         r.Title = ATitle;
@@ -165,9 +173,35 @@ QWidget* FolderEdit(QLineEdit* AEdit, const QString& ATitle, bool AFolder, const
         if (!AFolder)
             r.DefaultExt = QStringLiteral("sdb");
         if (const auto chosen = S_RunFileDialog(r))
-            AEdit->setText(*chosen);
+            AEdit->setText(ANameRule ? ANameRule(*chosen) : *chosen);
     });
     return w;
+}
+
+// The button of a radio group that takes the focus: the checked one, else the first (arrow keys move from there).
+QWidget* FocusOf(TRadioGroupKW* AGroup)
+{
+    if (AGroup->Items().isEmpty())
+        return AGroup;
+    return AGroup->Button(std::max(AGroup->ItemIndex(), 0));
+}
+
+// A repository file name ends in ".sdb" (in any case): another extension of the file name itself is replaced, never
+// a dot in a folder name; a name ending in a dot gets the extension after it.
+QString WithSdbExtension(const QString& AName)
+{
+    if (AName.isEmpty())
+        return AName;
+    const QFileInfo fi(AName);
+    const QString suffix = fi.suffix();
+    if (suffix.compare(QStringLiteral("sdb"), Qt::CaseInsensitive) == 0)
+        return AName;
+    if (AName.endsWith(u'.'))
+        return AName + QStringLiteral("sdb");
+    const QString base = suffix.isEmpty() || fi.fileName() == QStringLiteral(".") + suffix
+                             ? AName
+                             : AName.left(AName.size() - suffix.size() - 1);
+    return base + QStringLiteral(".sdb");
 }
 
 // Shows or hides a form row with its caption, so no caption stands beside an empty place.
@@ -266,7 +300,8 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
             auto* f = new QFormLayout(gb);
             edRepoDBSQLiteDBFileName = Named(new QLineEdit, "edRepoDBSQLiteDBFileName");
             QWidget* fileEdit = FolderEdit(edRepoDBSQLiteDBFileName, QStringLiteral("DataBase File Name:"), false,
-                                           S_FileDialogNameFilters(QStringLiteral("Text Documents (*.sdb)|*.sdb")));
+                                           S_FileDialogNameFilters(QStringLiteral("Text Documents (*.sdb)|*.sdb")),
+                                           WithSdbExtension);
             btnRepoDBSQLiteDBFileName = fileEdit->findChild<QToolButton*>();
             f->addRow(QStringLiteral("DataBase File Name:"), fileEdit);
             edRepoDBSQLiteCacheSize = Named(new QLineEdit, "edRepoDBSQLiteCacheSize");
@@ -473,14 +508,20 @@ TfrmRepositoryWizard::TfrmRepositoryWizard(QWidget* AParent) : QDialog(AParent)
     connect(btnTestSourceRFCConnection, &QPushButton::clicked, this,
             guarded(&TfrmRepositoryWizard::btnTestSourceRFCConnectionClick));
     connect(btnGrantSQL, &QPushButton::clicked, this, guarded(&TfrmRepositoryWizard::btnGrantSQLClick));
-    connect(edRepoDBSQLiteDBFileName, &QLineEdit::textChanged, this, [this] { edRepoDBSQLiteDBFileNameChange(); });
+    // The extension rule waits until the name is complete: run on every keystroke it would rewrite the name
+    // while it is being typed.
+    connect(edRepoDBSQLiteDBFileName, &QLineEdit::editingFinished, this, [this] { edRepoDBSQLiteDBFileNameChange(); });
     connect(cbSourceConnectionDefName, &QComboBox::currentIndexChanged, this,
             guarded(&TfrmRepositoryWizard::cbSourceConnectionDefNameChange));
 
     FormCreate();
 }
 
-TfrmRepositoryWizard::~TfrmRepositoryWizard() = default;
+TfrmRepositoryWizard::~TfrmRepositoryWizard()
+{
+    // The field loses the focus while the window goes; its handler must not run on a half-destroyed window.
+    edRepoDBSQLiteDBFileName->disconnect(this);
+}
 
 void TfrmRepositoryWizard::FillConnectionDefNames()
 {
@@ -554,7 +595,7 @@ void TfrmRepositoryWizard::Init(TTalvexRepoSetting& ARepoSetting, TRepositoryWiz
     edRepoDBPassword->setText(s.RepoPassword);
     SelectComboByText(cbRepoDBCharEncoding, DBServerCharEncodingToStr(s.RepoServerCharEncoding));
     edRepoDBCmdTimeout->setText(TimeoutText(s.RepoCmdTimeout));
-    edRepoDBSQLiteDBFileName->setText(s.RepoSQLiteDBFileName);
+    S_SetOfferedPath(*edRepoDBSQLiteDBFileName, s.RepoSQLiteDBFileName);
     edRepoDBSQLiteCacheSize->setText(QString::number(s.RepoSQLiteCacheSize));
     SelectRadioByText(rgERPType, ERPTypeAsDispStringLong(s.ERPType));
     rgSourceConnectionType->SetItemIndex(s.SourceSAPViaRFC ? 1 : 0);
@@ -564,7 +605,7 @@ void TfrmRepositoryWizard::Init(TTalvexRepoSetting& ARepoSetting, TRepositoryWiz
     edSourcePassword->setText(s.SourcePassword);
     edSourceTableOwner->setText(s.SourceTableOwner);
     edSourceCmdTimeout->setText(TimeoutText(s.SourceCmdTimeout));
-    edJDEXMLDirectory->setText(s.SourceJDEXMLDirectory);
+    S_SetOfferedPath(*edJDEXMLDirectory, s.SourceJDEXMLDirectory);
     cbSiebelRepositoryName->setEditText(s.SourceSiebelRepositoryName);
     edSAPRFCApplServer->setText(s.SourceSAPRFCApplServer);
     edSAPRFCSystemNo->setText(s.SourceSAPRFCSystemNo);
@@ -578,7 +619,7 @@ void TfrmRepositoryWizard::Init(TTalvexRepoSetting& ARepoSetting, TRepositoryWiz
         cbSAPRFCLanguage->setCurrentIndex(i >= 0 ? i : 0);
     }
     edSAPRFCFuncName->setText(s.SourceSAPRFCFuncName);
-    edSAPRFCExtractPath->setText(s.SourceSAPRFCExtractPath);
+    S_SetOfferedPath(*edSAPRFCExtractPath, s.SourceSAPRFCExtractPath);
 
     // A new repository starts on the database that needs no server.
     if (AWizardMode == TRepositoryWizardMode::repoWiz_New)
@@ -670,6 +711,37 @@ void TfrmRepositoryWizard::GoToPage(int APage)
     // The heading of the new page may need a wider window; grow it now, not only on the next layout pass.
     if (layout())
         layout()->activate();
+    FocusFirstField();
+}
+
+void TfrmRepositoryWizard::FocusFirstField()
+{
+    // Typed keys go to the page's first field, not to the button that was pressed to get there.
+    QWidget* first = nullptr;
+    switch (PageIndex()) {
+    case 1:
+        first = edRepoName;
+        break;
+    case 2:
+        // The type has its choice already; the field to fill in is the database's.
+        first = pcRepoDB->currentIndex() == 1 ? static_cast<QWidget*>(edRepoDBSQLiteDBFileName)
+                                              : cbRepoDBConnectionDefName;
+        break;
+    case 3:
+        first = FocusOf(rgERPType);
+        break;
+    case 4:
+        first = FocusOf(rgSourceDBType);
+        break;
+    case 5:
+        first = ChosenViaRFC() ? static_cast<QWidget*>(edSAPRFCApplServer) : cbSourceConnectionDefName;
+        break;
+    default:
+        first = btnNext;
+        break;
+    }
+    // As a tab into it does: a prefilled value ("SV???", a stored name) is selected, so typing replaces it.
+    first->setFocus(Qt::TabFocusReason);
 }
 
 void TfrmRepositoryWizard::UpdateButtons()
@@ -778,6 +850,7 @@ void TfrmRepositoryWizard::btnNextClick()
         break;
     case 2:
         if (ChosenRepoServerType() == TSQLServerTypeKW::SQLServerSQLite) {
+            edRepoDBSQLiteDBFileNameChange();
             const QString text = edRepoDBSQLiteCacheSize->text();
             if (!text.trimmed().isEmpty()) {
                 QString msg;
@@ -820,21 +893,14 @@ void TfrmRepositoryWizard::rgRepoDBTypeClick()
 
 void TfrmRepositoryWizard::edRepoDBSQLiteDBFileNameChange()
 {
-    const QString text = edRepoDBSQLiteDBFileName->text();
-    if (text.isEmpty())
+    // Only a name the user typed: a stored one (the shipped Demo's ".sqlite" files) names an existing database.
+    if (!edRepoDBSQLiteDBFileName->isModified())
         return;
-    const QFileInfo fi(text);
-    const QString suffix = fi.suffix();
-    if (suffix.compare(QStringLiteral("sdb"), Qt::CaseInsensitive) == 0)
-        return;
-    // Only the extension of the file name itself is replaced, never a dot in a folder name.
-    const QString base = suffix.isEmpty() || fi.fileName() == QStringLiteral(".") + suffix
-                             ? text
-                             : text.left(text.size() - suffix.size() - 1);
-    const QSignalBlocker block(edRepoDBSQLiteDBFileName);
-    const int cursor = edRepoDBSQLiteDBFileName->cursorPosition();
-    edRepoDBSQLiteDBFileName->setText(base + QStringLiteral(".sdb"));
-    edRepoDBSQLiteDBFileName->setCursorPosition(std::min(cursor, int(base.size())));
+    const QString ruled = WithSdbExtension(edRepoDBSQLiteDBFileName->text());
+    if (ruled != edRepoDBSQLiteDBFileName->text())
+        edRepoDBSQLiteDBFileName->setText(ruled);
+    else
+        edRepoDBSQLiteDBFileName->setModified(false);
 }
 
 void TfrmRepositoryWizard::btnRepoDBConnectTestClick()
@@ -842,6 +908,7 @@ void TfrmRepositoryWizard::btnRepoDBConnectTestClick()
     TTalvexRepoSetting temp;
     temp.RepoServerType = ChosenRepoServerType();
     if (temp.RepoServerType == TSQLServerTypeKW::SQLServerSQLite) {
+        edRepoDBSQLiteDBFileNameChange();
         temp.RepoSQLiteDBFileName = edRepoDBSQLiteDBFileName->text();
         temp.RepoSQLiteCacheSize = edRepoDBSQLiteCacheSize->text().toInt();
     } else {
@@ -863,7 +930,7 @@ void TfrmRepositoryWizard::btnRepoDBConnectTestClick()
         S_WBox(QStringLiteral("Connection failed.") + CrLf + CrLf + QStringLiteral("Reason: ") + reason);
 }
 
-void TfrmRepositoryWizard::CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp,
+bool TfrmRepositoryWizard::CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp,
                                                          const std::function<bool(QString&)>& ACreateDatabase)
 {
     QString reason;
@@ -875,7 +942,7 @@ void TfrmRepositoryWizard::CreateRepositoryInNewDatabase(const TTalvexRepoSettin
     }
     if (!ok) {
         S_WBox(QStringLiteral("Database creation failed!") + CrLf + QStringLiteral("Reason: ") + reason);
-        return;
+        return false;
     }
     std::unique_ptr<TADxConnectionKW> con = temp.RepoDBCreateTempConnection(true);
     if (!con)
@@ -890,17 +957,26 @@ void TfrmRepositoryWizard::CreateRepositoryInNewDatabase(const TTalvexRepoSettin
     con.reset();
     S_IBox(QStringLiteral("Database and ") + TTalvexProgSetting::OemVersionExecuteName() +
            QStringLiteral(" Repository successfully created"));
+    return true;
 }
 
 void TfrmRepositoryWizard::butRepoDBSQLiteCreateDBClick()
 {
+    CreateSQLiteRepository();
+}
+
+bool TfrmRepositoryWizard::CreateSQLiteRepository()
+{
+    edRepoDBSQLiteDBFileNameChange();
     TTalvexRepoSetting temp;
     temp.RepoServerType = ChosenRepoServerType();
     temp.RepoSQLiteDBFileName = edRepoDBSQLiteDBFileName->text();
     temp.RepoSQLiteCacheSize = edRepoDBSQLiteCacheSize->text().toInt();
     // The new file is UTF-8 as every embedded repository.
     temp.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
-    CreateRepositoryInNewDatabase(temp, [&temp](QString& AReason) { return temp.RepoDBConnectCheckSQLite(AReason, true); });
+    return CreateRepositoryInNewDatabase(temp, [&temp](QString& AReason) {
+        return temp.RepoDBConnectCheckSQLite(AReason, true);
+    });
 }
 
 void TfrmRepositoryWizard::butRepoDBServerCreateDBClick()
@@ -944,10 +1020,16 @@ void TfrmRepositoryWizard::btnTestSourceDBConnectionClick()
     temp.SourceDBConnectionDefName = SelectedText(cbSourceConnectionDefName);
     temp.SourceUserName = edSourceUserName->text();
     temp.SourcePassword = edSourcePassword->text();
+    temp.SourceTableOwner = edSourceTableOwner->text();
     QString reason;
     bool ok = false;
     try {
         ok = temp.SourceDBConnectCheck(reason);
+        // A source of another ERP type connects as well and fails only when the extraction reads it.
+        if (ok && !temp.SourceERPDictionaryCheck(reason)) {
+            S_WBox(reason);
+            return;
+        }
         if (ok && temp.ERPType == TERPType::ERPTypeJDED) {
             temp.SourceJDEXMLDirectory = edJDEXMLDirectory->text();
             ok = temp.SourceJDEXMLDirectoryCheck(reason);
@@ -1126,12 +1208,38 @@ void TfrmRepositoryWizard::done(int r)
                     GoToPage(1);
                 Refuse(edRepoName, QStringLiteral("Please define a name for the Repository."));
             }
+            edRepoDBSQLiteDBFileNameChange();
+            if (!SQLiteDatabaseAtHand())
+                Abort(); // the window stays open; the boxes said why
             CopyControlsTo(*FWizardRepoSetting);
         });
         if (!taken)
             return;
     }
     QDialog::done(r);
+}
+
+bool TfrmRepositoryWizard::SQLiteDatabaseAtHand()
+{
+    // The repository page belongs to the other modes; the source change leaves the open repository alone.
+    if (FWizardMode == TRepositoryWizardMode::repoWiz_ModifySource ||
+        ChosenRepoServerType() != TSQLServerTypeKW::SQLServerSQLite)
+        return true;
+    TTalvexRepoSetting probe;
+    probe.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+    probe.RepoSQLiteDBFileName = edRepoDBSQLiteDBFileName->text();
+    // No name: opening the repository says so.
+    const QString file = probe.RepoSQLiteDBFilePath();
+    if (file.trimmed().isEmpty() || QFileInfo::exists(file))
+        return true;
+    if (S_DBoxYesNo(QStringLiteral("The database file ") + QuotedStr(file) + QStringLiteral(" does not exist.") +
+                    CrLf + CrLf + QStringLiteral("Do you want to create the database and the repository now?")) ==
+        mrYes)
+        return CreateSQLiteRepository();
+    S_IBox(QStringLiteral("The repository definition is kept without its database.") + CrLf +
+           QStringLiteral("The database must be created before the repository can be opened: Edit the repository "
+                          "and choose \"Create Database\" on step 2."));
+    return true;
 }
 
 namespace {

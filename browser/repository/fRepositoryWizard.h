@@ -73,15 +73,18 @@ public:
     void btnNextClick();
     void btnBackClick();
     void rgRepoDBTypeClick();
+    // The file name's extension rule (".sdb"), once the name the user typed is complete: when the field is left
+    // and before Next, Ok, Create Database and Test Connection use it. A name set by the program stays.
     void edRepoDBSQLiteDBFileNameChange();
     void btnRepoDBConnectTestClick();
     void butRepoDBSQLiteCreateDBClick();
     // Creates the server database that the chosen connection definition names (InterBase) and the
     // repository in it.
     void butRepoDBServerCreateDBClick();
-    // Creates the database of the setting with ACreateDatabase (false with the reason: a warning box and
-    // nothing more), then the repository in it; raises when the new database cannot be opened.
-    void CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp, const std::function<bool(QString&)>& ACreateDatabase);
+    // Creates the database of the setting with ACreateDatabase (false with the reason: a warning box, nothing
+    // more, and false), then the repository in it; raises when the new database cannot be opened.
+    bool CreateRepositoryInNewDatabase(const TTalvexRepoSetting& temp,
+                                       const std::function<bool(QString&)>& ACreateDatabase);
     void btnRepoDBNewConnectionDefClick();
     void btnRepoDBEditConnectionDefClick();
     void btnNewConnectionDefSourceClick();
@@ -163,6 +166,13 @@ private:
     void FormCreate();
     void UpdateButtons();
     void GoToPage(int APage);
+    // The focus goes to the first field of the current page.
+    void FocusFirstField();
+    // What Create Database does on the SQLite page; true when the database and the repository were created.
+    bool CreateSQLiteRepository();
+    // At Ok: a SQLite repository whose file does not exist asks whether to create it now. Yes creates it (false
+    // when that fails: the window stays open); No keeps the definition and says that it must be created first.
+    bool SQLiteDatabaseAtHand();
     // Gives the window the room of its largest page, so it keeps its size while the pages change.
     void ReserveRoomForEveryPage();
     void PreparePage2();

@@ -36,7 +36,7 @@ void RunDrag(QAbstractItemView* AView, QMimeData* AData)
     drag->setMimeData(AData);
     const Qt::DropAction done = DragRunner() ? DragRunner()(*drag) : drag->exec(Qt::CopyAction);
     if (done == Qt::IgnoreAction && frmMain)
-        frmMain->ShowStatusMessage(notTaken);
+        frmMain->ShowPassingMessage(notTaken);
 }
 
 class TDragFilter : public QObject

@@ -75,9 +75,11 @@ void TfrmImpExpSubAreaMembers::Init(TImportExportMode AMoveKind)
     btnStart->setText(import ? QStringLiteral("Start Import") : QStringLiteral("Start Export"));
     const QString folder = LastFolder();
     if (import)
-        edtFileName->setText(WithDelimiter(folder));
+        S_SetOfferedPath(*edtFileName, WithDelimiter(folder));
     else if (!folder.isEmpty())
-        edtFileName->setText(WithDelimiter(folder) + QStringLiteral("Talvex_SubjectAreas.txt"));
+        S_SetOfferedPath(*edtFileName, WithDelimiter(folder) + QStringLiteral("Talvex_SubjectAreas.txt"));
+    // The dialog opens in the one field to fill, not in its heading.
+    edtFileName->setFocus();
 }
 
 QString TfrmImpExpSubAreaMembers::GetFileName() const

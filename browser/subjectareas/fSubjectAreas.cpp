@@ -82,6 +82,13 @@ void ShowStatus(const QString& AText)
         frmMain->ShowStatusMessage(AText);
 }
 
+// A drop refused changed nothing: said at once, it goes with the next action.
+void ShowRefused(const QString& AText)
+{
+    if (frmMain)
+        frmMain->ShowPassingMessage(AText);
+}
+
 } // namespace
 
 // Sets the update flag for a scope and clears it in every case.
@@ -748,7 +755,7 @@ bool TfrmSubjectAreas::AcceptDrag(QDropEvent* AEvent)
 {
     const QString reason = DropRefusedReason(AEvent->mimeData());
     if (!reason.isEmpty()) {
-        ShowStatus(reason);
+        ShowRefused(reason);
         AEvent->ignore();
         return false;
     }
@@ -763,7 +770,7 @@ void TfrmSubjectAreas::TakeDrop(QDropEvent* AEvent)
     bool taken = true;
     // A drop that carries no member after all must not pass without a word either.
     if (S_ShowErrors([&] { taken = AddFromDrop(AEvent->mimeData()); }) && !taken)
-        ShowStatus(NotMembersText());
+        ShowRefused(NotMembersText());
 }
 
 void TfrmSubjectAreas::dragEnterEvent(QDragEnterEvent* AEvent)

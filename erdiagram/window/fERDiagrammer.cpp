@@ -1,5 +1,6 @@
 #include "fERDiagrammer.h"
 
+#include "application/kwDialogUtils.h"
 #include "application/kwLook.h"
 
 #include <QApplication>
@@ -33,14 +34,46 @@ void TfrmERDiagrammer::InitFromMeta(const TMetaKW* AMeta, const TERDiagramModelI
     FView->ToolTip()->Options.SetWaitInterval(1000);
     FView->ToolTip()->Options.SetShowInterval(15000);
     FDiagram->SetMaxBlockAutoWidth(240);
-    if (!AMeta)
-        return;
-    FillERDiagramFromMeta(*FDiagram, *AMeta, AInfo);
+    if (AMeta)
+        FillERDiagramFromMeta(*FDiagram, *AMeta, AInfo);
+    // What the window opens with is nothing the user would lose: only later changes are asked about.
     FDiagram->SetModified(false);
+}
+
+QString TfrmERDiagrammer::SaveChangesQuestion()
+{
+    return QStringLiteral("The ER diagram has been changed. Do you want to save the changes?");
+}
+
+bool TfrmERDiagrammer::CanClose()
+{
+    if (!FDiagram->Modified() || FDiagram->Controls().empty())
+        return true;
+    // Asked from the main window's Exit too: the diagram asked about comes to the front first.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    const int answer = S_DBoxRes(SaveChangesQuestion(), {});
+    if (answer == mrNo)
+        return true;
+    if (answer != mrYes)
+        return false;
+    // The tool bar's own save, with its file dialog; a dialog cancelled or a failed write keeps the window.
+    for (QAction* a : FView->InternalActionList())
+        if (a->objectName() == QLatin1String("TTMS_ER_SaveDiagramActionKW")) {
+            a->trigger();
+            break;
+        }
+    return !FDiagram->Modified();
 }
 
 void TfrmERDiagrammer::closeEvent(QCloseEvent* AEvent)
 {
+    if (!CanClose()) {
+        AEvent->ignore();
+        return;
+    }
     FDiagram->SaveERDisplaySettingsToRegistry(RegKeyERDiagrammer());
     QMainWindow::closeEvent(AEvent);
 }

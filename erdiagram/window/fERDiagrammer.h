@@ -25,6 +25,11 @@ public:
     TTMS_ER_DiagramViewKW* DiagramView() const { return FView; }
     TTMS_ER_ToolbarKW* tbERDiagrammer() const { return FToolbar; }
 
+    // Closing a changed diagram asks whether to save it first: Yes saves (a cancelled save keeps the
+    // window open), No discards, Cancel keeps the window open. An empty diagram is closed without asking.
+    static QString SaveChangesQuestion();
+    bool CanClose();
+
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
 

@@ -45,7 +45,7 @@ void TfrmBatchExportProps::FormActivate()
 {
     if (!TalvexProgSetting)
         return;
-    edtFlatFileBatchPath->setText(TalvexProgSetting->ExpFlatFileBatchPath);
+    S_SetOfferedPath(*edtFlatFileBatchPath, TalvexProgSetting->ExpFlatFileBatchPath);
     edtFlatFileBatchPref->setText(TalvexProgSetting->ExpFlatFileBatchPref);
     edtFlatFileBatchExt->setText(TalvexProgSetting->ExpFlatFileBatchExt);
 }

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 std::function<bool(TTalvexRepoSetting& ASetting)> TfrmExtractWizard::ShowRepositoryWizardModifySource;
+std::function<void()> TfrmExtractWizard::RepositoryAboutToBeOverwritten;
 
 namespace {
 
@@ -738,6 +739,8 @@ void TfrmExtractWizard::btnDoExtractClick(bool ATest)
         if (answer != mrYes)
             return;
     }
+    if (!ATest && !FExtractor->IsExportSourceToFilesRun() && RepositoryAboutToBeOverwritten)
+        RepositoryAboutToBeOverwritten();
     FTerminationRaised = false;
 
     bool ok = false;

@@ -36,6 +36,9 @@ public:
     // The repository wizard on the source part of a definition; true when the user confirmed it. Empty
     // until the layer that builds that wizard installs it ("Change" is disabled meanwhile).
     static std::function<bool(TTalvexRepoSetting& ASetting)> ShowRepositoryWizardModifySource;
+    // Called once a real run into the repository is confirmed, before its first row is written: the windows
+    // that show the repository's old content go first, so none outlives it or holds it open during the run.
+    static std::function<void()> RepositoryAboutToBeOverwritten;
 
     explicit TfrmExtractWizard(QWidget* AParent = nullptr);
     ~TfrmExtractWizard() override;

@@ -197,7 +197,7 @@ void TfrmRepositoryImpExp::Init(TRepositoryImpExpMode AMode, const TTalvexRepoSe
     LogTree->SetLogList(&FExtractor->LogTreeMessageList());
     FExtractor->OnSyncGUIToExtractorStatus = [this](TExtractorBase*) { UpdateButtonCaption(); };
     if (exporting)
-        edtFieldName->setText(DefaultExportFileName(Repository()));
+        S_SetOfferedPath(*edtFieldName, DefaultExportFileName(Repository()));
     UpdateButtonCaption();
 }
 

@@ -33,13 +33,15 @@ TApplicationSkemaLightKW::TApplicationSkemaLightKW(QObject* AOwner) : QObject(AO
     if (g_Registered)
         SchemabankError(QStringLiteral("only one ApplicationSkemaLight object allowed!"));
     g_Registered = this;
-    GuardedApplication::SetExceptionHandler([this](const std::exception& AError) { HandleException(AError); });
+    FPreviousExceptionHandler =
+        GuardedApplication::SetExceptionHandler([this](const std::exception& AError) { HandleException(AError); });
 }
 
 TApplicationSkemaLightKW::~TApplicationSkemaLightKW()
 {
     if (g_Registered == this) {
-        GuardedApplication::SetExceptionHandler({});
+        // The handler this object replaced takes over again (the one a test program installs, say).
+        GuardedApplication::SetExceptionHandler(std::move(FPreviousExceptionHandler));
         g_Destroyed = true;
         g_Registered = nullptr;
     }

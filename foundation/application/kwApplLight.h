@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -94,6 +95,7 @@ protected:
     static const QString SettingsSection;
 
 private:
+    std::function<void(const std::exception&)> FPreviousExceptionHandler;
     std::unique_ptr<TApplFileVersionInfoKW> FVersionInfo;
     QString FHelpViewerDir;
     TRegRootKey FRootKey = TRegRootKey::CurrentUser;

@@ -90,7 +90,8 @@ QString S_SystemUserNameOf(unsigned AUid)
 
 QString S_GetWindowsUserName()
 {
-    return S_SystemUserNameOf(geteuid()).left(254);
+    // The real user id: whoever started the program, not an identity a set-user-id program lends it.
+    return S_SystemUserNameOf(getuid()).left(254);
 }
 
 QString S_GetComputerName() { return QSysInfo::machineHostName(); }

@@ -20,9 +20,10 @@ QString S_StartParamValue(const QString& ParamID);
 // the user to set TEMP. The value is returned as the variable holds it.
 QString S_GetTempDir();
 
-// The logon name of the process's (effective) user, at most 254 characters. It comes from the system's
-// user database only, never from the environment, which any caller can set: a user without an entry there
-// is named by the numeric id.
+// The logon name of the process's real user (who started it, whatever effective user it runs as), at most
+// 254 characters. It comes from the system's user database only, never from the environment, which any
+// caller can set: a user without an entry there is named by the numeric id. Inside a user namespace of its
+// own the process chooses that id itself (IsSystemUserNamespace, platform/UserNamespace.h tells).
 QString S_GetWindowsUserName();
 // The name of the user AUid in the system's user database, else the id as text.
 QString S_SystemUserNameOf(unsigned AUid);

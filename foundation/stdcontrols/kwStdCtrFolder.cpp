@@ -136,6 +136,12 @@ QStringList S_FileDialogNameFilters(const QString& AFilter)
     return result;
 }
 
+void S_SetOfferedPath(QLineEdit& AEdit, const QString& APath)
+{
+    AEdit.setText(APath);
+    AEdit.selectAll();
+}
+
 QString S_UNCErrorText(int ACode)
 {
     switch (ACode) {
@@ -345,7 +351,7 @@ bool TCustomFileDirEditKW::IsValidDirectory() const
 void TCustomFileDirEditKW::ReadFromRegistry()
 {
     const auto reg = ApplicationSkemaLight().CreateProjectRegistryObj(true);
-    setText(reg->ReadString(RegistrySubKey, RegistryName, {}).replace(u'\\', u'/'));
+    S_SetOfferedPath(*this, reg->ReadString(RegistrySubKey, RegistryName, {}).replace(u'\\', u'/'));
 }
 
 void TCustomFileDirEditKW::WriteToRegistry()

@@ -39,6 +39,11 @@ std::optional<QString> S_RunFileDialog(const TFileDialogRequestKW& ARequest);
 // Installs the runner of the process and hands back the one it replaces (none: QFileDialog).
 TFileDialogRunnerKW S_SetFileDialogRunner(TFileDialogRunnerKW ARunner);
 
+// Puts a path the window offers before the user types (a folder to add a file name to, the last file)
+// into AEdit, selected: a path typed over it replaces it instead of being appended to it; End or a click
+// keeps it to add to.
+void S_SetOfferedPath(QLineEdit& AEdit, const QString& APath);
+
 // Filters written as "Text files|*.txt;*.log|All files|*.*" as name filters of QFileDialog. "*.*" means
 // every file, also those without an extension.
 QStringList S_FileDialogNameFilters(const QString& AFilter);

@@ -138,6 +138,13 @@ void TIniTextKW::Save(Access AAccess) const
         group = QFileInfo(before.absolutePath()).groupId();
     else if (existed)
         group = before.groupId();
+    // A file this save made for its mode but could not fill goes again: an empty file would stand for one.
+    bool made = false;
+    const auto fail = [&](const auto& raise) {
+        if (made)
+            QFile::remove(FFileName);
+        raise();
+    };
     if (AAccess != Access::Default) {
         // Narrowed before the new text is written, so the text is never readable by others, not even for a moment.
         constexpr auto ownerBits =
@@ -151,14 +158,17 @@ void TIniTextKW::Save(Access AAccess) const
         } else if (existing.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | groupBits)) {
             existing.close();
+            made = true;
         }
     }
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
-        RaiseFileError(QStringLiteral("create"), file);
+        fail([&] { RaiseFileError(QStringLiteral("create"), file); });
     if (group && !SetFileGroup(file.handle(), *group) && AAccess == Access::FolderGroupRead) {
         file.cancelWriting();
-        throw Exception(QStringLiteral("Cannot give file \"%1\" the group of its folder.").arg(FFileName));
+        fail([&] {
+            throw Exception(QStringLiteral("Cannot give file \"%1\" the group of its folder.").arg(FFileName));
+        });
     }
     const QString text = Text();
     QByteArray body;
@@ -173,7 +183,7 @@ void TIniTextKW::Save(Access AAccess) const
     }
     const QByteArray bytes = FBom + body;
     if (file.write(bytes) != bytes.size() || !file.commit())
-        RaiseFileError(QStringLiteral("write"), file);
+        fail([&] { RaiseFileError(QStringLiteral("write"), file); });
 }
 
 bool TIniTextKW::ReadsAsUtf8(const QByteArray& bytes)

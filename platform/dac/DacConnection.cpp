@@ -18,6 +18,8 @@
 #include <map>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace {
 
 QAtomicInteger<quint64> NextId;
@@ -35,6 +37,29 @@ void ConfigureSQLiteLibrary()
             sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     });
 }
+
+// While it lives, files the process creates are readable and writable by their owner only (the mask of the
+// process, restored after).
+class OwnerOnlyCreation
+{
+public:
+    explicit OwnerOnlyCreation(bool AOn) : FOn(AOn), FOld(AOn ? ::umask(077) : 0)
+    {
+        if (FOn)
+            ::umask(FOld | 077);
+    }
+    ~OwnerOnlyCreation()
+    {
+        if (FOn)
+            ::umask(FOld);
+    }
+    OwnerOnlyCreation(const OwnerOnlyCreation&) = delete;
+    OwnerOnlyCreation& operator=(const OwnerOnlyCreation&) = delete;
+
+private:
+    bool FOn;
+    mode_t FOld;
+};
 
 void* OdbcHandle(const QSqlDatabase& db)
 {
@@ -148,6 +173,9 @@ void DacConnection::Open(const DacConnectionDef& ADef)
         else if (ADef.QtDriver == u"QSQLITE" && ADef.ReadOnly)
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         Trace(QStringLiteral("Connect ") + ADef.Name + QStringLiteral(" [") + ADef.SafeConnectionString() + u']');
+        // What an ODBC driver creates while it connects (the SQLite driver's new database file, whose journals
+        // then take its mode) is its owner's only, whichever driver it is and whatever file it names.
+        const OwnerOnlyCreation ownerOnly(ADef.QtDriver == u"QODBC");
         if (!db.open(ADef.UserName, ADef.Password)) {
             const QString msg = DacErrorText(db.lastError());
             Trace(QStringLiteral("Error: ") + msg);

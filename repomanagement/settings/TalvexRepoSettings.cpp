@@ -111,13 +111,23 @@ QByteArray PasswordKey(const QString& AFile, bool AShared, bool ASealing)
         QRandomGenerator::system()->generate(key.begin(), key.end());
         QFile out(AFile);
         if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly, bits)) {
-            if (AShared && !SetFileGroup(out.handle(), QFileInfo(QFileInfo(AFile).absolutePath()).groupId()))
-                throw Exception(QStringLiteral("Cannot give the password key file ") + QuotedStr(AFile) +
-                                QStringLiteral(" the group of its folder"));
-            out.write(key.toHex());
-            if (!out.flush())
-                throw Exception(QStringLiteral("Cannot write the password key file ") + QuotedStr(AFile));
-            out.close();
+            // A key file this call made but could not finish goes again: left behind empty or short, it would
+            // pass for a damaged key at every later seal.
+            try {
+                if (AShared && !SetFileGroup(out.handle(), QFileInfo(QFileInfo(AFile).absolutePath()).groupId()))
+                    throw Exception(QStringLiteral("Cannot give the password key file ") + QuotedStr(AFile) +
+                                    QStringLiteral(" the group of its folder"));
+                const QByteArray hex = key.toHex();
+                if (out.write(hex) != hex.size() || !out.flush())
+                    throw Exception(QStringLiteral("Cannot write the password key file ") + QuotedStr(AFile));
+                out.close();
+                if (out.error() != QFileDevice::NoError)
+                    throw Exception(QStringLiteral("Cannot write the password key file ") + QuotedStr(AFile));
+            } catch (...) {
+                out.close();
+                QFile::remove(AFile);
+                throw;
+            }
         }
     }
     // Someone may have widened the mode: the key is kept for its owner (and an installation's group) only.
@@ -738,6 +748,26 @@ QString TTalvexRepoSetting::SourceSAPRFCFuncNameDefaultByERPType(TERPType AERPTy
     if (AERPType == TERPType::ERPTypeSAPBW)
         return QStringLiteral("Z_TALVEX_RFCS_BWEXPV5");
     return QStringLiteral("?");
+}
+
+QString TTalvexRepoSetting::SourceDictionaryTableByERPType(TERPType AERPType)
+{
+    switch (AERPType) {
+    case TERPType::ERPTypeSAP:
+        return QStringLiteral("DD01L");
+    case TERPType::ERPTypeSAPBW:
+        return QStringLiteral("RSDCUBE");
+    case TERPType::ERPTypeJDED:
+        return QStringLiteral("F9210");
+    case TERPType::ERPTypePSoft:
+        return QStringLiteral("PSRECDEFN");
+    case TERPType::ERPTypeSiebel:
+        return QStringLiteral("S_REPOSITORY");
+    case TERPType::ERPTypeORAEBS:
+        return QStringLiteral("FND_APPLICATION");
+    default:
+        return {};
+    }
 }
 
 QString TTalvexRepoSetting::SourceSAPRFCFuncVersionByERPType(TERPType AERPType)

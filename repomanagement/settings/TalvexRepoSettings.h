@@ -277,6 +277,10 @@ public:
     QString SourceSiebelRepositoryID() const;
     static QString SourceSAPRFCFuncNameDefaultByERPType(TERPType AERPType);
     static QString SourceSAPRFCFuncVersionByERPType(TERPType AERPType);
+    // The table of the ERP type's own dictionary that its extraction reads first from a source database (for
+    // SAP BW the first of its InfoProvider tables: its SAP dictionary tables are those of SAP); empty for the
+    // types without an extraction of a source database.
+    static QString SourceDictionaryTableByERPType(TERPType AERPType);
     // The SQLite file: a relative name is taken relative to the definition file's folder.
     QString RepoSQLiteDBFilePath() const;
     // The repository's database as a question that acts on it names it: the SQLite file, else the connection
@@ -332,6 +336,10 @@ public:
     bool RepoDBERPTypeCheck(QString& AErrorString, TADxConnectionKW& ADB) const;
     void RepoDBSyncLanguages(QString& AInfoString, TADxConnectionKW& ADB);
     bool SourceDBConnectCheck(QString& AErrorString) const;
+    // The source holds the dictionary of the setting's ERP type: its table SourceDictionaryTableByERPType (with
+    // the table owner) can be read. False with a text that names the table and the ERP type, or the reason
+    // the source cannot be opened; true for a type without such a table.
+    bool SourceERPDictionaryCheck(QString& AErrorString) const;
     bool SourceSAPRFCExtractPathCheck(QString& AErrorString) const;
     bool SourceJDEXMLDirectoryCheck(QString& AErrorString) const;
     QStringList SourceSiebelGetRepositoryList(QString& AErrorString) const;

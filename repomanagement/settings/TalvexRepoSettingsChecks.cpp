@@ -454,6 +454,39 @@ bool TTalvexRepoSetting::SourceDBConnectCheck(QString& AErrorString) const
     }
 }
 
+bool TTalvexRepoSetting::SourceERPDictionaryCheck(QString& AErrorString) const
+{
+    AErrorString.clear();
+    const QString table = SourceDictionaryTableByERPType(ERPType);
+    if (table.isEmpty())
+        return true;
+    const QString name = ExpandSourceTableNameWithTableOwner(table);
+    try {
+        TADxConnectionKW con(QStringLiteral("Connection_SourceDBConnectCheck"));
+        con.SetConnectionName(QStringLiteral("TalvexDBTemp%1").arg(++TempCounter));
+        OpenSourceDB(con);
+        // Read as the extraction reads it, with the table owner: a table the source lacks and one its user may
+        // not read both stop the extraction.
+        try {
+            TADxQueryKW q;
+            q.SetConnection(&con);
+            q.SetSQLText(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE 1=0"));
+            q.Open();
+            return true;
+        } catch (const std::exception& e) {
+            const QString erp = ERPTypeAsDispStringLong();
+            AErrorString = QStringLiteral("The connection was established, but the source holds no ") + erp +
+                           QStringLiteral(" dictionary: its table ") + QuotedStr(name) +
+                           QStringLiteral(" cannot be read.") + CrLf + CrLf + QStringLiteral("Details: ") +
+                           ErrorText(e);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        AErrorString = ErrorText(e);
+        return false;
+    }
+}
+
 namespace {
 bool FolderCheck(const QString& AFolder, const QString& AWhat, QString& AErrorString)
 {

@@ -5,12 +5,15 @@
 #include "ScriptedDialogs.h"
 #include "StatementTrace.h"
 #include "dac/DacSQLiteCursor.h"
+#include "ERPModelExport.h"
+#include "fCompareModels.h"
 #include "kwfDBExplorer.h"
 #include "details/BrowseHooks.h"
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
 #include "repository/fRepositorySelect.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -239,6 +242,67 @@ TEST_F(RepositorySwitchErrors, TheDatabaseExplorerGoesWithTheRepositoryItRead)
     QCoreApplication::processEvents();
     ASSERT_EQ(mainWindow->StatusPanelText(1), QStringLiteral("Repository: Other"));
     EXPECT_FALSE(explorer) << "it still showed the rows of the repository left";
+}
+
+// The visible windows of the program that stand on their own (not MDI children).
+QList<QWidget*> VisibleWindows()
+{
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool))
+            out << w;
+    }
+    return out;
+}
+
+// Tools > Compare Subject Areas opens a window that stays in front of the main window and goes with the
+// repository's other windows; after the switch no window opened over the repository left is there.
+TEST_F(RepositorySwitchErrors, TheCompareWindowGoesWithTheRepositorysOtherWindows)
+{
+    OpenRepository(FFixture);
+    actions->UpdateFMainMenuItems();
+    // Registered as the program registers it.
+    actions->RegisterFormClass(QStringLiteral("TfrmCompareSubmodels"),
+                               {[]() -> std::unique_ptr<QWidget> {
+                                    ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
+                                    return std::make_unique<TfrmCompareSubmodels>();
+                                },
+                                TFormKindKW::fkModeless, false});
+    const QList<QWidget*> before = VisibleWindows();
+    actions->actTools_CompareSubjectAreas->trigger();
+    QPointer<QWidget> compare;
+    for (QWidget* w : VisibleWindows())
+        if (w->objectName() == QLatin1String("frmCompareSubmodels"))
+            compare = w;
+    ASSERT_TRUE(compare);
+    EXPECT_EQ(compare->parentWidget(), mainWindow.get()) << "made without an owner it falls behind the main window";
+    EXPECT_TRUE(compare->isWindow());
+    // A second call brings the one window to the front.
+    actions->actTools_CompareSubjectAreas->trigger();
+    int compares = 0;
+    for (QWidget* w : VisibleWindows())
+        compares += w->objectName() == QLatin1String("frmCompareSubmodels");
+    EXPECT_EQ(compares, 1);
+    // With the other windows a user has open over the repository.
+    ASSERT_TRUE(OpenOverview());
+    TDBExplorerKW launcher(mainWindow.get());
+    launcher.Connection = &dm->dbRepo();
+    launcher.Schemabank = &dm->SkemaTalvex();
+    launcher.ReadOnlyForm = true;
+    ASSERT_TRUE(launcher.ShowNotModal());
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    SwitchToOther();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mainWindow->StatusPanelText(1), QStringLiteral("Repository: Other"));
+    EXPECT_FALSE(compare) << "the Compare Subject Areas window outlived the repository";
+    QStringList left;
+    for (QWidget* w : VisibleWindows())
+        if (!before.contains(w))
+            left << w->objectName();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    EXPECT_EQ(mainWindow->MDIChildCount(), 0);
 }
 
 } // namespace

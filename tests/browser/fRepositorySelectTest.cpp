@@ -442,6 +442,54 @@ TEST_F(RepositorySelect, AnActionConnectsItsRepositoryOnlyWhileItRunsThenTheOpen
     EXPECT_EQ(mainWindow->StatusPanelText(1), "Repository: Stock");
 }
 
+TEST_F(RepositorySelect, AReconnectThatFailsIsToldAndLeavesTheBrowserNotConnected)
+{
+    NewRepository("Sales");
+    NewRepository("Stock");
+    // An action that raises: its error reaches the window that started it, and the open repository is back.
+    actions->OpenRepository("Stock");
+    {
+        auto d = NewWindow();
+        Select(*d, "Sales");
+        ImpExp = [](const TRunConnectedKW& run) {
+            EXPECT_THROW(run([] { throw DacError("disk I/O error"); }), DacError);
+        };
+        d->actImport->trigger();
+        EXPECT_EQ(OpenName(), "Stock");
+    }
+    // One that leaves a transaction the database no longer holds: the connection cannot be closed for the
+    // reconnect as it is, and the browser must not work on with Sales in place of what it had.
+    ImpExp = [this](const TRunConnectedKW& run) {
+        run([this] {
+            dm->dbRepo().BeginTrans();
+            Exec("COMMIT");
+        });
+    };
+    for (const char* open : {"Stock", ""}) {
+        SCOPED_TRACE(open);
+        if (*open)
+            actions->OpenRepository(open);
+        else
+            actions->CloseRepositoryDB();
+        auto d = NewWindow();
+        Select(*d, "Sales");
+        ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+        d->actImport->trigger();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtError);
+        const std::string text = boxes.Shown()[0].Text.toStdString();
+        if (*open) {
+            EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Connection to repository Stock failed!\r\n\r\nReason: "))
+                << text;
+            EXPECT_TRUE(boxes.Shown()[0].Text.endsWith("\r\n\r\nPlease check the repository settings and try again."))
+                << text;
+        }
+        EXPECT_TRUE(boxes.Shown()[0].Text.contains("no transaction is active")) << text;
+        EXPECT_FALSE(dm->dbRepo().Connected());
+        EXPECT_EQ(mainWindow->StatusPanelText(1), "Repository: ?? not connected!");
+    }
+}
+
 TEST_F(RepositorySelect, CopyAndDeleteLeaveTheOpenRepositoryUnlessItsDefinitionGoes)
 {
     NewRepository("Sales");

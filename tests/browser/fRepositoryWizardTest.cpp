@@ -10,6 +10,7 @@
 #include "stdcontrols/kwStdCtrFrames.h"
 
 #include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -252,25 +254,193 @@ TEST_F(RepositoryWizard, ModifySourceStartsOnTheSourceDatabasePage)
     EXPECT_FALSE(w->btnBack->isEnabled());
 }
 
-TEST_F(RepositoryWizard, SQLiteFileNameAlwaysEndsInSdb)
+// A name typed letter by letter stays as typed; the ".sdb" rule applies once it is complete, at each place a
+// complete name is used, and a name the program set (the Demo's ".sqlite" file) stays.
+TEST_F(RepositoryWizard, SQLiteFileNameKeepsWhatIsTypedAndEndsInSdbOnceComplete)
 {
+    enum Done { Leave, Next, CreateDB, TestDB, Ok, Dialog };
+    const QString d = dir.path() + "/";
     const struct
     {
-        const char* Typed;
-        const char* Shown;
+        QString Typed;
+        Done When;
+        QString Expected;
     } cases[] = {
-        {"/data/Finance.db", "/data/Finance.sdb"},
-        {"/data/Finance", "/data/Finance.sdb"},
-        {"/data/FINANCE.SDB", "/data/FINANCE.SDB"},
-        {"/data.v2/Finance", "/data.v2/Finance.sdb"},
-        {"", ""},
+        {"hr.sqlite", Leave, "hr.sdb"},
+        {"hr.sdb", Leave, "hr.sdb"},
+        {"hr.", Leave, "hr.sdb"},
+        {d + "hr.sdb", Next, d + "hr.sdb"},
+        {d + "hr.db", Next, d + "hr.sdb"},
+        {d + "data.v2/Finance", Leave, d + "data.v2/Finance.sdb"},
+        {d + "made.db", CreateDB, d + "made.sdb"},
+        {d + "tested.db", TestDB, d + "tested.sdb"},
+        {d + "taken.DB", Ok, d + "taken.sdb"},
+        {d + "offered.db", Dialog, d + "offered.sdb"},
     };
-    TTalvexRepoSetting s;
-    auto w = NewWizard(s);
     for (const auto& c : cases) {
-        w->edRepoDBSQLiteDBFileName->setText(c.Typed);
-        EXPECT_EQ(w->edRepoDBSQLiteDBFileName->text(), c.Shown) << c.Typed;
+        SCOPED_TRACE(c.Typed.toStdString());
+        TTalvexRepoSetting s;
+        s.Name = "HR Sample";
+        auto w = NewWizard(s);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        NextTo(*w, 2);
+        ASSERT_EQ(w->pcRepoDB->currentIndex(), 1);
+        w->edRepoDBSQLiteDBFileName->setFocus();
+        QTest::keyClicks(w->edRepoDBSQLiteDBFileName, c.Typed);
+        EXPECT_EQ(w->edRepoDBSQLiteDBFileName->text(), c.Typed) << "typed letter by letter, the name stays";
+        ScriptedMessageBoxes boxes;
+        switch (c.When) {
+        case Leave:
+            w->edRepoDBSQLiteCacheSize->setFocus();
+            QCoreApplication::processEvents();
+            break;
+        case Next:
+            w->btnNext->click();
+            EXPECT_EQ(w->PageIndex(), 3);
+            break;
+        case CreateDB:
+            boxes.Answer(ScriptedMessageBoxes::Enter);
+            w->butRepoDBSQLiteCreateDB->click();
+            EXPECT_TRUE(QFileInfo::exists(c.Expected)) << "the database is made under the shown name";
+            break;
+        case TestDB:
+            boxes.Answer(ScriptedMessageBoxes::Enter);
+            w->btnRepoDBSQLiteConnectTest->click();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_TRUE(boxes.Shown()[0].Text.contains(c.Expected)) << boxes.Shown()[0].Text.toStdString();
+            break;
+        case Ok:
+            boxes.Answer(mrNo); // not created now
+            boxes.Answer(ScriptedMessageBoxes::Enter);
+            w->btnOk->click();
+            EXPECT_EQ(w->result(), int(QDialog::Accepted));
+            EXPECT_EQ(s.RepoSQLiteDBFileName, c.Expected);
+            break;
+        case Dialog: {
+            // The dialog offers the ruled name, and the name chosen there follows the rule as well.
+            ScriptedFileDialogs dialogs({d + "chosen.sqlite"});
+            dialogs.WhileOpen([&](const TFileDialogRequestKW& r) {
+                EXPECT_EQ(r.FileName, "offered.sdb");
+                EXPECT_EQ(QDir(r.Directory), QDir(d));
+                EXPECT_EQ(w->edRepoDBSQLiteDBFileName->text(), c.Expected) << "dialog and field agree";
+            });
+            w->btnRepoDBSQLiteDBFileName->click();
+            ASSERT_EQ(dialogs.Shown().size(), 1u);
+            EXPECT_EQ(w->edRepoDBSQLiteDBFileName->text(), d + "chosen.sdb");
+            continue;
+        }
+        }
+        EXPECT_EQ(w->edRepoDBSQLiteDBFileName->text(), c.Expected);
     }
+
+    // A stored name is the name of an existing database: Next, Test Connection and Ok keep it.
+    const QString demo = d + "TalvexDemo.sqlite";
+    {
+        TTalvexRepoSetting made;
+        made.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        made.RepoSQLiteDBFileName = demo;
+        QString err;
+        ASSERT_TRUE(made.RepoDBConnectCheckSQLite(err, true)) << err.toStdString();
+    }
+    TTalvexRepoSetting s;
+    s.Name = "Demo";
+    s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.RepoSQLiteDBFileName = demo;
+    s.SourceJDEXMLDirectory = d;
+    s.SourceSAPRFCExtractPath = d;
+    auto w = NewWizard(s, TRepositoryWizardMode::repoWiz_ModifyAll);
+    EXPECT_EQ(w->edRepoDBSQLiteDBFileName->text(), demo);
+    // An offered path is selected, so that a path typed in its place replaces it instead of doubling it.
+    for (QLineEdit* edit : {w->edRepoDBSQLiteDBFileName, w->edJDEXMLDirectory, w->edSAPRFCExtractPath})
+        EXPECT_EQ(edit->selectedText(), edit->text()) << edit->objectName().toStdString();
+    NextTo(*w, 3);
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    w->btnBack->click();
+    w->btnRepoDBSQLiteConnectTest->click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "Connection successful");
+    w->btnOk->click();
+    EXPECT_EQ(w->result(), int(QDialog::Accepted));
+    EXPECT_EQ(s.RepoSQLiteDBFileName, demo);
+}
+
+// Ok on a SQLite file that does not exist asks to create it: Yes creates database and repository, which the
+// manager then finds complete; No keeps the definition, says the database must be created first, and the
+// manager does not try to open it.
+TEST_F(RepositoryWizard, OkOnAMissingSQLiteFileAsksToCreateDatabaseAndRepository)
+{
+    TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting& s, bool AEdit) {
+        return AEdit ? ShowRepositoryWizardModifyAll(s) : ShowRepositoryWizardNew(s);
+    };
+    TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = [](TDBRepositoryMgrKW&,
+                                                             const QList<TDBRepositoryMgrActionKW>&) {
+        ADD_FAILURE() << "the wizard's answer decides; the manager asks nothing";
+    };
+    const QString question = "Do you want to create the database and the repository now?";
+    for (const int answer : {mrYes, mrNo}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+        const QString file = dir.filePath(answer == mrYes ? "HRYes.sdb" : "HRNo.sdb");
+        ScriptedMessageBoxes boxes;
+        ScriptedModal modal([&](QDialog& dlg) {
+            auto* w = dynamic_cast<TfrmRepositoryWizard*>(&dlg);
+            if (!w) {
+                ADD_FAILURE() << "unexpected window " << dlg.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            w->btnNext->click();
+            w->edRepoName->setText("HR Sample");
+            w->btnNext->click();
+            w->edRepoDBSQLiteDBFileName->setText(file);
+            boxes.Answer(answer);
+            boxes.Answer(ScriptedMessageBoxes::Enter);
+            w->btnOk->click();
+            return w->result();
+        });
+        std::unique_ptr<QDialog> created = TfrmRepositorySelect::Create();
+        ASSERT_TRUE(created);
+        auto* m = static_cast<TfrmRepositorySelect*>(created.get());
+        m->actNew->trigger();
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        EXPECT_TRUE(boxes.Shown()[0].Text.contains(QFileInfo(file).absoluteFilePath()))
+            << boxes.Shown()[0].Text.toStdString();
+        EXPECT_TRUE(boxes.Shown()[0].Text.endsWith(question)) << boxes.Shown()[0].Text.toStdString();
+        EXPECT_EQ(QFileInfo::exists(file), answer == mrYes);
+        if (answer == mrYes)
+            EXPECT_EQ(boxes.Shown()[1].Text, "Database and " + TTalvexProgSetting::OemVersionExecuteName() +
+                                                 " Repository successfully created");
+        else
+            EXPECT_TRUE(boxes.Shown()[1].Text.contains("must be created before the repository can be opened"))
+                << boxes.Shown()[1].Text.toStdString();
+        ASSERT_EQ(m->lvRepository->selectedItems().size(), 1) << "the definition is kept";
+        EXPECT_EQ(m->lvRepository->selectedItems().first()->text(0), "HR Sample");
+        EXPECT_EQ(m->SelectedRepoSetting()->RepoSQLiteDBFileName, file);
+        if (answer == mrYes) {
+            for (int i = 0; i < 3; ++i)
+                boxes.Answer(ScriptedMessageBoxes::Enter); // the language note, if any
+            m->actOpen->trigger();
+            EXPECT_EQ(m->result(), int(QDialog::Accepted));
+            EXPECT_TRUE(dm->dbRepo().Connected());
+        }
+    }
+
+    // A file that cannot be made keeps the window open with the definition unchanged.
+    TTalvexRepoSetting s;
+    s.Name = "HR Sample";
+    auto w = NewWizard(s);
+    const QString blocked = dir.filePath("plain-file");
+    {
+        QFile f(blocked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    w->edRepoDBSQLiteDBFileName->setText(blocked + "/HR.sdb");
+    ScriptedMessageBoxes boxes({mrYes, ScriptedMessageBoxes::Enter});
+    w->btnOk->click();
+    EXPECT_EQ(w->result(), 0);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_TRUE(boxes.Shown()[1].Text.startsWith("Database creation failed!")) << boxes.Shown()[1].Text.toStdString();
+    EXPECT_TRUE(s.RepoSQLiteDBFileName.isEmpty());
 }
 
 TEST_F(RepositoryWizard, GrantSQLGrantsEachTableAndKeepsComments)
@@ -472,6 +642,123 @@ TEST_F(RepositoryWizard, EveryShippedSampleDefinitionMakesANewRepository)
         EXPECT_EQ(s.ERPType, c.ERPType);
         QString err;
         EXPECT_TRUE(s.SourceDBConnectCheck(err)) << err.toStdString();
+    }
+}
+
+// The source test also reads the chosen ERP type's dictionary: each shipped sample passes for its own ERP type
+// and, for any other, the test says which table of which ERP is missing (an SAP BW system holds the SAP
+// dictionary as well).
+TEST_F(RepositoryWizard, SourceTestChecksTheChosenERPsDictionary)
+{
+    const struct
+    {
+        const char* Definition;
+        TERPType ERPType;
+    } samples[] = {
+        {"SAPSAMPLE", TERPType::ERPTypeSAP},     {"SAPBWSAMPLE", TERPType::ERPTypeSAPBW},
+        {"PSOFTSAMPLE", TERPType::ERPTypePSoft}, {"JDESAMPLE", TERPType::ERPTypeJDED},
+        {"SIEBELSAMPLE", TERPType::ERPTypeSiebel}, {"EBSSAMPLE", TERPType::ERPTypeORAEBS},
+    };
+    TfrmRepositoryWizard::Hooks.ExtractorInfo = [](TERPType) -> std::optional<TRepositoryWizardExtractorInfoKW> {
+        TRepositoryWizardExtractorInfoKW info;
+        info.SourceServerTypes = {TSQLServerTypeKW::SQLServerOracle, TSQLServerTypeKW::SQLServerSQLite};
+        return info;
+    };
+    const QString shipped = TalvexExeFolder();
+    ADxConnectionPool().SetCurrentUDLPath(shipped);
+    auto resetPath = qScopeGuard([] { ADxConnectionPool().SetCurrentUDLPath({}); });
+    for (const auto& erp : samples)
+        for (const auto& source : samples) {
+            SCOPED_TRACE(std::string(ERPTypeAsUniqueID(erp.ERPType).toStdString()) + " on " + source.Definition);
+            TTalvexRepoSetting s;
+            s.Name = "Source";
+            s.ERPType = erp.ERPType;
+            s.SourceSAPViaRFC = false;
+            s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+            s.SourceDBConnectionDefName = source.Definition;
+            s.SourceJDEXMLDirectory = shipped + "Samples/JDE";
+            auto w = NewWizard(s, TRepositoryWizardMode::repoWiz_ModifySource);
+            NextTo(*w, 5);
+            ASSERT_EQ(w->pcSource->currentIndex(), 0);
+            ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+            w->btnTestSourceDBConnection->click();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            const QString table = TTalvexRepoSetting::SourceDictionaryTableByERPType(erp.ERPType);
+            ASSERT_FALSE(table.isEmpty());
+            const bool fits = erp.ERPType == source.ERPType ||
+                              (erp.ERPType == TERPType::ERPTypeSAP && source.ERPType == TERPType::ERPTypeSAPBW);
+            const TMessageBoxRequestKW& box = boxes.Shown()[0];
+            if (fits) {
+                EXPECT_EQ(box.Text, "Connection successfully established");
+                continue;
+            }
+            EXPECT_EQ(box.Kind, TMsgDlgTypeKW::mtWarning);
+            EXPECT_TRUE(box.Text.startsWith("The connection was established, but the source holds no " +
+                                            ERPTypeAsDispStringLong(erp.ERPType) +
+                                            " dictionary: its table '" + table + "'"))
+                << box.Text.toStdString();
+        }
+
+    // The table is read as the extraction reads it, with the table owner.
+    TTalvexRepoSetting s;
+    s.Name = "Source";
+    s.ERPType = TERPType::ERPTypePSoft;
+    s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+    s.SourceDBConnectionDefName = "PSOFTSAMPLE";
+    s.SourceTableOwner = "SYSADM";
+    auto w = NewWizard(s, TRepositoryWizardMode::repoWiz_ModifySource);
+    NextTo(*w, 5);
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    w->btnTestSourceDBConnection->click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].Text.contains("'SYSADM.PSRECDEFN'")) << boxes.Shown()[0].Text.toStdString();
+}
+
+// Each page puts the focus in its first field, so keys typed after Next go there and not to the button.
+TEST_F(RepositoryWizard, EachPageFocusesItsFirstField)
+{
+    for (const bool rfc : {false, true}) {
+        SCOPED_TRACE(rfc ? "RFC" : "database");
+        TTalvexRepoSetting s;
+        s.ERPType = TERPType::ERPTypeSAP;
+        s.SourceSAPViaRFC = rfc;
+        auto w = NewWizard(s);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        const auto next = [&] {
+            QTest::mouseClick(w->btnNext, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        };
+        next();
+        ASSERT_EQ(w->PageIndex(), 1);
+        ASSERT_EQ(QApplication::focusWidget(), w->edRepoName);
+        QTest::keyClicks(QApplication::focusWidget(), "HR Sample");
+        EXPECT_EQ(w->edRepoName->text(), "HR Sample");
+        const auto checkedButton = [](TRadioGroupKW* g) -> QWidget* {
+            return static_cast<QAbstractButton*>(g->Button(g->ItemIndex()));
+        };
+        next();
+        ASSERT_EQ(w->PageIndex(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), w->edRepoDBSQLiteDBFileName) << "the type is chosen already";
+        next();
+        ASSERT_EQ(w->PageIndex(), 3);
+        EXPECT_EQ(QApplication::focusWidget(), checkedButton(w->rgERPType));
+        next();
+        ASSERT_EQ(w->PageIndex(), 4);
+        EXPECT_EQ(QApplication::focusWidget(), checkedButton(w->rgSourceDBType));
+        next();
+        ASSERT_EQ(w->PageIndex(), 5);
+        EXPECT_EQ(QApplication::focusWidget(), rfc ? static_cast<QWidget*>(w->edSAPRFCApplServer)
+                                                   : static_cast<QWidget*>(w->cbSourceConnectionDefName));
+        if (rfc) {
+            // The server's prefilled placeholder is replaced by what is typed, not typed onto.
+            ASSERT_FALSE(w->edSAPRFCApplServer->text().isEmpty());
+            QTest::keyClicks(w->edSAPRFCApplServer, "sap01");
+            EXPECT_EQ(w->edSAPRFCApplServer->text(), "sap01");
+        }
+        QTest::mouseClick(w->btnBack, Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), checkedButton(w->rgSourceDBType)) << "Back as well";
     }
 }
 

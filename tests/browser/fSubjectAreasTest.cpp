@@ -38,6 +38,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -360,6 +361,32 @@ TEST_F(SubjectAreasWindow, ExchangeFileDialogChecksTheNameInItsOrder)
     EXPECT_EQ(exp.result(), QDialog::Rejected);
 }
 
+// The exchange file's field opens with the folder last used selected: a full path typed at once replaces
+// it instead of being appended to it, and End keeps the folder to add a name to.
+TEST_F(SubjectAreasWindow, TheExchangeFileFieldOffersTheLastFolderSelected)
+{
+    TalvexProgSetting->ImpExpSubMembersFilePath = QDir(dir.path()).absolutePath();
+    const QString folder = TalvexProgSetting->ImpExpSubMembersFilePath + u'/';
+    for (const TImportExportMode mode : {TImportExportMode::tie_Import, TImportExportMode::tie_Export}) {
+        SCOPED_TRACE(mode == TImportExportMode::tie_Import ? "import" : "export");
+        TfrmImpExpSubAreaMembers dlg;
+        dlg.Init(mode);
+        const QString offered = dlg.edtFileName->text();
+        ASSERT_TRUE(offered.startsWith(folder)) << offered.toStdString();
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        EXPECT_EQ(QApplication::focusWidget(), dlg.edtFileName) << "the dialog opens in its file field";
+        const QString typed = QStringLiteral("/home/me/sales1.txt");
+        QTest::keyClicks(dlg.edtFileName, typed);
+        EXPECT_EQ(dlg.edtFileName->text(), typed);
+        dlg.Init(mode);
+        QTest::keyClick(dlg.edtFileName, Qt::Key_End);
+        QTest::keyClicks(dlg.edtFileName, QStringLiteral("x"));
+        EXPECT_EQ(dlg.edtFileName->text(), offered + u'x');
+    }
+}
+
 TEST_F(SubjectAreasWindow, ModelOverviewHandsCurrentAndSelectedRowsOver)
 {
     TfrmSelect overview(Source(), {});
@@ -628,6 +655,62 @@ TEST_F(SubjectAreasWindow, RelationshipRowsDragFromAnyRowAndEveryDropSaysWhatHap
         EXPECT_EQ(DragRow(*grid, c.Pressed, c.OnTheWindow), c.Status) << name.toStdString();
         EXPECT_EQ(Members(), c.Members) << name.toStdString();
     }
+}
+
+// A drop that adds nothing is said at the drop: the hints that come up as the pointer returns into the
+// main window (its own, a tool button's) do not cover it, nor does the next refresh of the status bar; the
+// user's next action lets it go, and the hints show again.
+TEST_F(SubjectAreasWindow, ADropThatAddsNothingIsSaidAtTheDropAndGoesWithTheNextAction)
+{
+    TfrmTableRelationships rel(Source(), {});
+    rel.setAttribute(Qt::WA_DeleteOnClose, false);
+    rel.resize(600, 500);
+    rel.show();
+    rel.InitByTableName(QStringLiteral("MARC"));
+    TDBGridKW* grid = rel.grdParentTables;
+    const QString buttonHint = actions->actView_ModelOverview->statusTip();
+    // The hint the program's start gives the main window.
+    mainWindow->setStatusTip(TTalvexProgSetting::OemVersionNameLong());
+    ASSERT_FALSE(buttonHint.isEmpty());
+    auto tip = [&](const QString& AText) {
+        QStatusTipEvent e(AText);
+        QCoreApplication::sendEvent(mainWindow.get(), &e);
+    };
+    struct TCase
+    {
+        const char* Name;
+        bool OnTheWindow, AreaChosen;
+        const char* Said;
+        std::function<void()> NextAction;
+    };
+    const TCase cases[] = {
+        {"dropped elsewhere, then a key", false, true,
+         "Nothing added: the rows were not dropped on the Subject Areas window.",
+         [&] { QTest::keyClick(grid, Qt::Key_Down); }},
+        {"refused by the window, then a click", true, false,
+         "Drop refused: no subject area is chosen; choose or create one first.",
+         [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        frm->cbbSubjectAreas->setCurrentIndex(c.AreaChosen ? 0 : -1);
+        grid->clearSelection();
+        EXPECT_EQ(DragRow(*grid, 1, c.OnTheWindow), QString::fromLatin1(c.Said));
+        tip(mainWindow->statusTip());
+        EXPECT_EQ(mainWindow->StatusPanelText(0), QString::fromLatin1(c.Said)) << "the main window's hint covered it";
+        tip(buttonHint);
+        tip(QString());
+        actions->UpdateFMainMenuItems();
+        EXPECT_EQ(mainWindow->StatusPanelText(0), QString::fromLatin1(c.Said));
+        c.NextAction();
+        EXPECT_EQ(mainWindow->StatusPanelText(0), QString()) << "it stayed after the next action";
+        tip(buttonHint);
+        EXPECT_EQ(mainWindow->StatusPanelText(0), buttonHint);
+        tip(QString());
+        actions->UpdateFMainMenuItems();
+        EXPECT_EQ(mainWindow->StatusPanelText(0), QString());
+    }
+    EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC"));
 }
 
 TEST_F(SubjectAreasWindow, ExpansionResultRowsDragFromAnyRowAndEveryDropSaysWhatHappened)

@@ -7,12 +7,15 @@
 #include "kwTMS_ER_StdObjPaint.h"
 #include "kwTMS_ER_StdObjPrint.h"
 
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "application/kwDialogUtils.h"
 
 #include <QClipboard>
 #include <QPushButton>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
@@ -26,10 +29,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 using talvex::test::ByName;
 using talvex::test::MessageOf;
 using talvex::test::PrintTo;
+using talvex::test::ScriptedMessageBoxes;
 using talvex::test::TSmallDiagram;
 
 namespace {
@@ -549,6 +554,78 @@ TEST(ERWindowTest, AnEmptyDiagramSaysHowToStartWithItsOwnCommands)
         for (int x = 0; x < image.width() && !drawn; x += 2)
             drawn = image.pixel(x, y) != corner;
     EXPECT_TRUE(drawn);
+}
+
+} // namespace
+
+namespace {
+
+// Closing the diagrammer asks about a changed diagram: Yes saves through the tool bar's save (a save
+// dialog cancelled keeps the window), No closes without saving, Cancel keeps the window. A diagram as it
+// was opened, or one left empty, closes without a question.
+TEST(ERWindowTest, ClosingAChangedDiagramAsksWhetherToSaveIt)
+{
+    struct Case
+    {
+        const char* Name;
+        bool Change;
+        std::optional<int> Answer; // none: no question expected
+        bool SaveChosen;           // the save dialog gives a file, else it is cancelled
+        bool Closes;
+        bool Saved;
+    };
+    const Case cases[] = {
+        {"unchanged", false, std::nullopt, false, true, false},
+        {"changed, No", true, mrNo, false, true, false},
+        {"changed, Cancel", true, mrCancel, false, false, false},
+        {"changed, Escape", true, ScriptedMessageBoxes::Escape, false, false, false},
+        {"changed, Yes, saved", true, mrYes, true, true, true},
+        {"changed, Yes, save cancelled", true, mrYes, false, false, false},
+    };
+    auto model = talvex::test::BuildSalesModel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("sales.dgr"));
+        int dialogs = 0;
+        const TTMS_ER_FileDialogHookKW previous = std::exchange(
+            DiagramFileDialogHook(), [&](QWidget*, TTMS_ER_FileDialogRequestKW& r) {
+                ++dialogs;
+                EXPECT_TRUE(r.Save);
+                return c.SaveChosen ? file : QString();
+            });
+        ScriptedMessageBoxes boxes;
+        if (c.Answer)
+            boxes.Answer(*c.Answer);
+        TfrmERDiagrammer w;
+        w.InitFromMeta(model.get());
+        w.show();
+        if (c.Change) {
+            TTMS_ER_EntityKW* e = w.diERDiagram()->Entities(0);
+            e->SetBoundsRect(e->BoundsRect().translated(40, 0));
+        }
+        EXPECT_EQ(w.close(), c.Closes);
+        ASSERT_EQ(boxes.Shown().size(), c.Answer ? 1u : 0u);
+        if (c.Answer) {
+            const TMessageBoxRequestKW& box = boxes.Shown()[0];
+            EXPECT_EQ(box.Text, TfrmERDiagrammer::SaveChangesQuestion());
+            EXPECT_EQ(box.Buttons, (QList<int>{mrYes, mrNo, mrCancel}));
+            EXPECT_EQ(box.EscapeButton, mrCancel);
+        }
+        EXPECT_EQ(dialogs, c.Answer == mrYes ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(file), c.Saved);
+        EXPECT_EQ(w.isVisible(), !c.Closes);
+        DiagramFileDialogHook() = previous;
+    }
+    // Emptied by "New diagram", there is nothing to lose.
+    ScriptedMessageBoxes none;
+    TfrmERDiagrammer w;
+    w.InitFromMeta(model.get());
+    w.show();
+    w.DiagramView()->FindAction(QStringLiteral("TTMS_ER_NewDiagramActionKW"))->trigger();
+    ASSERT_TRUE(w.diERDiagram()->Modified());
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(none.Shown().empty());
 }
 
 } // namespace

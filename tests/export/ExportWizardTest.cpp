@@ -10,9 +10,13 @@
 #include "fCompareModels.h"
 #include "fExportDMWizard.h"
 #include "logging/kwLogTree.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QApplication>
+#include <QFileInfo>
+#include <QTest>
 #include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
@@ -359,6 +363,34 @@ TEST_F(ExportWizard, ComparisonDialogShowsTheReport)
     dlg->resize(dlg->sizeHint().width() * 2, dlg->sizeHint().height() * 2);
     Shot(*dlg, QStringLiteral("export-compare.png"));
     dlg->close();
+}
+
+// Both comparison files offer the folder of the last comparison file, selected: a full path typed at once
+// replaces it instead of being appended to it ("/home/me//home/me/sales1.mta"), and End keeps the folder
+// to add a name to.
+TEST_F(ExportWizard, TheComparisonFilesOfferTheLastFolderSelected)
+{
+    Prog->ExpMTACompareFileName = Work.filePath(QStringLiteral("sales0.mta"));
+    const QString folder = QFileInfo(Prog->ExpMTACompareFileName).path() + u'/';
+    TfrmCompareSubmodels dlg;
+    dlg.setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(dlg.edRefModel->text(), folder);
+    EXPECT_EQ(dlg.edNewModel->text(), folder);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_EQ(QApplication::focusWidget(), dlg.edRefModel) << "the dialog opens in its first file field";
+    const QString typed = Work.filePath(QStringLiteral("sales1.mta"));
+    QTest::keyClicks(dlg.edRefModel, typed);
+    EXPECT_EQ(dlg.edRefModel->text(), typed);
+    // The second field keeps its offered folder selected until it gets the focus.
+    dlg.edNewModel->setFocus();
+    QTest::keyClicks(dlg.edNewModel, typed);
+    EXPECT_EQ(dlg.edNewModel->text(), typed);
+    S_SetOfferedPath(*dlg.edNewModel, folder);
+    QTest::keyClick(dlg.edNewModel, Qt::Key_End);
+    QTest::keyClicks(dlg.edNewModel, QStringLiteral("sales2.mta"));
+    EXPECT_EQ(dlg.edNewModel->text(), folder + QStringLiteral("sales2.mta"));
 }
 
 } // namespace

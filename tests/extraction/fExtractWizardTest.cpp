@@ -273,6 +273,15 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
     ToLastPage(*w);
     TExtractorBase& x = *w->Extractor();
     EXPECT_FALSE(w->pbSteps->isTextVisible()) << "no count of steps before a run";
+    // What the repository held each time the program was told that a run is about to overwrite it.
+    QStringList toldAt;
+    TfrmExtractWizard::RepositoryAboutToBeOverwritten = [this, &toldAt] {
+        toldAt << One("SELECT COUNT(*) FROM DD_TABLE");
+    };
+    struct Untell
+    {
+        ~Untell() { TfrmExtractWizard::RepositoryAboutToBeOverwritten = nullptr; }
+    } untell;
 
     {
         ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
@@ -321,6 +330,7 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
     EXPECT_EQ(w->pbSteps->text(), QStringLiteral("0 of %1 steps").arg(selected));
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
     EXPECT_TRUE(Logs() == logs->Before);
+    EXPECT_TRUE(toldAt.isEmpty()) << "neither the test run nor No touch the repository";
 
     {
         // Yes, the result, and the languages synchronised afterwards (its box when it has something to say).
@@ -332,6 +342,8 @@ TEST_F(ExtractWizardWindow, TestThenRealExtractionOfTheSampleWritesTheRepository
     }
     EXPECT_NE(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
     EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE WHERE DD_TABLENAME = 'MARA'"), "1");
+    // Told once, before the run wrote its first row.
+    EXPECT_EQ(toldAt, QStringList{"0"});
     EXPECT_EQ(w->lblStep->text(), "");
 
     // The log of the real run, in the extraction log folder under the generated name.

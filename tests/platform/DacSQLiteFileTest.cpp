@@ -73,11 +73,24 @@ TEST(DacSQLiteFile, ANewFileIsTheOwnersOnly)
              const DacSQLiteFile db(AFile);
              DacSQLiteExec(db.Handle(), QStringLiteral("CREATE TABLE T (A)"));
          }},
+        // The SQLite ODBC driver makes the file itself, as it connects.
+        {"ODBC connection",
+         [](const QString& AFile) {
+             DacConnection c;
+             c.Open(DacConnectionDef::FromConnectionString(QStringLiteral("X"),
+                                                           QStringLiteral("DRIVER={SQLite3};Database=") + AFile));
+             DacStatement s(&c);
+             s.SetSQL(QStringLiteral("CREATE TABLE T (A)"));
+             s.ExecSQL();
+         }},
     };
     for (const auto& [way, open] : ways) {
         const QString created = dir.filePath(QStringLiteral("new-%1.sqlite").arg(QLatin1String(way)));
         open(created);
         EXPECT_EQ(mode(created), 0600u) << way;
+        // The process's own mask is as it was.
+        const mode_t now = umask(022);
+        EXPECT_EQ(now, mode_t(022)) << way;
         const QString existing = dir.filePath(QStringLiteral("old-%1.sqlite").arg(QLatin1String(way)));
         QFile(existing).open(QIODevice::WriteOnly);
         ASSERT_EQ(mode(existing), 0644u);

@@ -3,8 +3,12 @@
 // the message of a raised error, and a time zone of the process's own.
 #include "kwSecPassword.h"
 
+#include "UserNamespace.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <ctime>
 #include <exception>
 #include <functional>
@@ -42,6 +46,28 @@ public:
 private:
     QByteArray FOld;
     bool FHad;
+};
+
+// The process as it would run in a user namespace of its own (unshare --map-user=1001): the map of its user
+// ids is not the system's for a while.
+class ForeignUserNamespace
+{
+public:
+    ForeignUserNamespace()
+    {
+        QFile map(FDir.filePath(QStringLiteral("uid_map")));
+        EXPECT_TRUE(map.open(QIODevice::WriteOnly));
+        map.write("      1001       1000          1\n");
+        map.close();
+        FPrevious = SetUidMapFile(map.fileName());
+    }
+    ~ForeignUserNamespace() { SetUidMapFile(FPrevious); }
+    ForeignUserNamespace(const ForeignUserNamespace&) = delete;
+    ForeignUserNamespace& operator=(const ForeignUserNamespace&) = delete;
+
+private:
+    QTemporaryDir FDir;
+    QString FPrevious;
 };
 
 inline QString MessageOf(const std::function<void()>& AAction)

@@ -97,7 +97,8 @@ TEST_F(SecIniFile, MissingFileFailsUnlessTheDialogIsAsked)
     f->IniFileName = FDir.filePath("Missing/SecApp.ini");
     const QString msg = MessageOf([&] { f->ReadIniFile(false); });
     EXPECT_TRUE(msg.startsWith("Database Connection Failure!\r\nInifile with database connection information")) << msg.toStdString();
-    EXPECT_TRUE(msg.contains(FDir.filePath("missing/secapp.ini").toLower()));
+    // The name as it is looked for, not lower-cased (names of files differ by their case).
+    EXPECT_TRUE(msg.contains("\r\n\r\n" + f->IniFileName + "\r\n\r\n")) << msg.toStdString();
     EXPECT_TRUE(MessageOf([&] { f->ReadIniFile(true); }).isEmpty());
     EXPECT_EQ(f->FDBUserName, "???");
     // The defaults of a missing file: no built-in password for INTERNAL.
@@ -355,9 +356,10 @@ TEST_F(SecIniFile, APasswordOfTheEarlierFormIsSealedAnewByAStartThatMayWriteTheF
     }
 }
 
-// Read for the database access dialog, a file that fails its check hands on no hash of INTERNAL's password
-// (whoever edited it may have put their own there), and says so; a file that passes keeps it.
-TEST_F(SecIniFile, ForTheDialogAFileThatFailsItsCheckKeepsNoInternalHash)
+// Read for the database access dialog, a file that fails its check hands on none of its values (whoever
+// edited it may have put their own hash of INTERNAL's password there, no limit, another database): they keep
+// the defaults, and what the file held is listed, but for its secrets; a file that passes keeps them all.
+TEST_F(SecIniFile, ForTheDialogAFileThatFailsItsCheckHandsOnNoneOfItsValues)
 {
     const QString hash = "0123456789012345678901234567890123456789";
     struct Case
@@ -387,6 +389,10 @@ TEST_F(SecIniFile, ForTheDialogAFileThatFailsItsCheckKeepsNoInternalHash)
         QFile::remove(FileName());
         auto w = Make();
         w->FDBUserName = "appuser";
+        w->FDBPassword = "db-secret";
+        w->FConnectionString = "Provider=SQLite;Data Source=other.db";
+        w->FForceLogin = "ALOG";
+        w->FMinPasswordLength = 8;
         w->FMaxWrongPasswordTries = 3;
         w->FInternalUserPasswordHash = hash;
         w->WriteIniFile();
@@ -395,11 +401,32 @@ TEST_F(SecIniFile, ForTheDialogAFileThatFailsItsCheckKeepsNoInternalHash)
             c.edit(ini);
             ini.Save();
         }
+        const TIniTextKW held(FileName());
         auto r = Make();
         ASSERT_EQ(MessageOf([&] { r->ReadIniFile(true, c.migrate); }), QString()) << c.name;
         EXPECT_EQ(r->FFailedCheck, c.fails) << c.name;
-        EXPECT_EQ(r->FInternalUserPasswordHash.isEmpty(), c.fails) << c.name;
-        EXPECT_EQ(r->FDBUserName, "appuser") << c.name;
+        EXPECT_EQ(r->FInternalUserPasswordHash, c.fails ? QString() : held.Value(Sect, "InternalUserPasswordHash"))
+            << c.name;
+        EXPECT_EQ(r->FDBUserName, c.fails ? "???" : "appuser") << c.name;
+        EXPECT_EQ(r->FDBPassword, c.fails ? "" : "db-secret") << c.name;
+        EXPECT_EQ(r->FConnectionString, c.fails ? "" : "Provider=SQLite;Data Source=other.db") << c.name;
+        EXPECT_EQ(r->FForceLogin, c.fails ? "No" : "ALOG") << c.name;
+        EXPECT_EQ(r->FMinPasswordLength, c.fails ? 6 : 8) << c.name;
+        EXPECT_EQ(r->FMaxWrongPasswordTries, c.fails ? 0 : held.Value(Sect, "MaxWrongPasswordTries").toInt()) << c.name;
+        if (!c.fails) {
+            EXPECT_TRUE(r->FValuesNotTakenOver.isEmpty()) << c.name;
+            continue;
+        }
+        // What the file held, in the order of its keys, without the database password and INTERNAL's hash.
+        QStringList listed;
+        for (const QString& key : TSecurityIniFileKW::KeyNames())
+            if (key != "IniFileVersion" && key != "DBPassword" && key != "InternalUserPasswordHash" &&
+                held.HasValue(Sect, key))
+                listed << key + "=" + held.Value(Sect, key);
+        EXPECT_EQ(r->FValuesNotTakenOver, listed) << c.name;
+        EXPECT_TRUE(listed.contains("ForceLogin=ALOG")) << c.name;
+        EXPECT_TRUE(listed.contains("ConnectionString=Provider=SQLite;Data Source=other.db")) << c.name;
+        EXPECT_FALSE(r->FValuesNotTakenOver.join('\n').contains("U3:")) << c.name;
     }
     // A missing file failed no check.
     QFile::remove(FileName());
@@ -512,6 +539,60 @@ TEST_F(SecIniFile, ASharedFileAndItsKeyAreKeptForTheFoldersGroup)
         // Rewritten by the administrator as widened by mistake, it is narrowed again.
         QFile::setPermissions(w->IniFileName, QFileInfo(w->IniFileName).permissions() | QFile::ReadOther);
         w->WriteIniFile();
+    }
+}
+
+// In a user namespace of its own a process may see a copy of its own under the shared folder's name: there
+// the parameters that change the file are refused in both forms, and so is the shared form itself; a file of
+// the user's own is read as ever.
+TEST_F(SecIniFile, AUserNamespaceOfItsOwnChangesNoFileAndReadsNoSharedOne)
+{
+    const QString shared = FDir.filePath("etc-talvex");
+    const QString exe = FDir.filePath("bin/secapp");
+    ASSERT_TRUE(QDir().mkpath(FDir.filePath("bin")));
+    const auto refused = [](const QString& AParam, const QString& AFile) {
+        return QString("The program runs in a user namespace that is not the system's, so %1 cannot change the "
+                       "IniFile!\r\n\r\nIniFile: %2\r\n\r\nWhat the program sees of the system's files there may be a "
+                       "user's own. Please start the application outside such a namespace.")
+            .arg(AParam, AFile);
+    };
+    for (const bool sharedForm : {false, true}) {
+        if (sharedForm) {
+            ASSERT_TRUE(QDir().mkpath(shared));
+        }
+        auto w = Make();
+        w->Locate(shared, exe, "");
+        w->FDBUserName = "appuser";
+        w->WriteIniFile();
+        const QByteArray before = [&] {
+            QFile f(w->IniFileName);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const talvex::test::ForeignUserNamespace userNamespace;
+        for (const auto& [param, setDBAccess] :
+             {std::pair{"/SetDBAccess", true}, std::pair{"/MigrateIniFile", false}}) {
+            auto r = Make();
+            r->Locate(shared, exe, "");
+            EXPECT_EQ(MessageOf([&] { r->ReadIniFile(setDBAccess, !setDBAccess); }), refused(param, w->IniFileName))
+                << sharedForm;
+        }
+        auto r = Make();
+        r->Locate(shared, exe, "");
+        const QString read = MessageOf([&] { r->ReadIniFile(false); });
+        if (sharedForm) {
+            EXPECT_EQ(read, "The program runs in a user namespace that is not the system's, so the IniFile of this "
+                            "installation cannot be trusted!\r\n\r\nIniFile: " +
+                                w->IniFileName +
+                                "\r\n\r\nWhat the program sees of the system's files there may be a user's own. Please "
+                                "start the application outside such a namespace.");
+            EXPECT_TRUE(r->FDBPassword.isEmpty());
+        } else {
+            EXPECT_EQ(read, QString());
+            EXPECT_EQ(r->FDBUserName, "appuser");
+        }
+        QFile f(w->IniFileName);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << sharedForm;
     }
 }
 

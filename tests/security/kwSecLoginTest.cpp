@@ -110,6 +110,37 @@ TEST_F(SecLogin, UnknownSystemUserGetsTheDialogUnlessOnlyAutomatic)
     }
 }
 
+// In a user namespace of its own the process chooses the user id it runs as: the operating-system user logs
+// nobody in there, in either mode that would take it; the dialog follows, saying why, and asks the password.
+TEST_F(SecLogin, NoAutomaticLoginInAUserNamespaceOfItsOwn)
+{
+    const QString why = "No automatic login: the program runs in a user namespace that is not the system's, where "
+                        "the operating-system user can be chosen freely.\r\nPlease log in with your User ID and "
+                        "Password.";
+    for (const QString mode : {"No", "ALOG"}) {
+        Restart();
+        UseSettings(mode);
+        Open();
+        AddUser(OSUser, SecPasswordHash("Own#Secret1"));
+        Dialogs = 0;
+        Login.UserID.clear();
+        const talvex::test::ForeignUserNamespace userNamespace;
+        {
+            ScriptedMessageBoxes boxes{mrOk};
+            ScriptedModal modal(Cancel());
+            EXPECT_FALSE(Login.Execute()) << mode.toStdString();
+            EXPECT_EQ(Dialogs, 1) << mode.toStdString();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << mode.toStdString();
+            EXPECT_EQ(boxes.Shown()[0].Text, why);
+        }
+        ScriptedMessageBoxes boxes{mrOk};
+        ScriptedModal modal(TypeAndOK(OSUser, "Own#Secret1"));
+        EXPECT_TRUE(Login.Execute()) << mode.toStdString();
+        EXPECT_EQ(Dialogs, 2);
+        EXPECT_EQ(Bank->ProdUser()->ProdUserID, OSUser);
+    }
+}
+
 TEST_F(SecLogin, DialogLoginKeepsTheDialogOpenUntilTheChecksPass)
 {
     UseSettings("MLOG");

@@ -142,8 +142,9 @@ TEST_F(SecBank, SetDBAccessShowsTheDialogWritesOnlyAfterOKAndEnds)
     EXPECT_TRUE(SecPasswordVerify(r.FInternalUserPasswordHash, "NewIntern#2", "INTERNAL", &TCryptoHashSHA1KW::Create));
 }
 
-// After "The IniFile was manipulated!" the dialog keeps no hash of INTERNAL's password from the file: it says
-// why and takes OK only with a new password (or with internal connects no longer allowed).
+// After "The IniFile was manipulated!" the dialog takes none of the file's values over: it starts from the
+// defaults, shows what the file held (but for its secrets), and takes OK only with a new password of INTERNAL
+// (or with internal connects no longer allowed).
 TEST_F(SecBank, SetDBAccessAsksForANewInternalPasswordAfterAManipulation)
 {
     const QString reason = "The IniFile was manipulated! The password of the INTERNAL user it holds is not taken "
@@ -160,8 +161,28 @@ TEST_F(SecBank, SetDBAccessAsksForANewInternalPasswordAfterAManipulation)
         ScriptedMessageBoxes boxes;
         if (manipulated)
             boxes.Answer(mrOk);
+        const TIniTextKW held(IniFile());
         ScriptedModal modal([&](QDialog& d) {
             auto& dlg = dynamic_cast<TfrmSecDBPasswordKW&>(d);
+            EXPECT_EQ(dlg.NotTakenOverLabel()->isHidden(), !manipulated);
+            EXPECT_EQ(dlg.DBUserName(), manipulated ? "" : "appdb");
+            EXPECT_EQ(dlg.DBPassword(), manipulated ? "" : "dbpw");
+            EXPECT_EQ(dlg.MaxWrongPasswordTries(),
+                      manipulated ? 0 : held.Value("Database Access SECAPP", "MaxWrongPasswordTries").toInt());
+            if (manipulated) {
+                EXPECT_EQ(dlg.ConnectionString(), "");
+                QStringList lines;
+                for (const QString& key : TSecurityIniFileKW::KeyNames())
+                    if (key != "IniFileVersion" && key != "DBPassword" && key != "InternalUserPasswordHash" &&
+                        held.HasValue("Database Access SECAPP", key))
+                        lines << key + "=" + held.Value("Database Access SECAPP", key);
+                EXPECT_EQ(dlg.NotTakenOverLabel()->text(),
+                          "The IniFile was manipulated! None of the values it holds is taken over: please enter them "
+                          "anew. It holds:\n" +
+                              lines.join('\n'));
+                EXPECT_TRUE(lines.contains("MaxWrongPasswordTries=9"));
+                EXPECT_TRUE(lines.contains("DBUserName=appdb"));
+            }
             EXPECT_EQ(dlg.InternalUserPasswordHash(), manipulated ? QString() : stored);
             EXPECT_EQ(dlg.InternalPasswordEdit()->text(), manipulated ? QString("<EMPTY>") : stored);
             EXPECT_EQ(dlg.InternalReasonLabel()->isHidden(), !manipulated);

@@ -62,26 +62,27 @@ protected:
     }
 
     // The probe with AArgs after the executable and the shared folder: as this test's user (root), or as the
-    // second user with the group AGroup.
-    Run Probe(const QString& AExe, const QStringList& AArgs, std::optional<uint> AGroup = {})
+    // second user with the group AGroup; with ANamespace in a user and mount namespace of its own (unshare -Urm),
+    // after the shell commands ANamespace there.
+    Run Probe(const QString& AExe, const QStringList& AArgs, std::optional<uint> AGroup = {},
+              const QString& ANamespace = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("XDG_RUNTIME_DIR");
-        QStringList args{AExe, Shared()};
+        QStringList args{TALVEX_SECSETTINGS_PROBE, AExe, Shared()};
         args << AArgs;
+        if (!ANamespace.isEmpty())
+            args = QStringList{"unshare", "-Urm", "sh", "-c", ANamespace + "\nexec \"$@\"", "sh"} + args;
         if (AGroup) {
             env.insert("TALVEX_TEST_SETTINGS_DIR", Home() + "/settings");
             env.insert("HOME", Home());
-            args.prepend(TALVEX_SECSETTINGS_PROBE);
-            args.prepend("--clear-groups");
-            args.prepend(QString("--regid=%1").arg(*AGroup));
-            args.prepend(QString("--reuid=%1").arg(SecondUser));
-            p.setProgram("setpriv");
-        } else {
-            p.setProgram(TALVEX_SECSETTINGS_PROBE);
+            args = QStringList{"setpriv", QString("--reuid=%1").arg(SecondUser), QString("--regid=%1").arg(*AGroup),
+                               "--clear-groups"} +
+                   args;
         }
+        p.setProgram(args.takeFirst());
         p.setProcessEnvironment(env);
         p.setArguments(args);
         p.start();
@@ -98,6 +99,13 @@ protected:
 
     QTemporaryDir FDir;
 };
+
+QString NotReadable(const QString& AFile)
+{
+    return QString("The IniFile cannot be read by this user!\r\n\r\nIniFile: %1\r\n\r\nOnly whoever may read the file "
+                   "can start the application with it. Please contact your System Administrator.")
+        .arg(AFile);
+}
 
 QString Refused(const QString& AParam, const QString& AFile)
 {
@@ -148,10 +156,10 @@ TEST_F(SecTwoUsers, TheSharedFileIsTheAdministratorsAndTheGroupReadsIt)
         EXPECT_EQ(Bytes(file), before);
         EXPECT_FALSE(QFile::exists(own));
     }
-    // Someone outside the group reads nothing of it.
+    // Someone outside the group reads nothing of it, and is told that this user may not read it, by its name.
     const Run outside = Probe(Exe(), {}, OtherGroup);
     EXPECT_EQ(outside.code, 2);
-    EXPECT_TRUE(outside.values.value("error").contains(file.toLower())) << outside.values.value("error").toStdString();
+    EXPECT_EQ(outside.values.value("error"), NotReadable(file));
     EXPECT_FALSE(outside.values.contains("password"));
 }
 
@@ -165,7 +173,7 @@ TEST_F(SecTwoUsers, APerUserFileIsItsOwnersAlone)
 
     const Run read = Probe(Exe(), {}, UsersGroup);
     EXPECT_EQ(read.code, 2);
-    EXPECT_TRUE(read.values.value("error").contains(rootsFile)) << read.values.value("error").toStdString();
+    EXPECT_EQ(read.values.value("error"), NotReadable(rootsFile));
     const Run set = Probe(Exe(), {"/SetDBAccess"}, UsersGroup);
     EXPECT_EQ(set.values.value("error"), Refused("/SetDBAccess", rootsFile));
     EXPECT_EQ(Bytes(rootsFile), before);
@@ -180,6 +188,78 @@ TEST_F(SecTwoUsers, APerUserFileIsItsOwnersAlone)
     const Run back = Probe(ownExe, {}, UsersGroup);
     ASSERT_EQ(back.code, 0) << back.values.value("error").toStdString();
     EXPECT_EQ(back.values.value("password"), "probepw");
+}
+
+// A user namespace of the user's own, which any user may make: a member of the group who puts a copy of the
+// shared folder in its place there (a bind mount) may write that copy, but the program refuses /SetDBAccess
+// and /MigrateIniFile there, and reads no shared file there at all.
+TEST_F(SecTwoUsers, AUserNamespaceOfItsOwnCannotStandInForTheSharedFolder)
+{
+    MakeSharedFolder();
+    const QString file = Shared() + "/secapp.INI";
+    ASSERT_EQ(Probe(Exe(), {"/SetDBAccess"}).code, 0);
+    {
+        QProcess p;
+        p.start("setpriv", {QString("--reuid=%1").arg(SecondUser), QString("--regid=%1").arg(UsersGroup),
+                            "--clear-groups", "unshare", "-Urm", "true"});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            GTEST_SKIP() << "this system lets no user make a user namespace";
+    }
+    const QByteArray before = Bytes(file);
+    const QString copy = Home() + "/copy";
+    const QString inPlace = QString("cp -r '%1' '%2' && mount --bind '%2' '%1'").arg(Shared(), copy);
+    const QString why = "The program runs in a user namespace that is not the system's, so %1 cannot change the "
+                        "IniFile!\r\n\r\nIniFile: " +
+                        file +
+                        "\r\n\r\nWhat the program sees of the system's files there may be a user's own. Please start "
+                        "the application outside such a namespace.";
+    for (const char* param : {"/SetDBAccess", "/MigrateIniFile"}) {
+        QDir(copy).removeRecursively();
+        const Run r = Probe(Exe(), {param}, UsersGroup, inPlace);
+        EXPECT_EQ(r.code, 2) << param;
+        EXPECT_EQ(r.values.value("error"), why.arg(param)) << param;
+        EXPECT_EQ(Bytes(copy + "/secapp.INI"), before) << param;
+        EXPECT_EQ(Bytes(file), before) << param;
+    }
+    const Run read = Probe(Exe(), {}, UsersGroup, "true");
+    EXPECT_EQ(read.code, 2);
+    EXPECT_EQ(read.values.value("error"),
+              "The program runs in a user namespace that is not the system's, so the IniFile of this installation "
+              "cannot be trusted!\r\n\r\nIniFile: " +
+                  file +
+                  "\r\n\r\nWhat the program sees of the system's files there may be a user's own. Please start the "
+                  "application outside such a namespace.");
+    EXPECT_FALSE(read.values.contains("password"));
+}
+
+// Whoever may write the shared folder but not give a file its group makes no installation key and no settings
+// file there: what a refused write began goes again, so the next try meets the same reason, not a damaged key.
+TEST_F(SecTwoUsers, AWriteRefusedItsGroupLeavesNoFileBehind)
+{
+    // A folder every user may write, of a group the second user is not a member of.
+    ASSERT_TRUE(QDir().mkpath(Shared()));
+    ASSERT_EQ(::chown(QFile::encodeName(Shared()).constData(), 0, OtherGroup), 0);
+    QFile::setPermissions(Shared(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                        QFile::ExeOther);
+    const QString key = Shared() + "/installation.key";
+    const QString file = Shared() + "/secapp.INI";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Run r = Probe(Exe(), {"/SetDBAccess"}, UsersGroup);
+        EXPECT_EQ(r.code, 2) << attempt;
+        EXPECT_EQ(r.values.value("error"), "Cannot give the password key file '" + key + "' the group of its folder")
+            << attempt;
+        EXPECT_FALSE(QFile::exists(key)) << attempt;
+        EXPECT_FALSE(QFile::exists(file)) << attempt;
+    }
+    // With a key the administrator made (readable by all here), the settings file itself is refused its group.
+    ASSERT_EQ(Probe(Exe(), {"/SetDBAccess"}).code, 0);
+    ASSERT_TRUE(QFile::remove(file));
+    QFile::setPermissions(key, QFileInfo(key).permissions() | QFile::ReadOther);
+    const Run r = Probe(Exe(), {"/SetDBAccess"}, UsersGroup);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.values.value("error"), "Cannot give file \"" + file + "\" the group of its folder.");
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 } // namespace

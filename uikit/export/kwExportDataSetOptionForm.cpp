@@ -244,7 +244,7 @@ QString TfrmExportDataSetOptionsKW::FileName() const
 }
 void TfrmExportDataSetOptionsKW::SetFileName(const QString& AValue)
 {
-    edtFileName->setText(AValue);
+    S_SetOfferedPath(*edtFileName, AValue);
 }
 bool TfrmExportDataSetOptionsKW::FileNameVisible() const
 {

@@ -4,6 +4,7 @@
 #include "utils/kwError.h"
 #include "application/kwFAbout.h"
 #include "application/kwFApplStartParam.h"
+#include "GuardedApplication.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -64,6 +66,22 @@ TEST(ApplLifecycleDeathTest, NoComponentAfterTheFirstWasDestroyed)
             TApplicationSkemaLightKW again;
         },
         QStringLiteral("do not recreate a Application kw!"));
+}
+
+// The component is the exception handler of the application object only while it lives: then the handler it
+// replaced (the one a test program installs, say) takes over again.
+TEST(ApplLifecycleDeathTest, TheHandlerBeforeTheComponentIsBackAfterIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool handled = false;
+            GuardedApplication::SetExceptionHandler([&handled](const std::exception&) { handled = true; });
+            std::make_unique<TApplicationSkemaLightKW>().reset();
+            GuardedApplication::HandleException(std::runtime_error("left a slot"));
+            std::_Exit(handled ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ApplLifecycleTest, SecondComponentIsRefusedAndTheFirstStaysRegistered)

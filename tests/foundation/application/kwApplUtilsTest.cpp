@@ -145,8 +145,8 @@ TEST(PlatformFactsTest, TheUserNameComesFromTheUserDatabaseNeverTheEnvironment)
     const QByteArray user = qgetenv("USER"), logname = qgetenv("LOGNAME");
     qputenv("USER", "someone-else");
     qputenv("LOGNAME", "someone-else");
-    const passwd* pw = getpwuid(geteuid());
-    const QString own = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(geteuid());
+    const passwd* pw = getpwuid(getuid());
+    const QString own = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(getuid());
     // A user id that no system gives out has no entry: it is named by its number.
     const unsigned unknown = 4000000123u;
     ASSERT_EQ(getpwuid(uid_t(unknown)), nullptr);
@@ -154,12 +154,27 @@ TEST(PlatformFactsTest, TheUserNameComesFromTheUserDatabaseNeverTheEnvironment)
     {
         QString Name, Expected;
     } cases[] = {{S_GetWindowsUserName(), own},
-                 {S_SystemUserNameOf(unsigned(geteuid())), own},
+                 {S_SystemUserNameOf(unsigned(getuid())), own},
                  {S_SystemUserNameOf(unknown), QStringLiteral("4000000123")}};
     for (const auto& c : cases)
         EXPECT_EQ(c.Name, c.Expected);
     qputenv("USER", user);
     qputenv("LOGNAME", logname);
+}
+
+// The user is whoever started the program: an effective user it was lent (a set-user-id program) names
+// nobody.
+TEST(PlatformFactsTest, TheUserNameIsTheRealUsersNotTheEffectiveOne)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "lending the process another effective user needs root";
+    const passwd* pw = getpwuid(0);
+    ASSERT_NE(pw, nullptr);
+    const QString root = QString::fromLocal8Bit(pw->pw_name);
+    ASSERT_EQ(seteuid(65534), 0);
+    const QString seen = S_GetWindowsUserName();
+    ASSERT_EQ(seteuid(0), 0);
+    EXPECT_EQ(seen, root);
 }
 
 } // namespace

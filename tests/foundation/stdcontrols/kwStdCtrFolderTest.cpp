@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -323,6 +325,47 @@ TEST(FileDirEditRegistryTest, TheValueIsRememberedUnderItsSectionAndName)
         reader.setText(QStringLiteral("old"));
         reader.ReadFromRegistry();
         EXPECT_EQ(reader.text(), expected);
+    }
+}
+
+// A path the program offers (set in code, or remembered and read back) is selected: a full path typed over it
+// replaces it, End keeps it to add to.
+TEST(OfferedPathTest, ATypedPathReplacesTheOfferedOneAndEndKeepsIt)
+{
+    talvex::test::Appl();
+    {
+        TFileDirEditKW writer;
+        writer.RegistrySubKey = QStringLiteral("ExportForm");
+        writer.RegistryName = QStringLiteral("LastFolder");
+        writer.setText(QStringLiteral("/home/me/"));
+        writer.WriteToRegistry();
+    }
+    QLineEdit plain;
+    TFileDirEditKW remembered;
+    remembered.RegistrySubKey = QStringLiteral("ExportForm");
+    remembered.RegistryName = QStringLiteral("LastFolder");
+    struct Case
+    {
+        const char* Name;
+        QLineEdit& Edit;
+        std::function<void()> Offer;
+    };
+    const Case cases[] = {
+        {"set", plain, [&] { S_SetOfferedPath(plain, QStringLiteral("/home/me/")); }},
+        {"remembered", remembered, [&] { remembered.ReadFromRegistry(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QLineEdit& edit = c.Edit;
+        const std::function<void()>& offer = c.Offer;
+        offer();
+        EXPECT_EQ(edit.selectedText(), QStringLiteral("/home/me/"));
+        QTest::keyClicks(&edit, QStringLiteral("/home/me/sales1.mta"));
+        EXPECT_EQ(edit.text(), QStringLiteral("/home/me/sales1.mta"));
+        offer();
+        QTest::keyClick(&edit, Qt::Key_End);
+        QTest::keyClicks(&edit, QStringLiteral("sales1.mta"));
+        EXPECT_EQ(edit.text(), QStringLiteral("/home/me/sales1.mta"));
     }
 }
 
