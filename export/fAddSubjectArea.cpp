@@ -102,7 +102,8 @@ TfrmAddSubjectArea::TfrmAddSubjectArea(TfrmExportDMWizard* AOwner) : QDialog(AOw
     lblEmpty->setTextFormat(Qt::PlainText);
     lay->addWidget(lblEmpty);
     auto* hint = new QLabel(
-        QStringLiteral("Add a subject area with a double click, the Add button or by \"Drag and Drop\"."), this);
+        QStringLiteral("Add a Subject Area by \"Drag and Drop\" ") + QStringLiteral("or with a double click or Add."),
+        this);
     hint->setObjectName(QStringLiteral("lblHint"));
     hint->setWordWrap(true);
     lay->addWidget(hint);
@@ -113,7 +114,9 @@ TfrmAddSubjectArea::TfrmAddSubjectArea(TfrmExportDMWizard* AOwner) : QDialog(AOw
     btnOpenSubjectAreas = buttons->addButton(QStringLiteral("Open Subject Areas"), QDialogButtonBox::ActionRole);
     btnOpenSubjectAreas->setObjectName(QStringLiteral("btnOpenSubjectAreas"));
     btnOpenSubjectAreas->setIcon(S_ThemeIcon(QStringLiteral("folder-open")));
-    QPushButton* btnClose = buttons->addButton(QDialogButtonBox::Close);
+    // The picker's own closing button; the areas moved are in the wizard already.
+    QPushButton* btnClose = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+    btnClose->setObjectName(QStringLiteral("btnOk"));
     btnClose->setDefault(true);
     lay->addWidget(buttons);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);

@@ -169,6 +169,15 @@ TEST_F(ExportWizard, RunsACsvExportWithTheLiveLogAndRemembersTheChoices)
     w.actAddSubjectAreaExecute(); // the same window again, nothing twice
     EXPECT_EQ(w.oAddFrm->lvSubModels->Ids(), QList<int>{2});
     Shot(*w.oAddFrm, QStringLiteral("export-picker.png"));
+    // The picker's own texts: its caption, the drag-and-drop hint and the button that closes it.
+    EXPECT_EQ(w.oAddFrm->windowTitle(), QStringLiteral("Add Subject Areas"));
+    auto* hint = w.oAddFrm->findChild<QLabel*>(QStringLiteral("lblHint"));
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Add a Subject Area by \"Drag and Drop\" ")))
+        << hint->text().toStdString();
+    auto* ok = w.oAddFrm->findChild<QPushButton*>(QStringLiteral("btnOk"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->text(), QStringLiteral("Ok"));
     w.oAddFrm->lvSubModels->topLevelItem(0)->setSelected(true);
     w.oAddFrm->popmnuAddToExportClick();
     EXPECT_EQ(w.lvSubjectArea->Ids(), (QList<int>{1, 2}));
