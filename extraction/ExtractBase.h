@@ -155,6 +155,10 @@ public:
     // The handler of the bulk statements' rejected rows.
     void ParamArrayExecuteError(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset, const QString& AErrorMsg,
                                 int ARetryLevel, TADErrorAction& AAction);
+    // Logs a row left out with a row it refers to that never reached the repository, as a skipped row is logged.
+    void ParamArraySkipDependentRow(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset, const QString& AReason);
+    // Gives a set of bulk statements the step's two handlers above.
+    void BindParamArrayErrors(TDBArrayStmtsForEntObjKW& AStmts);
 
 private:
     friend class TExtractorStepList;

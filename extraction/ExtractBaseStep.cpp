@@ -334,6 +334,32 @@ void TExtractorStepBase::ParamArrayExecuteError(TDBArrayStmtForEntObjKW& AStmt, 
     }
 }
 
+void TExtractorStepBase::ParamArraySkipDependentRow(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset,
+                                                    const QString& AReason)
+{
+    try {
+        std::unique_ptr<TEntityObjKW> row = AStmt.CreateEntityObjFromParams(AParamOffset);
+        const QString values = row->AttributeValuesAsReadableText(true)
+                                   .replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
+                                   .replace(u'\n', QStringLiteral(" / "));
+        LogWarning(QStringLiteral("Skip ") + ClassNameOf(*row) + QStringLiteral(": ") + values,
+                   QStringLiteral("Error: ") + AReason);
+    } catch (const std::exception& e) {
+        LogWarning(QStringLiteral("Skip: ") + AReason, ErrorMessage(e));
+    }
+}
+
+void TExtractorStepBase::BindParamArrayErrors(TDBArrayStmtsForEntObjKW& AStmts)
+{
+    AStmts.OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
+                                             int ARetry, TADErrorAction& AAction) {
+        ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
+    };
+    AStmts.OnParamArraySkipDependentRow = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AReason) {
+        ParamArraySkipDependentRow(AStmt, AOffset, AReason);
+    };
+}
+
 // ---- Source -----------------------------------------------------------------------------------------
 
 class TExtractorStepConnectToSourceBase::TSourceRows
@@ -668,10 +694,7 @@ void TExtractorStep_SQLMoveBase::DoExtract()
             int min = 0, max = 0;
             ParamArraySizes(min, max);
             stmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), min, max);
-            stmts->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
-                                                     int ARetry, TADErrorAction& AAction) {
-                ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-            };
+            BindParamArrayErrors(*stmts);
         }
         BeforeMoveLoop(obj.get());
         qint64 count = 0;

@@ -10,7 +10,10 @@
 // are full or when the caller flushes. Batch sizes adapt between a minimum and a maximum to the recent
 // success of batches; each batch runs in a transaction of its own unless the caller holds one; sets can
 // be chained so that parent rows reach the database before the rows of child tables; a rejected row is
-// offered to OnParamArrayExecuteError, which may fail, skip, or repair it and have it retried.
+// offered to OnParamArrayExecuteError, which may fail, skip, or repair it and have it retried. An insert that
+// never reaches the database (skipped so, or left out in turn) takes with it the pending rows of the sets below
+// that refer to it by a relationship of the meta model, each reported to OnParamArraySkipDependentRow, unless a
+// row of its key is in the table all the same.
 //
 // Every write takes its values from the object passed to it (matched by attribute position), so a
 // caller may keep one template object per set or pass its objects directly. Rows still pending when a
@@ -21,6 +24,9 @@
 #include "entities/kwDBObjTypes.h"
 #include "metaobjects/kwMetObjTypes.h"
 #include "objects/kwStdObj.h"
+
+#include <QHash>
+#include <QVariant>
 
 #include <array>
 #include <functional>
@@ -207,6 +213,12 @@ using TDBArrayStmtOnParamArrayExecuteErrorEvent =
     std::function<void(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset, const QString& AErrorMsg, int ARetryLevel,
                        TADErrorAction& AAction)>;
 
+// A pending row left out unwritten because a row it refers to, in a parent set (or one above it), never reached the
+// database: AParamOffset is its row in the parameter arrays (still filled while the event runs), AReason names the
+// row it refers to and why that was not written.
+using TDBArrayStmtOnParamArraySkipDependentRowEvent =
+    std::function<void(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset, const QString& AReason)>;
+
 enum class TDBArrayStmtAdaptReasonKW { Prepare, Success, Failure, RowError };
 
 class TDBArrayStmtForEntObjKW : public TCachedStmtForEntObjKW
@@ -248,6 +260,7 @@ public:
     int DiscardPendingRows();
 
 private:
+    friend class TDBArrayStmtsForEntObjKW;
     // How a value goes into the arrays: blobs as bytes, dates and times as such (no time zone lookup
     // per row), texts, numbers and flags straight from their getters (the attribute's domain is looked
     // up once per statement, not per row), the rest as their variants.
@@ -258,15 +271,32 @@ private:
         int AttrIdx;
         TRowValueKind Kind;
         DacParam* Param;
+        QString Name; // the attribute link's
+    };
+    // A row of the arrays that did not reach the database: its values by attribute link name, and why.
+    struct TRowLeftOut
+    {
+        QHash<QString, QVariant> Values;
+        QString Reason;
     };
 
     static TRowValueKind RowValueKind(const TAttributeLinkObjKW& AAttr);
-    void ParamArrayPrepare();
+    void ParamArrayPrepare(TEntityObjKW& AEntObj);
     void BindNextParamRow(TEntityObjKW& AEntObj);
     void AdaptParamArraySize(TDBArrayStmtAdaptReasonKW AReason);
     void OnArrayError(DacArrayError& AError);
     void ExecutePending();
     void CheckRowObj(const TEntityObjKW& AEntityObj) const;
+    bool IsInsert() const;
+    TRowLeftOut RowLeftOut(int ARow, const QString& AReason) const;
+    // The bound parameter of an attribute link by name; null where the statement binds none.
+    const DacParam* ParamOf(const QString& AAttrLinkName) const;
+    // Takes the pending rows out whose parent row in a set above never reached the database, reported.
+    void LeaveOutRowsOfMissingParents();
+    // The inserts left out or refused in this execution whose key no row in the table has become the set's
+    // missing rows, which rows below refer to in vain; a row of such a key written since is one no longer.
+    void KeepMissingRows();
+    void ForgetMissingRowsWritten();
 
     int FParamArrayIndexActive = -1;
     int FParamArraySizeActive = 1;
@@ -274,6 +304,11 @@ private:
     bool FExecuting = false;
     // Key bindings, then value bindings, by parameter and attribute position.
     std::vector<TRowBinding> FRowBindings;
+    // The statement that finds a row by the key of the table, with the key attributes' names ("" without a key).
+    QString FKeyExistSQL;
+    QStringList FKeyNames;
+    std::vector<TRowLeftOut> FRowsLeftOut;
+    std::vector<int> FRowsRefusedAt; // rows of the current execution the error event left out
 };
 
 class TDBArrayStmtsForEntObjKW : public TCachedStmtsForEntObjKW
@@ -285,6 +320,13 @@ public:
     QString ClassName() const override { return QStringLiteral("TDBArrayStmtsForEntObjKW"); }
 
     TDBArrayStmtOnParamArrayExecuteErrorEvent OnParamArrayExecuteError;
+    // Reports the rows left out with a row they refer to; where a set has none, the nearest set above it that has
+    // one is told, and without any the trace and the log get a count.
+    TDBArrayStmtOnParamArraySkipDependentRowEvent OnParamArraySkipDependentRow;
+    // Rows of the set the database refused and the error event left out, and rows left out with a row they refer
+    // to, since the set was made.
+    int ParamArrayRowsRefused() const { return FRowsRefused; }
+    int ParamArrayDependentRowsSkipped() const { return FDependentRowsSkipped; }
 
     int ParamArraySizeMin() const { return FParamArraySizeMin; }
     int ParamArraySizeMax() const { return FParamArraySizeMax; }
@@ -320,10 +362,15 @@ protected:
     std::unique_ptr<TDBCustomCachedStmtKW> CreateStmt() override;
 
 private:
+    friend class TDBArrayStmtForEntObjKW;
     static TDBArrayStmtForEntObjKW* Array(TCachedStmtForEntObjKW* AStmt)
     {
         return static_cast<TDBArrayStmtForEntObjKW*>(AStmt);
     }
+    // For a set below: the attribute link names of each relationship of the meta model from this set's entity to
+    // AChild (parent name, child name), one list per relationship.
+    std::vector<std::vector<std::pair<QString, QString>>> LinksTo(const TEntityKW* AChild) const;
+    const TDBArrayStmtOnParamArraySkipDependentRowEvent* SkipDependentRowHandler() const;
     // Sends what is pending where raising is not possible; a failure goes to the trace and the log.
     void FlushReporting(const char* AWhere) noexcept;
     int DiscardPendingRowsBelow();
@@ -334,6 +381,12 @@ private:
     bool FParamArrayExecuteUseSavepoint = false;
     TDBArrayStmtsForEntObjKW* FParentCachedStmts = nullptr;
     std::vector<TDBArrayStmtsForEntObjKW*> FChildCachedStmtsList;
+    const TEntityKW* FEntity = nullptr; // of the class the statements were prepared for
+    // Inserts of the set that never reached the database and whose key no row of the table has: pending rows
+    // below that refer to one of them are left out with it.
+    std::vector<TDBArrayStmtForEntObjKW::TRowLeftOut> FMissingRows;
+    int FRowsRefused = 0;
+    int FDependentRowsSkipped = 0;
     // Errors already unwinding when the set was made: more at its end means it dies because of one.
     int FUncaughtAtCreate;
 };

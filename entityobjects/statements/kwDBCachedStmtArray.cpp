@@ -8,11 +8,17 @@
 #include "utils/kwDateTime.h"
 
 #include "dac/DacSavepoint.h"
+#include "metaobjects/kwMetObjEntity.h"
+#include "metaobjects/kwMetObjRelat.h"
 
+#include <QSet>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <optional>
+#include <utility>
 
 using R = TDBArrayStmtAdaptReasonKW;
 
@@ -23,6 +29,19 @@ QString MessageOf(const std::exception& AError)
     if (const auto* e = dynamic_cast<const Exception*>(&AError))
         return e->Message();
     return QString::fromUtf8(AError.what());
+}
+
+// The key of a row over the given values, compared as text (the parent's and the child's columns may hold it in
+// variants of other types); empty where one of them is null (a row that refers to nothing).
+QString KeyOf(const QList<QVariant>& AValues)
+{
+    QStringList parts;
+    for (const QVariant& v : AValues) {
+        if (v.isNull())
+            return {};
+        parts << v.toString();
+    }
+    return parts.join(QChar(0x1f));
 }
 
 // Clears a flag whatever happens.
@@ -77,7 +96,7 @@ bool TDBArrayStmtForEntObjKW::ParamArrayExecuteUseTransaction() const
     return Stmts()->ParamArrayExecuteUseTransaction();
 }
 
-void TDBArrayStmtForEntObjKW::ParamArrayPrepare()
+void TDBArrayStmtForEntObjKW::ParamArrayPrepare(TEntityObjKW& AEntObj)
 {
     FRowBindings.clear();
     DacParams& params = StmtQuery().Parameters();
@@ -89,10 +108,179 @@ void TDBArrayStmtForEntObjKW::ParamArrayPrepare()
                 p.Size = d->FieldTypeSize();
             }
             b->SetParamIdx(params.IndexOf(p.Name));
-            FRowBindings.push_back({b->ParamIdx(), b->AttrLinkObjIdx(), RowValueKind(*b->AttrLinkObj()), &p});
+            FRowBindings.push_back({b->ParamIdx(), b->AttrLinkObjIdx(), RowValueKind(*b->AttrLinkObj()), &p,
+                                    b->AttrLinkObj()->AttributeLink()->Name()});
         }
+    // Whether a row that did not reach the database is in the table all the same (written before, as a row it
+    // repeats): rows below that refer to it have their parent then.
+    FKeyExistSQL.clear();
+    FKeyNames.clear();
+    if (const TIndexKW* pk = AEntObj.Entity()->IndexPK()) {
+        QStringList cond;
+        for (const TIndexMemberKW* m : *pk) {
+            if (!ParamOf(m->AttributeLink()->Name())) {
+                FKeyNames.clear();
+                break;
+            }
+            FKeyNames << m->AttributeLink()->Name();
+            cond << ColumnName(m->AttributeLink()) + QStringLiteral("=:K%1").arg(FKeyNames.size());
+        }
+        if (!FKeyNames.isEmpty())
+            FKeyExistSQL = QStringLiteral("SELECT COUNT(*) FROM ") + TableName(AEntObj) + QStringLiteral(" WHERE ") +
+                           cond.join(QStringLiteral(" AND "));
+    }
+    Stmts()->FEntity = AEntObj.Entity();
     AdaptParamArraySize(R::Prepare);
     StmtQuery().Prepare();
+}
+
+bool TDBArrayStmtForEntObjKW::IsInsert() const
+{
+    return Stmts()->InsertStmt() == this;
+}
+
+const DacParam* TDBArrayStmtForEntObjKW::ParamOf(const QString& AAttrLinkName) const
+{
+    for (const TRowBinding& rb : FRowBindings)
+        if (rb.Name == AAttrLinkName)
+            return rb.Param;
+    return nullptr;
+}
+
+TDBArrayStmtForEntObjKW::TRowLeftOut TDBArrayStmtForEntObjKW::RowLeftOut(int ARow, const QString& AReason) const
+{
+    TRowLeftOut row;
+    for (const TRowBinding& rb : FRowBindings)
+        row.Values.insert(rb.Name, rb.Param->ArrayValues.at(ARow));
+    row.Reason = AReason;
+    return row;
+}
+
+void TDBArrayStmtForEntObjKW::LeaveOutRowsOfMissingParents()
+{
+    // An insert or update of a row whose parent never reached the database would leave a row without it, or give
+    // it the parent that later takes that key; a delete takes nothing of the kind.
+    TDBArrayStmtsForEntObjKW* set = Stmts();
+    if (!set->FEntity || (!IsInsert() && set->UpdateStmt() != this))
+        return;
+    std::map<int, QString> out; // reasons by row
+    for (TDBArrayStmtsForEntObjKW* up = set->ParentCachedStmts(); up; up = up->ParentCachedStmts()) {
+        if (up->FMissingRows.empty())
+            continue;
+        for (const auto& link : up->LinksTo(set->FEntity)) {
+            std::vector<const DacParam*> params;
+            for (const auto& names : link)
+                if (const DacParam* p = ParamOf(names.second))
+                    params.push_back(p);
+            if (params.size() != link.size())
+                continue;
+            QHash<QString, const QString*> missing;
+            for (const TRowLeftOut& m : up->FMissingRows) {
+                QList<QVariant> values;
+                for (const auto& names : link)
+                    values << m.Values.value(names.first);
+                const QString key = KeyOf(values);
+                if (!key.isEmpty())
+                    missing.insert(key, &m.Reason);
+            }
+            if (missing.isEmpty())
+                continue;
+            for (int row = 0; row <= FParamArrayIndexActive; ++row) {
+                if (out.count(row))
+                    continue;
+                QList<QVariant> values;
+                for (const DacParam* p : params)
+                    values << p->ArrayValues.at(row);
+                const auto it = missing.constFind(KeyOf(values));
+                if (it != missing.constEnd())
+                    out.emplace(row, QStringLiteral("the row of ") + up->FEntity->Name() +
+                                         QStringLiteral(" it refers to was not written: ") + **it);
+            }
+        }
+    }
+    if (out.empty())
+        return;
+    const TDBArrayStmtOnParamArraySkipDependentRowEvent* handler = set->SkipDependentRowHandler();
+    for (const auto& [row, reason] : out) {
+        if (handler)
+            (*handler)(*this, row, reason);
+        // Rows below may refer to this one in turn.
+        if (IsInsert())
+            FRowsLeftOut.push_back(RowLeftOut(row, reason));
+    }
+    DacParams& params = StmtQuery().Parameters();
+    int kept = 0;
+    for (int row = 0; row <= FParamArrayIndexActive; ++row) {
+        if (out.count(row))
+            continue;
+        if (kept != row)
+            for (int i = 0; i < params.Count(); ++i) {
+                QVariantList& values = params.Item(i).ArrayValues;
+                values[kept] = values[row];
+            }
+        ++kept;
+    }
+    FParamArrayIndexActive = kept - 1;
+    set->FDependentRowsSkipped += static_cast<int>(out.size());
+    const QString msg = set->ClassName() + QStringLiteral(": %1 pending rows were not written: the rows they refer to "
+                                                          "were not written")
+                                               .arg(out.size());
+    if (Connection())
+        Connection()->Trace(msg);
+    if (!handler)
+        qWarning("%s", qPrintable(msg));
+}
+
+void TDBArrayStmtForEntObjKW::ForgetMissingRowsWritten()
+{
+    std::vector<TRowLeftOut>& missing = Stmts()->FMissingRows;
+    if (missing.empty() || !IsInsert() || FKeyNames.isEmpty())
+        return;
+    std::vector<const DacParam*> params;
+    for (const QString& name : FKeyNames)
+        params.push_back(ParamOf(name));
+    QSet<QString> written;
+    for (int row = 0; row <= FParamArrayIndexActive; ++row) {
+        if (std::find(FRowsRefusedAt.begin(), FRowsRefusedAt.end(), row) != FRowsRefusedAt.end())
+            continue;
+        QList<QVariant> values;
+        for (const DacParam* p : params)
+            values << p->ArrayValues.at(row);
+        written.insert(KeyOf(values));
+    }
+    std::erase_if(missing, [&](const TRowLeftOut& m) {
+        QList<QVariant> values;
+        for (const QString& name : FKeyNames)
+            values << m.Values.value(name);
+        return written.contains(KeyOf(values));
+    });
+}
+
+void TDBArrayStmtForEntObjKW::KeepMissingRows()
+{
+    if (FRowsLeftOut.empty())
+        return;
+    std::vector<TRowLeftOut> rows = std::exchange(FRowsLeftOut, {});
+    std::unique_ptr<DacStatement> exist;
+    for (TRowLeftOut& r : rows) {
+        bool found = false;
+        QList<QVariant> key;
+        for (const QString& name : FKeyNames)
+            key << r.Values.value(name);
+        if (!FKeyExistSQL.isEmpty() && !KeyOf(key).isEmpty()) {
+            if (!exist) {
+                exist = std::make_unique<DacStatement>(&Connection()->Dac());
+                exist->SetSQL(FKeyExistSQL);
+            }
+            for (int i = 0; i < key.size(); ++i)
+                exist->ParamByName(QStringLiteral("K%1").arg(i + 1)).Value = key[i];
+            exist->Open();
+            found = exist->Value(0).toLongLong() > 0;
+            exist->Close();
+        }
+        if (!found)
+            Stmts()->FMissingRows.push_back(std::move(r));
+    }
 }
 
 void TDBArrayStmtForEntObjKW::CheckRowObj(const TEntityObjKW& AEntityObj) const
@@ -212,6 +400,12 @@ void TDBArrayStmtForEntObjKW::OnArrayError(DacArrayError& AError)
     AError.Action = action;
     if (action != TADErrorAction::eaFail && action != TADErrorAction::eaDefault)
         AdaptParamArraySize(R::RowError);
+    if (action == TADErrorAction::eaSkip) {
+        ++Stmts()->FRowsRefused;
+        FRowsRefusedAt.push_back(AError.RowOffset);
+        if (IsInsert())
+            FRowsLeftOut.push_back(RowLeftOut(AError.RowOffset, AError.Message));
+    }
 }
 
 void TDBArrayStmtForEntObjKW::ExecutePending()
@@ -225,13 +419,16 @@ void TDBArrayStmtForEntObjKW::ExecutePending()
         if (!own && Stmts()->ParamArrayExecuteUseSavepoint() && con->InTransaction())
             savepoint.emplace(con->Dac());
         StmtQuery().OnArrayError() = [this](DacArrayError& e) { OnArrayError(e); };
+        FRowsRefusedAt.clear();
         try {
             StmtQuery().Execute(FParamArrayIndexActive + 1, 0);
         } catch (const std::exception& e) {
             con->Trace(QStringLiteral("Not handled Error in AnyDAC / Quillory 20081022 / Error: ") + MessageOf(e));
             throw;
         }
+        ForgetMissingRowsWritten();
         FParamArrayIndexActive = -1;
+        KeepMissingRows();
         AdaptParamArraySize(R::Success);
         if (savepoint)
             savepoint->Release();
@@ -242,6 +439,7 @@ void TDBArrayStmtForEntObjKW::ExecutePending()
         // savepoint, without the batch's rows). Rows waiting below it would refer to the dropped rows: they go
         // too, reported.
         FParamArrayIndexActive = -1;
+        FRowsLeftOut.clear();
         AdaptParamArraySize(R::Failure);
         savepoint.reset();
         if (own && con->InTransaction())
@@ -257,6 +455,7 @@ int TDBArrayStmtForEntObjKW::DiscardPendingRows()
 {
     const int count = FParamArrayIndexActive + 1;
     FParamArrayIndexActive = -1;
+    FRowsLeftOut.clear();
     return count;
 }
 
@@ -270,7 +469,11 @@ void TDBArrayStmtForEntObjKW::ParamArrayApplyPendingExecutes(bool AForceDBWrite)
     if (TDBArrayStmtsForEntObjKW* parent = Stmts()->ParentCachedStmts())
         parent->ParamArrayApplyPendingExecutes();
     if (FParamArrayIndexActive >= 0)
+        LeaveOutRowsOfMissingParents();
+    if (FParamArrayIndexActive >= 0)
         ExecutePending();
+    else
+        KeepMissingRows();
     for (int i = 0; i < Stmts()->ChildCachedStmtsCount(); ++i)
         Stmts()->ChildCachedStmts(i)->ParamArrayApplyPendingExecutes();
 }
@@ -278,19 +481,19 @@ void TDBArrayStmtForEntObjKW::ParamArrayApplyPendingExecutes(bool AForceDBWrite)
 void TDBArrayStmtForEntObjKW::InsertPrepare(TEntityObjKW& AEntObj)
 {
     TCachedStmtForEntObjKW::InsertPrepare(AEntObj);
-    ParamArrayPrepare();
+    ParamArrayPrepare(AEntObj);
 }
 
 void TDBArrayStmtForEntObjKW::UpdatePrepare(TEntityObjKW& AEntObj)
 {
     TCachedStmtForEntObjKW::UpdatePrepare(AEntObj);
-    ParamArrayPrepare();
+    ParamArrayPrepare(AEntObj);
 }
 
 void TDBArrayStmtForEntObjKW::DeletePrepare(TEntityObjKW& AEntObj)
 {
     TCachedStmtForEntObjKW::DeletePrepare(AEntObj);
-    ParamArrayPrepare();
+    ParamArrayPrepare(AEntObj);
 }
 
 void TDBArrayStmtForEntObjKW::ExistPrepare(TEntityObjKW&)
@@ -382,6 +585,39 @@ void TDBArrayStmtsForEntObjKW::ClearCachedStmts()
 {
     ParamArrayApplyPendingExecutes();
     TCachedStmtsForEntObjKW::ClearCachedStmts();
+    // The next class starts afresh; its rows do not refer to the rows of this one.
+    FMissingRows.clear();
+    FEntity = nullptr;
+}
+
+std::vector<std::vector<std::pair<QString, QString>>> TDBArrayStmtsForEntObjKW::LinksTo(const TEntityKW* AChild) const
+{
+    std::vector<std::vector<std::pair<QString, QString>>> links;
+    if (!FEntity || !AChild)
+        return links;
+    for (const TRelatKW* r : FEntity->RelatToChildEnum()) {
+        if (r->Entity_Child() != AChild)
+            continue;
+        std::vector<std::pair<QString, QString>> link;
+        for (const TRelatMemberKW* m : *r) {
+            if (!m->AttrLink_Parent() || !m->AttrLink_Child()) {
+                link.clear();
+                break;
+            }
+            link.emplace_back(m->AttrLink_Parent()->Name(), m->AttrLink_Child()->Name());
+        }
+        if (!link.empty())
+            links.push_back(std::move(link));
+    }
+    return links;
+}
+
+const TDBArrayStmtOnParamArraySkipDependentRowEvent* TDBArrayStmtsForEntObjKW::SkipDependentRowHandler() const
+{
+    for (const TDBArrayStmtsForEntObjKW* s = this; s; s = s->FParentCachedStmts)
+        if (s->OnParamArraySkipDependentRow)
+            return &s->OnParamArraySkipDependentRow;
+    return nullptr;
 }
 
 void TDBArrayStmtsForEntObjKW::FlushReporting(const char* AWhere) noexcept

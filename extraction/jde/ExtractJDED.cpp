@@ -327,10 +327,7 @@ void TExtractorStepJDED::ClearTableCache()
 std::unique_ptr<TDBArrayStmtsForEntObjKW> TExtractorStepJDED::NewStmts(int ASize, TDBArrayStmtsForEntObjKW* AParent)
 {
     auto stmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), ASize, ASize);
-    stmts->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
-                                             int ARetry, TADErrorAction& AAction) {
-        ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-    };
+    BindParamArrayErrors(*stmts);
     if (AParent)
         stmts->SetParentCachedStmts(AParent);
     return stmts;

@@ -847,10 +847,7 @@ void TPSExtractorStep_Field::DoExtract()
 
     auto makeSet = [this](int ASize) {
         auto s = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), ASize, ASize);
-        s->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
-                                             int ARetry, TADErrorAction& AAction) {
-            ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-        };
+        BindParamArrayErrors(*s);
         return s;
     };
     std::unique_ptr<TPSRepoStepTransaction> transaction;

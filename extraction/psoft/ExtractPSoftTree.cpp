@@ -195,10 +195,7 @@ void TPSExtractorStep_Hierarchy::WritePSTreeLists()
 {
     TDBArrayStmtsForEntObjKW stmts(&RepoConnection(), TalvexRepoSetting->RepoServerADParamArraySizeMin(),
                                    TalvexRepoSetting->RepoServerADParamArraySizeMax());
-    stmts.OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
-                                            int ARetry, TADErrorAction& AAction) {
-        ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-    };
+    BindParamArrayErrors(stmts);
     auto endList = [&] {
         stmts.ParamArrayApplyPendingExecutes();
         stmts.ClearCachedStmts();

@@ -80,6 +80,16 @@ private:
     void DeleteOwnRelationships();
     void RepoCleanUp(const QString& AModeName);
     void CreateWriteObjects();
+    // Takes out again the relationships one of whose members the repository refused, with their other rows.
+    void DeleteRelatsOfRefusedItems();
+
+    // The first id not given yet in this run: a relationship the repository refused leaves no row to count from,
+    // and its id stays its own.
+    int FDD_RelationshipID_Unused = 0;
+    std::vector<int> FRelatsOfRefusedItems;
+    int FRelatsRefused = 0;
+    // A row refused or left out: a field may point at a parent its relationship did not keep.
+    bool FRowsRefused = false;
 
     std::unique_ptr<TDD_Relationship> FDD_RelationshipWrite;
     std::unique_ptr<TDD_Relationship_Desc> FDD_Relationship_DescWrite;

@@ -13,6 +13,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -98,6 +99,8 @@ void TExtractorStep_GenerateRelatsBase::DoExtract()
 {
     if (IsTestRun())
         return;
+    FDD_RelationshipID_Unused = 0;
+    FRowsRefused = false;
     DeleteOwnRelationships();
     RepoCleanUp(QStringLiteral("repoCleanUpMode_DropDBMSStatistics"));
     RepoCleanUp(QStringLiteral("repoCleanUpMode_ReorgRelationshipsRefFieldsAfterRelatDelete"));
@@ -107,7 +110,7 @@ void TExtractorStep_GenerateRelatsBase::DoExtract()
     // its child table. Where no item names a child table now, none did then and no field holds a reference;
     // the clean-up after the passes only deletes before its own rewrite, which then has nothing to do.
     auto noReferences = qScopeGuard([this] { FNoParentReferences = false; });
-    FNoParentReferences = DefaultCleanUpInPlace() && DacSQLiteCursor::Handle(RepoConnection().Dac());
+    FNoParentReferences = DefaultCleanUpInPlace() && DacSQLiteCursor::Handle(RepoConnection().Dac()) && !FRowsRefused;
     if (FNoParentReferences)
         ReadRepoRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM DD_RELATIONSHIPITEM WHERE DD_CHILD_TABLENAME IS "
                                     "NOT NULL)"),
@@ -160,7 +163,28 @@ void TExtractorStep_GenerateRelatsBase::DeleteOwnRelationships()
 void TExtractorStep_GenerateRelatsBase::CreateWriteObjects()
 {
     auto onError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int ARetry,
-                          TADErrorAction& AAction) { ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction); };
+                          TADErrorAction& AAction) {
+        ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
+        if (AAction != TADErrorAction::eaSkip)
+            return;
+        FRowsRefused = true;
+        if (AStmt.Stmts() == FDD_RelationshipCachedStmts.get()) {
+            ++FRelatsRefused;
+        } else if (AStmt.Stmts() == FDD_RelationshipItemCachedStmts.get()) {
+            const int id =
+                static_cast<TDD_RelationshipItem&>(*AStmt.CreateEntityObjFromParams(AOffset)).DD_RELATIONSHIP_ID();
+            if (std::find(FRelatsOfRefusedItems.begin(), FRelatsOfRefusedItems.end(), id) ==
+                FRelatsOfRefusedItems.end()) {
+                FRelatsOfRefusedItems.push_back(id);
+                LogWarning(QStringLiteral("Relationship will be deleted (item with DB-errors) RelatID: ") +
+                           QString::number(id));
+            }
+        }
+    };
+    auto onSkip = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AReason) {
+        FRowsRefused = true;
+        ParamArraySkipDependentRow(AStmt, AOffset, AReason);
+    };
     FDD_RelationshipWrite = std::make_unique<TDD_Relationship>();
     FDD_Relationship_DescWrite = std::make_unique<TDD_Relationship_Desc>();
     FDD_RelationshipItemWrite = std::make_unique<TDD_RelationshipItem>();
@@ -174,6 +198,7 @@ void TExtractorStep_GenerateRelatsBase::CreateWriteObjects()
     // the members and descriptions dropped with it.
     FDD_RelationshipCachedStmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), RelatBatch, RelatBatch);
     FDD_RelationshipCachedStmts->OnParamArrayExecuteError = onError;
+    FDD_RelationshipCachedStmts->OnParamArraySkipDependentRow = onSkip;
     FDD_RelationshipCachedStmts->SetParamArrayExecuteUseSavepoint(true);
     for (auto* stmts : {&FDD_Relationship_DescCachedStmts, &FDD_RelationshipItemCachedStmts,
                         &FDD_FieldLastRelatChildWriteCachedStmts}) {
@@ -186,7 +211,7 @@ void TExtractorStep_GenerateRelatsBase::CreateWriteObjects()
     // The next free id, once per set of write objects; within it the ids are counted in memory.
     auto q = OpenRepoQuery(QStringLiteral("SELECT MAX(DD_RELATIONSHIP_ID) AS MAXID FROM DD_RELATIONSHIP"), 1);
     const QVariant max = q->FieldByName(QStringLiteral("MAXID")).AsVariant();
-    FDD_RelationshipID_Next = max.isNull() ? 1 : max.toInt() + 1;
+    FDD_RelationshipID_Next = std::max(max.isNull() ? 1 : max.toInt() + 1, FDD_RelationshipID_Unused);
 
     FLanguages.clear();
     if (TalvexRepoSetting)
@@ -203,14 +228,35 @@ void TExtractorStep_GenerateRelatsBase::ApplyPendingWrites()
         FDD_Relationship_DescCachedStmts->ParamArrayApplyPendingExecutes();
         FDD_RelationshipItemCachedStmts->ParamArrayApplyPendingExecutes();
         FDD_FieldLastRelatChildWriteCachedStmts->ParamArrayApplyPendingExecutes();
+        // What the repository refused was counted as added.
+        FNoOfAddedRelats -= std::exchange(FRelatsRefused, 0);
+        DeleteRelatsOfRefusedItems();
     }
     FPendingRelats = FPendingDescs = FPendingItems = FPendingFieldUpdates = 0;
+}
+
+void TExtractorStep_GenerateRelatsBase::DeleteRelatsOfRefusedItems()
+{
+    const std::vector<int> ids = std::exchange(FRelatsOfRefusedItems, {});
+    if (ids.empty())
+        return;
+    QStringList list;
+    for (int id : ids)
+        list << QString::number(id);
+    const QString in = QStringLiteral(" WHERE DD_RELATIONSHIP_ID IN (") + list.join(u',') + u')';
+    // Its other members and descriptions go with it, so that nothing is left without its header.
+    for (const char* table : {"DD_RELATIONSHIPITEM", "DD_RELATIONSHIP_DESC", "DD_RELATIONSHIP"})
+        ExecRepoSQL(QStringLiteral("DELETE FROM ") + QLatin1String(table) + in);
+    FNoOfAddedRelats -= static_cast<int>(ids.size());
 }
 
 void TExtractorStep_GenerateRelatsBase::FreeWriteObjects()
 {
     if (FDD_RelationshipCachedStmts)
         FDD_RelationshipCachedStmts->ParamArrayDiscardPendingExecutes(QStringLiteral("the write objects were freed"));
+    FDD_RelationshipID_Unused = std::max(FDD_RelationshipID_Unused, FDD_RelationshipID_Next);
+    FRelatsOfRefusedItems.clear();
+    FRelatsRefused = 0;
     FDD_FieldLastRelatChildWriteCachedStmts.reset();
     FDD_RelationshipItemCachedStmts.reset();
     FDD_Relationship_DescCachedStmts.reset();

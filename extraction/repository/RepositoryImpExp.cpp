@@ -343,10 +343,7 @@ void TExtractorStep_ImportRepositoryDDTables::ImportTable(TImportObjKW& AImport,
     std::unique_ptr<TEntityObjKW> obj = CreateRepoObj(ATable);
     const int size = TalvexRepoSetting->RepoServerADParamArraySizeMax();
     FImportCachedStmt = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), size, size);
-    FImportCachedStmt->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset,
-                                                         const QString& AMsg, int ARetry, TADErrorAction& AAction) {
-        ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-    };
+    BindParamArrayErrors(*FImportCachedStmt);
     struct TFree
     {
         TExtractorStep_ImportRepositoryDDTables* S;

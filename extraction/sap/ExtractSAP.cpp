@@ -877,9 +877,7 @@ void TExtractorStepSAP_DOKTL::MapSourceRow(TEntityObjKW*, bool& ASkip, TDBArrayS
         int min = 0, max = 0;
         ParamArraySizes(min, max);
         FDD_DataElement_Desc_CachedStmt = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), min, max);
-        FDD_DataElement_Desc_CachedStmt->OnParamArrayExecuteError =
-            [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int ARetry,
-                   TADErrorAction& AAction) { ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction); };
+        BindParamArrayErrors(*FDD_DataElement_Desc_CachedStmt);
     }
     FlushAndCollectDocLine(false);
 }

@@ -920,10 +920,7 @@ void TExtractorStepSAPBase::MoveSourceRowsToRepo()
             int min = 0, max = 0;
             ParamArraySizes(min, max);
             stmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), min, max);
-            stmts->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
-                                                     int ARetry, TADErrorAction& AAction) {
-                ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-            };
+            BindParamArrayErrors(*stmts);
             for (const QString& line : FMapping) {
                 const TSAPMappingLine m = TSAPMappingLine::Parse(line);
                 if (m.RepoAttr == QLatin1String("?"))

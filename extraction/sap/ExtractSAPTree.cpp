@@ -133,10 +133,7 @@ void TExtractorStepSAP_TreeNode_Base::InsertMissingTreeNodeDescs()
     int min = 0, max = 0;
     ParamArraySizes(min, max);
     TDBArrayStmtsForEntObjKW stmts(&RepoConnection(), min, max);
-    stmts.OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
-                                            int ARetry, TADErrorAction& AAction) {
-        ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-    };
+    BindParamArrayErrors(stmts);
     TDD_TreeNode tmpl;
     tmpl.SetAllAttrInActive();
     tmpl.SetAllPKAttrActive();
@@ -230,10 +227,7 @@ void TExtractorStepSAP_DF14L::AfterMoveLoop(TEntityObjKW* AEntObj)
     int min = 0, max = 0;
     ParamArraySizes(min, max);
     TDBArrayStmtsForEntObjKW stmts(&RepoConnection(), min + 1, max + 1);
-    stmts.OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
-                                            int ARetry, TADErrorAction& AAction) {
-        ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-    };
+    BindParamArrayErrors(stmts);
     TDD_TreeStruct row;
     row.SetDD_TREE_ID(TreeID());
     DropRepoIndexesNotInMeta();
@@ -419,9 +413,7 @@ void TExtractorStepSAP_TreeNodeInsert_Base::MapSourceRow(TEntityObjKW* AEntObj, 
         int min = 0, max = 0;
         ParamArraySizes(min, max);
         FDD_TreeStruct_CachedStmt = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), max + 1, max + 1);
-        FDD_TreeStruct_CachedStmt->OnParamArrayExecuteError =
-            [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int ARetry,
-                   TADErrorAction& AAction) { ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction); };
+        BindParamArrayErrors(*FDD_TreeStruct_CachedStmt);
         // Pending nodes reach the database before the structure rows that name them.
         FDD_TreeStruct_CachedStmt->SetParentCachedStmts(AArrayStmts);
         FDD_TreeStruct = std::make_unique<TDD_TreeStruct>();

@@ -405,10 +405,7 @@ TSAPBWRepoWriter::TSAPBWRepoWriter(TExtractorStepBase& AStep, const TEntityObjCl
             FRow->GetAttributeLinkObjByAttrLinkName(c)->SetActive(true);
     }
     FStmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&AStep.RepoConnection(), AMin, AMax);
-    FStmts->OnParamArrayExecuteError = [&AStep](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
-                                                int ARetry, TADErrorAction& AAction) {
-        AStep.ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-    };
+    AStep.BindParamArrayErrors(*FStmts);
     if (AParent)
         FStmts->SetParentCachedStmts(&AParent->Stmts());
 }

@@ -652,10 +652,7 @@ void TExtractorStepSAPBW_LogicalTableCreate::CreateLevel(TExtractorStepsapbw_Log
         const int min = TalvexRepoSetting->RepoServerADParamArraySizeMin();
         const int max = TalvexRepoSetting->RepoServerADParamArraySizeMax();
         TDBArrayStmtsForEntObjKW stmts(&RepoConnection(), min, max);
-        stmts.OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg,
-                                                int ARetry, TADErrorAction& AAction) {
-            ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-        };
+        BindParamArrayErrors(stmts);
         int written = 0;
         for (auto& row : rows) {
             if (!Transform(*row))

@@ -367,10 +367,7 @@ std::unique_ptr<TDBArrayStmtsForEntObjKW> TSiebelExtractorStep_SQLMoveBase::NewS
                                                                                       TDBArrayStmtsForEntObjKW* AParent)
 {
     auto s = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), AMin, AMax);
-    s->OnParamArrayExecuteError = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int ARetry,
-                                         TADErrorAction& AAction) {
-        ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
-    };
+    BindParamArrayErrors(*s);
     if (AParent)
         s->SetParentCachedStmts(AParent);
     return s;

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -204,11 +205,17 @@ void DacConnection::Close()
 {
     if (!FOpen)
         return;
-    if (FInTransaction)
-        Rollback();
-    if (FShared) {
-        FShared = false;
+    if ((FInTransaction || FShared) && FLost.isEmpty() && !DatabaseInTransaction()) {
+        // Ended by the database before (the error that ended it went to its writers).
+        FInTransaction = FShared = false;
+    } else if ((FInTransaction || FShared) && FLost.isEmpty()) {
+        // The database takes the transaction back with the handle; its writers learn of it at their next step.
         Database().rollback();
+        FLost = QStringLiteral("The connection %1 was closed during a transaction: what the transaction wrote was "
+                               "rolled back")
+                    .arg(FDef.Name);
+        ++FTransactionGeneration;
+        Trace(QStringLiteral("Rollback (connection closed)"));
     }
     QSqlDatabase db = Database();
     sqlite3* sqlite = FDef.QtDriver == u"QSQLITE" ? static_cast<sqlite3*>(OdbcHandle(db)) : nullptr;
@@ -276,9 +283,37 @@ QDateTime DacConnection::ClockUtc() const
     return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
 }
 
+void DacConnection::CheckTransactionKept() const
+{
+    if (!FLost.isEmpty())
+        throw DacError(FLost);
+}
+
+bool DacConnection::DatabaseInTransaction() const
+{
+    if (!FLost.isEmpty() || !Connected())
+        return false;
+    if (FDef.QtDriver == u"QSQLITE")
+        if (auto* db = static_cast<sqlite3*>(OdbcHandle(Database())))
+            return sqlite3_get_autocommit(db) == 0;
+    return FInTransaction || FShared;
+}
+
+void DacConnection::NoteError(const QString& AMessage)
+{
+    if (FEndedBy.isEmpty() && FLost.isEmpty() && (FInTransaction || FShared) && Connected() && !DatabaseInTransaction())
+        FEndedBy = AMessage;
+}
+
+QString DacConnection::TransactionEndedBy() const
+{
+    return (FInTransaction || FShared) && !DatabaseInTransaction() ? FEndedBy : QString();
+}
+
 void DacConnection::StartTransaction()
 {
     CheckConnected();
+    CheckTransactionKept();
     if (FInTransaction)
         throw DacError(QStringLiteral("The connection %1 is already in a transaction").arg(FDef.Name));
     QSqlDatabase db = Database();
@@ -301,6 +336,8 @@ void DacConnection::StartTransaction()
         RunSQLite(db, QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION"), {});
     else if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
+    if (!FShared)
+        FEndedBy.clear();
     FInTransaction = true;
     ++FTransactionGeneration;
     Trace(QStringLiteral("StartTransaction"));
@@ -308,8 +345,11 @@ void DacConnection::StartTransaction()
 
 bool DacConnection::InSharedTransaction() const
 {
-    // An error that ends the whole transaction (a full disk, INSERT OR ROLLBACK) ends the shared one with it.
-    return FShared && sqlite3_get_autocommit(static_cast<sqlite3*>(OdbcHandle(Database()))) == 0;
+    // An error that ends the whole transaction (a full disk, INSERT OR ROLLBACK) ends the shared one with it; one
+    // lost by a close is still its writers' to end.
+    if (FShared && !FLost.isEmpty())
+        return true;
+    return FShared && DatabaseInTransaction();
 }
 
 bool DacConnection::SharedTransactionOpen()
@@ -323,6 +363,7 @@ bool DacConnection::SharedTransactionOpen()
 void DacConnection::BeginSharedTransaction()
 {
     CheckConnected();
+    CheckTransactionKept();
     if (FDef.QtDriver != u"QSQLITE")
         throw DacError(QStringLiteral("The connection %1 shares no transactions").arg(FDef.Name));
     if (FInTransaction || FShared)
@@ -330,6 +371,7 @@ void DacConnection::BeginSharedTransaction()
     QSqlDatabase db = Database();
     if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
+    FEndedBy.clear();
     FShared = true;
     ++FTransactionGeneration;
     Trace(QStringLiteral("StartTransaction (shared)"));
@@ -337,6 +379,11 @@ void DacConnection::BeginSharedTransaction()
 
 void DacConnection::CommitSharedTransaction()
 {
+    if (FShared && !FLost.isEmpty()) {
+        const QString lost = std::exchange(FLost, {});
+        FInTransaction = FShared = false;
+        throw DacError(lost);
+    }
     CheckConnected();
     if (FInTransaction && SharedTransactionOpen())
         Rollback();
@@ -356,8 +403,23 @@ void DacConnection::CommitSharedTransaction()
 
 void DacConnection::Commit()
 {
+    if (FInTransaction && !FLost.isEmpty()) {
+        FInTransaction = false;
+        const QString lost = FLost;
+        if (!FShared)
+            FLost.clear();
+        throw DacError(lost);
+    }
     CheckConnected();
+    CheckTransactionKept();
     QSqlDatabase db = Database();
+    if (FInTransaction && !DatabaseInTransaction() && !FEndedBy.isEmpty()) {
+        // The database ended the transaction at an error: what it wrote is gone, and that error says why.
+        FInTransaction = false;
+        ++FTransactionGeneration;
+        SharedTransactionOpen();
+        throw DacError(std::exchange(FEndedBy, {}));
+    }
     if (SharedTransactionOpen()) {
         // Never the shared transaction itself: without an own one this fails, as a commit of none would.
         if (!FInTransaction)
@@ -372,8 +434,25 @@ void DacConnection::Commit()
 
 void DacConnection::Rollback()
 {
+    if (FInTransaction && !FLost.isEmpty()) {
+        // Taken back already, when the connection was closed.
+        FInTransaction = false;
+        if (!FShared)
+            FLost.clear();
+        Trace(QStringLiteral("Rollback"));
+        return;
+    }
     CheckConnected();
+    CheckTransactionKept();
     QSqlDatabase db = Database();
+    if (FInTransaction && !DatabaseInTransaction() && FDef.QtDriver == u"QSQLITE") {
+        // The database has taken the transaction back itself (an error that rolls back the whole of it).
+        FInTransaction = false;
+        ++FTransactionGeneration;
+        SharedTransactionOpen();
+        Trace(QStringLiteral("Rollback"));
+        return;
+    }
     const bool shared = SharedTransactionOpen();
     if (shared && !FInTransaction)
         throw DacError(QStringLiteral("cannot rollback - no transaction is active"));

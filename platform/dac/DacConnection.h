@@ -53,16 +53,33 @@ public:
     QDateTime ClockUtc() const;
 
     void StartTransaction();
+    // Where the database ended the transaction itself (SQLite after a full disk, say), Commit raises the error that
+    // ended it and Rollback has nothing left to take back.
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
+    // Whether the database itself holds a transaction open: on SQLite what the library says (an error that rolls
+    // the whole transaction back ends it under its writers), elsewhere what the connection began.
+    bool DatabaseInTransaction() const;
+    // Tells the connection of a statement's error: where the transaction its writers hold is gone with it, that
+    // error is the reason the transaction's end reports.
+    void NoteError(const QString& AMessage);
+    // The error that ended the transaction its writers still hold; empty while none did.
+    QString TransactionEndedBy() const;
+    // A transaction open when the connection is closed is rolled back, and its writers still hold it: until they
+    // end it (Commit raises the reason, Rollback takes it as ended), every statement and transaction on the
+    // connection, also after it is opened again, raises DacError with the reason, so that nothing they go on to
+    // write lands outside it.
+    bool TransactionLost() const { return !FLost.isEmpty(); }
+    void CheckTransactionKept() const;
     // A transaction the connection's own transactions nest in (SQLite only): while it is open,
     // StartTransaction, Commit and Rollback mark, release and take back a savepoint of it, and InTransaction
     // tells of those only; what they release becomes lasting with CommitSharedTransaction. Many writers that
     // each commit their own work then pay one commit between them. Raises DacError where a transaction is open.
     void BeginSharedTransaction();
     // Commits the shared transaction; an own transaction still open in it is taken back first, as closing the
-    // connection would take it back. Nothing is done where none is open or SQLite has ended it itself.
+    // connection would take it back. Nothing is done where none is open or SQLite has ended it itself (the error
+    // that ended it went to the statement that met it). One lost by a close raises why.
     void CommitSharedTransaction();
     bool InSharedTransaction() const;
     // Counts the starts and ends of transactions: a statement prepared under another count was prepared in
@@ -102,8 +119,11 @@ private:
     QString FQtName;
     DacConnectionDef FDef;
     DacIsolationLevel FIsolationLevel = DacIsolationLevel::xiUnspecified;
+    // Held by the writers: after a close, a transaction the database no longer has.
     bool FInTransaction = false;
     bool FShared = false;
+    QString FLost;     // why the transaction held was rolled back under its writers
+    QString FEndedBy;  // the statement error after which the database had ended the transaction held
     quint64 FTransactionGeneration = 0;
     quint64 FGeneration = 0;
     bool FOpen = false;

@@ -17,8 +17,18 @@ sqlite3* DacSQLiteCursor::Handle(DacConnection& AConnection)
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
+namespace {
+
+sqlite3* HandleToRun(DacConnection& AConnection)
+{
+    AConnection.CheckTransactionKept();
+    return DacSQLiteCursor::Handle(AConnection);
+}
+
+} // namespace
+
 DacSQLiteCursor::DacSQLiteCursor(DacConnection& AConnection, const QString& ASQL)
-    : DacSQLiteCursor(Handle(AConnection), ASQL)
+    : DacSQLiteCursor(HandleToRun(AConnection), ASQL)
 {
     FConnection = &AConnection;
     FGeneration = AConnection.Generation();
@@ -31,6 +41,8 @@ void DacSQLiteCursor::CheckConnection() const
         throw DacError(QStringLiteral("The connection %1 was closed since the statement was prepared: ")
                            .arg(FConnection->Definition().Name) +
                        FSQL);
+    if (FConnection)
+        FConnection->CheckTransactionKept();
 }
 
 DacSQLiteCursor::~DacSQLiteCursor()
@@ -86,6 +98,8 @@ bool DacSQLiteCursor::Next()
         return false;
     const QString msg = QString::fromUtf8(sqlite3_errmsg(FDb));
     sqlite3_reset(FStmt);
+    if (FConnection)
+        FConnection->NoteError(msg);
     throw DacError(msg);
 }
 

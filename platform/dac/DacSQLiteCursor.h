@@ -70,7 +70,7 @@ private:
     sqlite3* FDb;
     sqlite3_stmt* FStmt = nullptr;
     QString FSQL;
-    const DacConnection* FConnection = nullptr;
+    DacConnection* FConnection = nullptr;
     quint64 FGeneration = 0; // the connection's at Prepare
 };
 

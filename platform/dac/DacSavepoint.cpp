@@ -12,13 +12,14 @@ QAtomicInteger<quint64> NextSavepoint;
 DacSavepoint::DacSavepoint(DacConnection& AConnection)
     : FConnection(AConnection), FName(QStringLiteral("TALVEX_SAVEPOINT_%1").arg(++NextSavepoint))
 {
+    AConnection.CheckTransactionKept();
     Exec(QStringLiteral("SAVEPOINT ") + FName);
     FOpen = true;
 }
 
 DacSavepoint::~DacSavepoint()
 {
-    if (!FOpen)
+    if (!FOpen || !FConnection.DatabaseInTransaction())
         return;
     // Where the database ended the whole transaction (an error that rolls it back), the savepoint is gone with it.
     try {
@@ -32,6 +33,14 @@ void DacSavepoint::Release()
 {
     if (!FOpen)
         return;
+    FConnection.CheckTransactionKept();
+    // Gone with the transaction that an error ended: that error says what became of the rows since the savepoint,
+    // which the savepoint's name would not.
+    const QString ended = FConnection.TransactionEndedBy();
+    if (!ended.isEmpty()) {
+        FOpen = false;
+        throw DacError(ended);
+    }
     Exec(QStringLiteral("RELEASE SAVEPOINT ") + FName);
     FOpen = false;
 }
@@ -43,6 +52,7 @@ void DacSavepoint::Exec(const QString& AStatement)
     if (!q.exec(AStatement)) {
         const QString msg = DacErrorText(q.lastError());
         FConnection.Trace(QStringLiteral("Error: ") + msg);
+        FConnection.NoteError(msg);
         throw DacError(msg);
     }
 }

@@ -16,7 +16,8 @@ public:
     DacSavepoint(const DacSavepoint&) = delete;
     DacSavepoint& operator=(const DacSavepoint&) = delete;
 
-    // Keeps what was written since the savepoint (in the transaction); raises DacError.
+    // Keeps what was written since the savepoint (in the transaction); raises DacError, with the error that ended
+    // the transaction where the database ended it.
     void Release();
 
 private:

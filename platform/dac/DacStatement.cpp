@@ -195,6 +195,9 @@ void DacStatement::SetParamCheck(bool AValue)
 
 void DacStatement::Prepare()
 {
+    // Nothing runs on a connection whose transaction was taken back under its writers.
+    if (FConnection)
+        FConnection->CheckTransactionKept();
     // A statement prepared on an earlier opening of the connection went with that opening's database handle,
     // and Firebird's driver binds a statement to the transaction it was prepared in: either is prepared again.
     if (FQuery && FConnection &&
@@ -264,6 +267,7 @@ int DacStatement::ExecSQL()
         ExecBound();
     } catch (const DacError& e) {
         Trace(QStringLiteral("Error: ") + e.Message());
+        FConnection->NoteError(e.Message());
         throw;
     }
     // Firebird's driver knows no row count of a definition statement and says so on every one.
@@ -453,6 +457,9 @@ void DacStatement::ExecuteArray(int ATimes, int AOffset)
         FRowsAffected += FQuery->numRowsAffected();
         return true;
     };
+    // A row's error that took the whole transaction with it (SQLite on a full disk) leaves nothing to skip or
+    // retry into: the rows after it would be written outside the transaction.
+    const bool inTransaction = FConnection->DatabaseInTransaction();
     for (int row = AOffset; row < ATimes; ++row) {
         for (int retry = 0;; ++retry) {
             DacArrayError err;
@@ -461,6 +468,11 @@ void DacStatement::ExecuteArray(int ATimes, int AOffset)
             err.RowOffset = row;
             err.RetryLevel = retry;
             Trace(QStringLiteral("Error in row %1: ").arg(row) + err.Message + TraceParams(row));
+            FConnection->NoteError(err.Message);
+            if (inTransaction && !FConnection->DatabaseInTransaction()) {
+                FQuery->finish();
+                throw DacError(err.Message);
+            }
             if (OnArrayError)
                 OnArrayError(err);
             if (err.Action == DacErrorAction::eaSkip)
@@ -496,6 +508,7 @@ QList<DacColumn> DacStatement::OpenCursor()
         ExecBound();
     } catch (const DacError& e) {
         Trace(QStringLiteral("Error: ") + e.Message());
+        FConnection->NoteError(e.Message());
         throw;
     }
     QList<DacColumn> columns;
@@ -551,8 +564,10 @@ bool DacStatement::FetchRows(int ACount, QList<QVariantList>& ARows)
         if (!FQuery->next()) {
             const QSqlError err = FQuery->lastError();
             CloseCursor();
-            if (err.isValid())
+            if (err.isValid()) {
+                FConnection->NoteError(DacErrorText(err));
                 throw DacError(DacErrorText(err));
+            }
             return false;
         }
         QVariantList row;

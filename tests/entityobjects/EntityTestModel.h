@@ -170,6 +170,7 @@ struct ParentTag { static constexpr const char* Name = "PARENT"; };
 struct ChildTag { static constexpr const char* Name = "CHILD"; };
 struct TagTag { static constexpr const char* Name = "TAG"; };
 struct ParentTagTag { static constexpr const char* Name = "PARENT_TAG"; };
+struct ChildNoteTag { static constexpr const char* Name = "CHILD_NOTE"; };
 struct ViewParentTag { static constexpr const char* Name = "V_PARENT"; };
 
 using TParentObj = TTestObj<ParentTag>;
@@ -180,6 +181,7 @@ using TTagObj = TTestObj<TagTag>;
 using TTagList = TTestList<TagTag>;
 using TParentTagObj = TTestObj<ParentTagTag>;
 using TParentTagList = TTestList<ParentTagTag>;
+using TChildNoteObj = TTestObj<ChildNoteTag>;
 using TViewParentObj = TTestObj<ViewParentTag>;
 using TViewParentList = TTestList<ViewParentTag>;
 

@@ -462,8 +462,8 @@ TEST(DacConnection, AFileAttachedReadOnlyIsReadAndNeverWritten)
 // Inside a shared transaction the connection's own transactions are savepoints of it: what one commits is kept and
 // what one rolls back goes, but another connection sees neither before the shared commit; an own transaction left
 // open at that commit is taken back; a commit or rollback without an own transaction fails and leaves the shared
-// one alone; a statement that rolls back the whole transaction ends the shared one, and the next own transaction
-// is a transaction of its own again.
+// one alone; a statement that rolls back the whole transaction ends the shared one (the own one has nothing left to
+// take back), and the next own transaction is a transaction of its own again.
 TEST(DacConnection, OwnTransactionsInASharedOneAreItsSavepoints)
 {
     QTemporaryDir dir;
@@ -513,7 +513,8 @@ TEST(DacConnection, OwnTransactionsInASharedOneAreItsSavepoints)
     c.StartTransaction();
     EXPECT_THROW(exec(c, "INSERT OR ROLLBACK INTO T VALUES (1)"), DacError);
     EXPECT_FALSE(c.InSharedTransaction());
-    EXPECT_THROW(c.Rollback(), DacError);
+    EXPECT_TRUE(c.InTransaction());
+    EXPECT_NO_THROW(c.Rollback());
     EXPECT_FALSE(c.InTransaction());
     c.StartTransaction();
     exec(c, "INSERT INTO T VALUES (6)");

@@ -246,8 +246,9 @@ protected:
         std::unique_ptr<TExtractorBase> e = ExtractorClassForERPType(TERPType::ERPTypeSAP)();
         return Extract(*e);
     }
-    // The JD Edwards extraction in its one language, every step of its list as it stands.
-    bool ExtractJDE()
+    // The JD Edwards extraction in its one language, every step of its list as it stands; AWarnings receives the
+    // titles of the log's warnings.
+    bool ExtractJDE(QStringList* AWarnings = nullptr)
     {
         TExtractorJDED e;
         e.ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
@@ -256,6 +257,10 @@ protected:
         ScriptedMessageBoxes boxes;
         const bool ok = e.RunTest() && e.RunExtract();
         EXPECT_TRUE(ok) << Errors(e.LogTreeMessageList()).toStdString();
+        const TLogTreeMessageListKW& log = e.LogTreeMessageList();
+        for (int i = 0; AWarnings && i < log.LogTreeMessagesCount(); ++i)
+            if (log.LogTreeMessages(i)->LogResult() == R::ltrWarning)
+                *AWarnings << log.LogTreeMessages(i)->LogTitle();
         return ok;
     }
     void Transfer(const QString& AFromSection, const QString& AToSection, const QString& AArchive)
@@ -436,6 +441,78 @@ TEST_F(FirebirdRepository, TheJDEdwardsSampleGivesTheRowsOfAnEmbeddedRepository)
     EXPECT_EQ(Counts(), counts);
     const QStringList onServer = Content(dm->dbRepo());
     EXPECT_TRUE(onServer == content) << FirstDifference(onServer, content);
+}
+
+// The repository refuses one extended relationship of the JD Edwards sample and every member of another (triggers
+// here; a constraint of the server would do the same), embedded and on the server alike: the run ends well and says
+// what it left out; nothing is left of either relationship, no member or description is left without its
+// relationship or taken over by another one, every other relationship is kept, and both repositories hold the same
+// rows.
+TEST_F(FirebirdRepository, ARefusedRelationshipOrMemberLeavesNothingOfItBehind)
+{
+    UseJDESample();
+    Open(NewSQLiteRepository(QStringLiteral("JDEChoice")));
+    ASSERT_TRUE(ExtractJDE());
+    // Two child tables related by the extended passes only.
+    const QStringList children = Column(QStringLiteral(
+        "SELECT DISTINCT DD_CHILD_TABLENAME FROM DD_RELATIONSHIP R WHERE DD_ORIGIN='XR' AND NOT EXISTS (SELECT * FROM "
+        "DD_RELATIONSHIP O WHERE O.DD_CHILD_TABLENAME=R.DD_CHILD_TABLENAME AND O.DD_ORIGIN<>'XR') ORDER BY 1"));
+    ASSERT_GE(children.size(), 2);
+    const QString relat = children[0], member = children[1];
+    // Every other relationship is found as before.
+    const QString others =
+        QStringLiteral("SELECT DD_PARENT_TABLENAME || '->' || DD_CHILD_TABLENAME || ' ' || DD_ORIGIN "
+                       "FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME NOT IN ('%1', '%2') ORDER BY 1")
+            .arg(relat, member);
+    const QStringList kept = Column(others);
+    const QStringList sqlite{
+        QStringLiteral("CREATE TRIGGER TALVEX_TEST_REFUSE_R BEFORE INSERT ON DD_RELATIONSHIP WHEN "
+                       "NEW.DD_CHILD_TABLENAME='%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .arg(relat),
+        QStringLiteral("CREATE TRIGGER TALVEX_TEST_REFUSE_I BEFORE INSERT ON DD_RELATIONSHIPITEM WHEN "
+                       "NEW.DD_CHILD_TABLENAME='%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .arg(member)};
+    const QStringList firebird{
+        QStringLiteral("CREATE EXCEPTION TALVEX_TEST_REFUSED 'refused'"),
+        QStringLiteral("CREATE TRIGGER TALVEX_TEST_REFUSE_R FOR DD_RELATIONSHIP BEFORE INSERT AS BEGIN IF "
+                       "(NEW.DD_CHILD_TABLENAME = '%1') THEN EXCEPTION TALVEX_TEST_REFUSED; END")
+            .arg(relat),
+        QStringLiteral("CREATE TRIGGER TALVEX_TEST_REFUSE_I FOR DD_RELATIONSHIPITEM BEFORE INSERT AS BEGIN IF "
+                       "(NEW.DD_CHILD_TABLENAME = '%1') THEN EXCEPTION TALVEX_TEST_REFUSED; END")
+            .arg(member)};
+    QStringList contents[2];
+    for (int server = 0; server < 2; ++server) {
+        SCOPED_TRACE(server ? "Firebird" : "SQLite");
+        Open(server ? NewFirebirdRepository(QStringLiteral("JDERefusing"))
+                    : NewSQLiteRepository(QStringLiteral("JDERefusing")));
+        for (const QString& sql : server ? firebird : sqlite)
+            Exec(dm->dbRepo(), sql);
+        QStringList warnings;
+        ASSERT_TRUE(ExtractJDE(&warnings));
+        EXPECT_FALSE(warnings.filter(QStringLiteral("Skip TDD_Relationship: ")).isEmpty())
+            << warnings.join(u'\n').toStdString();
+        EXPECT_FALSE(warnings.filter(QStringLiteral("Skip TDD_RelationshipItem: ")).isEmpty());
+        EXPECT_FALSE(warnings.filter(QStringLiteral("Relationship will be deleted (item with DB-errors)")).isEmpty());
+        EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_CHILD_TABLENAME IN ('%1', '%2')")
+                             .arg(relat, member)),
+                  QStringList{"0"});
+        EXPECT_EQ(Column(others), kept);
+        for (const QString& sql :
+             {QStringLiteral(
+                  "SELECT COUNT(*) FROM DD_RELATIONSHIP R WHERE NOT EXISTS (SELECT * FROM DD_RELATIONSHIPITEM "
+                  "I WHERE I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID)"),
+              QStringLiteral(
+                  "SELECT COUNT(*) FROM DD_RELATIONSHIPITEM I WHERE NOT EXISTS (SELECT * FROM DD_RELATIONSHIP "
+                  "R WHERE I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID)"),
+              QStringLiteral("SELECT COUNT(*) FROM DD_RELATIONSHIP_DESC I WHERE NOT EXISTS (SELECT * FROM "
+                             "DD_RELATIONSHIP R WHERE I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID)"),
+              QStringLiteral(
+                  "SELECT COUNT(*) FROM DD_RELATIONSHIPITEM I JOIN DD_RELATIONSHIP R ON "
+                  "I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID WHERE I.DD_CHILD_TABLENAME<>R.DD_CHILD_TABLENAME")})
+            EXPECT_EQ(Column(sql), QStringList{"0"}) << sql.toStdString();
+        contents[server] = Content(dm->dbRepo());
+    }
+    EXPECT_TRUE(contents[0] == contents[1]) << FirstDifference(contents[1], contents[0]);
 }
 
 TEST_F(FirebirdRepository, ARepositoryTravelsFromSQLiteToTheServerAndBackWithEveryRow)

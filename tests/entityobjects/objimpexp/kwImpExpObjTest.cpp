@@ -87,11 +87,6 @@ std::unique_ptr<TParentList> NamedParents(int n)
     return l;
 }
 
-struct ChildNoteTag
-{
-    static constexpr const char* Name = "CHILD_NOTE";
-};
-
 // A pool of the test model's tables, with or without PARENT_TAG.
 class TExportPool : public TObjectPoolKW
 {

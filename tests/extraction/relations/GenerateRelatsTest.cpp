@@ -14,6 +14,7 @@
 #include "settings/Registry.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -82,6 +83,36 @@ public:
     }
 };
 
+// Adds the relationships of gAdds in a transaction of its own, as the JD Edwards passes do, and has the repository
+// connection opened again after the first of them (a reconnect during the run).
+class TReconnectingAddStep : public TTestAddStep
+{
+public:
+    void ExecuteInternal() override
+    {
+        TADxConnectionKW& repo = RepoConnection();
+        repo.BeginTrans();
+        const auto end = qScopeGuard([&repo] {
+            if (repo.InTransaction())
+                repo.RollbackTrans();
+        });
+        TADxQueryVarKW q;
+        for (int i = 0; i < gAdds.size(); ++i) {
+            const QStringList p = gAdds[i].split(u'|');
+            QString err;
+            AddRelationship(p[0], p[1], p[2].split(u';'), true, q, err);
+            ApplyPendingWrites();
+            if (i == 0) {
+                repo.Close();
+                repo.Open();
+            }
+        }
+        FreeWriteObjects();
+        if (repo.InTransaction())
+            repo.CommitTrans();
+    }
+};
+
 // The extended generation whose bulk writes fail a whole batch at the first row the database refuses.
 class TFailingBatchExtendedStep : public TExtractorStep_GenerateRelatsExtended
 {
@@ -114,6 +145,7 @@ const QString RuleXLS = QStringLiteral("TExtractorStep_GenerateRelatsRuleBasedXL
 const QString RuleTest = QStringLiteral("TTestRuleStep");
 const QString AddTest = QStringLiteral("TTestAddStep");
 const QString FailingBatchExtended = QStringLiteral("TFailingBatchExtendedStep");
+const QString ReconnectingAdd = QStringLiteral("TReconnectingAddStep");
 
 class GenerateRelats : public ::testing::Test
 {
@@ -126,6 +158,7 @@ protected:
         RegisterExtractorStepClass(RuleTest, [] { return std::make_unique<TTestRuleStep>(); });
         RegisterExtractorStepClass(AddTest, [] { return std::make_unique<TTestAddStep>(); });
         RegisterExtractorStepClass(FailingBatchExtended, [] { return std::make_unique<TFailingBatchExtendedStep>(); });
+        RegisterExtractorStepClass(ReconnectingAdd, [] { return std::make_unique<TReconnectingAddStep>(); });
         ASSERT_TRUE(dir.isValid());
         dm = DataModule();
         static int no = 0;
@@ -462,6 +495,103 @@ TEST_F(GenerateRelats, AJdEdwardsBatchRefusedPartWayLeavesNoneOfItsRelationships
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_ORIGIN='XR'"), "5");
 }
 
+// A relationship or a member the repository refuses (a trigger here) leaves nothing of it behind in the extended
+// generation, reported in the log and left out of the counts: the members and description of a refused relationship
+// go with it, so that no relationship of a later pass (which counts its ids from the highest one written) takes them
+// over; and a relationship whose member was refused goes again, rather than stay without it and be added once more
+// by every pass after.
+TEST_F(GenerateRelats, ARefusedJdEdwardsRelationshipOrMemberLeavesNothingOfItBehind)
+{
+    struct Case
+    {
+        const char* refused;
+        // Warnings: relationships, descriptions and members skipped, relationships taken out again. Passes 2A
+        // and 3A both try F4211C3 (ids 7 and 8), each a relationship with one description and two members.
+        std::vector<int> warnings;
+    };
+    int repo = 0;
+    for (const Case& c : {Case{"DD_RELATIONSHIP", {2, 2, 4, 0}}, Case{"DD_RELATIONSHIPITEM", {0, 0, 4, 2}}}) {
+        const char* refused = c.refused;
+        SCOPED_TRACE(refused);
+        if (dm)
+            dm->DBRepoClose();
+        Open(TERPType::ERPTypeJDED, QStringLiteral("refused-%1.sqlite").arg(++repo));
+        Table("F4211", {"*SDDOCO:DOCO", "*SDLNID:LNID"});
+        Table("F4201", {"*SHDOCO:DOCO", "*SHDCTO:DCTO"});
+        ErpRelat(1, "F4201", "F4211", {"SHDOCO=SDDOCO"});
+        for (int i = 1; i <= 3; ++i)
+            Table(QStringLiteral("F4211C%1").arg(i), {"*SDDOCO:DOCO", "*SDLNID:LNID", "*SDSEQ:SEQ"});
+        // Pass 2A relates the children of F4211; pass 3A relates F0911 to F0911P, a parent only once 2A is done.
+        Table("F0911P", {"*GLDOCO:DOCO"});
+        ErpRelat(2, "F4211C1", "F0911P", {"SDDOCO=GLDOCO"});
+        Table("F0911", {"*GLDOCO:DOCO", "*GLJELN:JELN"});
+        Exec(QStringLiteral("CREATE TRIGGER TALVEX_TEST_REFUSE BEFORE INSERT ON %1 WHEN NEW.DD_CHILD_TABLENAME="
+                            "'F4211C3' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(QLatin1String(refused)));
+        std::unique_ptr<TRelatsExtractor> e;
+        ASSERT_TRUE(Run(TERPType::ERPTypeJDED, {Extended}, &e)) << last.toStdString();
+        EXPECT_EQ(Generated("XR").toStdString(),
+                  "F0911->F0911P[GLDOCO=GLDOCO] F4211->F0911P[SDDOCO=GLDOCO] "
+                  "F4211C1->F4211[SDDOCO=SDDOCO;SDLNID=SDLNID] F4211C2->F4211[SDDOCO=SDDOCO;SDLNID=SDLNID]")
+            << last.toStdString();
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP R WHERE NOT EXISTS (SELECT * FROM DD_RELATIONSHIPITEM I "
+                       "WHERE I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID)"),
+                  "0");
+        for (const char* table : {"DD_RELATIONSHIPITEM", "DD_RELATIONSHIP_DESC"})
+            EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM %1 I WHERE NOT EXISTS (SELECT * FROM DD_RELATIONSHIP R "
+                                          "WHERE I.DD_RELATIONSHIP_ID=R.DD_RELATIONSHIP_ID)")
+                               .arg(QLatin1String(table))),
+                      "0")
+                << table;
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP_DESC"), "4");
+        EXPECT_TRUE(last.contains("Total No of Relationships added: 4")) << last.toStdString();
+        const QStringList warnings = Entries(*e, R::ltrWarning);
+        std::vector<int> counts;
+        for (const char* start : {"Skip TDD_Relationship: ", "Skip TDD_Relationship_Desc: ",
+                                  "Skip TDD_RelationshipItem: ", "Relationship will be deleted (item with DB-errors)"})
+            counts.push_back(
+                static_cast<int>(std::count_if(warnings.begin(), warnings.end(), [start](const QString& w) {
+                    return w.startsWith(QLatin1String(start));
+                })));
+        EXPECT_EQ(counts, c.warnings) << warnings.join(u'\n').toStdString();
+        // No id is given twice: the second try of F4211C3 takes an id of its own, not the one of the first.
+        const QRegularExpression idOf(QStringLiteral("^(?:Skip TDD_Relationship: DD_RELATIONSHIP_ID = |Relationship "
+                                                     "will be deleted \\(item with DB-errors\\) RelatID: )(\\d+)"));
+        QStringList ids;
+        for (const QString& w : warnings)
+            if (const QRegularExpressionMatch m = idOf.match(w); m.hasMatch())
+                ids << m.captured(1);
+        EXPECT_EQ(ids, (QStringList{"7", "8"}));
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID IN (7, 8)"), "0");
+        EXPECT_EQ(last.contains("Error: the row of DD_RELATIONSHIP it refers to was not written: refused"),
+                  c.warnings[0] > 0)
+            << last.toStdString();
+    }
+}
+
+// The repository's file may not grow (a full disk): SQLite takes back the whole transaction of the JD Edwards passes
+// at the relationship that does not fit. The step fails with the database's own reason, not with the savepoint the
+// rollback took with it, and nothing of the passes is kept.
+TEST_F(GenerateRelats, AFullDiskEndsTheJdEdwardsPassesWithTheDatabasesOwnError)
+{
+    Open(TERPType::ERPTypeJDED, QStringLiteral("full.sqlite"));
+    Table("F4211", {"*SDDOCO:DOCO", "*SDLNID:LNID"});
+    Table("F4201", {"*SHDOCO:DOCO", "*SHDCTO:DCTO"});
+    ErpRelat(1, "F4201", "F4211", {"SHDOCO=SDDOCO"});
+    for (int i = 1; i <= 300; ++i)
+        Table(QStringLiteral("F4211C%1").arg(i, 3, 10, QChar(u'0')), {"*SDDOCO:DOCO", "*SDLNID:LNID", "*SDSEQ:SEQ"});
+    // The passes' work index, made before: the file is full when the relationships come.
+    Exec("CREATE INDEX XXKDD_FIELD ON DD_FIELD (DD_TABLENAME, POSIT) WHERE KEY_FLAG='Y'");
+    Exec("PRAGMA max_page_count = " + Rows("PRAGMA page_count"));
+    EXPECT_FALSE(Run(TERPType::ERPTypeJDED, {Extended}));
+    EXPECT_TRUE(last.contains("Error-Msg: database or disk is full")) << last.toStdString();
+    EXPECT_FALSE(last.contains("no such savepoint")) << last.toStdString();
+    // Not a row the database could be asked to skip: its transaction is gone.
+    EXPECT_FALSE(last.contains("\nSkip ")) << last.toStdString();
+    EXPECT_FALSE(dm->dbRepo().InTransaction());
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP"), "1");
+}
+
 TEST_F(GenerateRelats, PeopleSoftNameModeFindsPermutedKeysAndSkipsTempTables)
 {
     Open(TERPType::ERPTypePSoft);
@@ -534,6 +664,21 @@ TEST_F(GenerateRelats, AStoppedGenerationWritesWholeRelationshipsOrNone)
                   "0")
             << stopAfter;
     }
+}
+
+// A reconnect in the middle of a step takes back the step's transaction: the step's writes after it fail with that
+// reason, so that the run does not end well with what was written outside the transaction.
+TEST_F(GenerateRelats, AReconnectDuringTheStepsTransactionFailsTheStepAndKeepsNothing)
+{
+    Open(TERPType::ERPTypeSAP);
+    Table("P", {"*MANDT", "*ID"});
+    Table("C", {"MANDT", "PID"});
+    gAdds = QStringList{"C|P|MANDT;PID", "C|P|MANDT;PID"};
+    EXPECT_FALSE(Run(TERPType::ERPTypeSAP, {ReconnectingAdd}));
+    EXPECT_TRUE(last.contains("was closed during a transaction: what the transaction wrote was rolled back"))
+        << last.toStdString();
+    EXPECT_FALSE(dm->dbRepo().InTransaction());
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP"), "0");
 }
 
 // ---- Rule-based generation --------------------------------------------------------------------------

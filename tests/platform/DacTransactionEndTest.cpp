@@ -1,0 +1,183 @@
+// A transaction that ends under its writers: taken back by the database at an error (SQLite on a full disk), or
+// by a close of the connection. Its writers learn why, and nothing they write after it lands outside it.
+#include "DacDriverFixture.h"
+#include "dac/DacSavepoint.h"
+
+#include <QDir>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using talvex::test::ConnectionStringFor;
+using talvex::test::Driver;
+
+class DacTransactionEndOnDriver : public talvex::test::DacOnDriverFile
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenThroughDriver({"CREATE TABLE T (A VARCHAR(4000))"}));
+    }
+    void Reopen()
+    {
+        FConnection.Close();
+        FConnection.Open(DacConnectionDef::FromConnectionString("TEST", ConnectionStringFor(GetParam(), FFile)));
+    }
+    QString Rows()
+    {
+        DacStatement s(&FConnection);
+        s.SetSQL("SELECT A FROM T ORDER BY A");
+        s.Open();
+        QStringList out;
+        for (; !s.Eof(); s.Next())
+            out << s.Value(0).toString();
+        return out.join(u',');
+    }
+    static QString MessageOf(const std::function<void()>& AWork)
+    {
+        try {
+            AWork();
+        } catch (const DacError& e) {
+            return e.Message();
+        }
+        return QStringLiteral("<no error>");
+    }
+};
+
+const QString Lost = QStringLiteral("The connection TEST was closed during a transaction: what the transaction wrote "
+                                    "was rolled back");
+
+// A writer whose transaction a reconnect took back fails, with whatever statement it goes on with, until it ends the
+// transaction: by Commit, which raises why, or by Rollback, which finds nothing left to take back.
+TEST_P(DacTransactionEndOnDriver, WritersOfATransactionTakenBackByAReopenFailUntilTheyEndIt)
+{
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "Commit" : "Rollback");
+        FConnection.StartTransaction();
+        DacStatement writer(&FConnection);
+        writer.SetSQL("INSERT INTO T VALUES (:A)");
+        writer.ParamByName("A").Value = QStringLiteral("a");
+        writer.ExecSQL();
+        Reopen();
+        EXPECT_TRUE(FConnection.InTransaction()) << "still its writers'";
+        writer.ParamByName("A").Value = QStringLiteral("b");
+        EXPECT_EQ(MessageOf([&] { writer.ExecSQL(); }), Lost);
+        EXPECT_EQ(MessageOf([&] { Exec("INSERT INTO T VALUES ('c')"); }), Lost);
+        EXPECT_EQ(MessageOf([&] { DacSavepoint s(FConnection); }), Lost);
+        EXPECT_EQ(MessageOf([&] { FConnection.StartTransaction(); }), Lost);
+        if (commit)
+            EXPECT_EQ(MessageOf([&] { FConnection.Commit(); }), Lost);
+        else
+            EXPECT_EQ(MessageOf([&] { FConnection.Rollback(); }), QStringLiteral("<no error>"));
+        EXPECT_FALSE(FConnection.InTransaction());
+        EXPECT_EQ(Rows(), "") << "nothing written outside the transaction, nothing of it kept";
+        writer.ExecSQL();
+        EXPECT_EQ(Rows(), "b") << "the transaction ended, the connection works again";
+        Exec("DELETE FROM T");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DacTransactionEndOnDriver, ::testing::Values(Driver::SQLite, Driver::ODBC));
+
+// The run's shared transaction and an own one in it, both taken back by a reopen: the own one's Rollback leaves the
+// shared one's writers still to be told, by CommitSharedTransaction.
+TEST(DacTransactionEnd, ASharedTransactionTakenBackByAReopenIsRaisedAtItsCommit)
+{
+    QTemporaryDir dir;
+    const DacConnectionDef def = DacConnectionDef::FromConnectionString(
+        "TEST", "Provider=SQLite;Data Source=" + dir.filePath("a.db"));
+    DacConnection c;
+    c.Open(def);
+    const auto exec = [&c](const QString& ASql) {
+        DacStatement s(&c);
+        s.SetSQL(ASql);
+        s.ExecSQL();
+    };
+    exec("CREATE TABLE T (A INTEGER)");
+    c.BeginSharedTransaction();
+    exec("INSERT INTO T VALUES (1)");
+    c.StartTransaction();
+    exec("INSERT INTO T VALUES (2)");
+    c.Close();
+    c.Open(def);
+    EXPECT_TRUE(c.InSharedTransaction());
+    c.Rollback();
+    EXPECT_THROW(exec("INSERT INTO T VALUES (3)"), DacError);
+    try {
+        c.CommitSharedTransaction();
+        FAIL() << "committed a transaction that is gone";
+    } catch (const DacError& e) {
+        EXPECT_EQ(e.Message(), Lost);
+    }
+    EXPECT_FALSE(c.InSharedTransaction());
+    DacStatement s(&c);
+    s.SetSQL("SELECT COUNT(*) FROM T");
+    s.Open();
+    EXPECT_EQ(s.Value(0).toInt(), 0);
+}
+
+// SQLite rolls back the whole transaction when the file may not grow: the array execution ends with that error at
+// once (its handler would skip the row and the rows after it would be written outside the transaction), and the end
+// of the transaction's savepoint or of the transaction itself raises the same error, not that the savepoint or the
+// transaction is missing.
+TEST(DacTransactionEnd, AFullDiskEndsTheArrayAndTheTransactionWithTheDatabasesOwnError)
+{
+    enum class End { Savepoint, Commit, SharedCommit };
+    for (const End end : {End::Savepoint, End::Commit, End::SharedCommit}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        QTemporaryDir dir;
+        DacConnection c;
+        c.Open(DacConnectionDef::FromConnectionString("TEST", "Provider=SQLite;Data Source=" + dir.filePath("a.db")));
+        DacStatement s(&c);
+        for (const char* sql : {"CREATE TABLE T (A VARCHAR(4000))", "CREATE INDEX T_A ON T (A)",
+                                "PRAGMA max_page_count = 8"}) {
+            s.SetSQL(sql);
+            s.ExecSQL();
+        }
+        if (end == End::SharedCommit)
+            c.BeginSharedTransaction();
+        c.StartTransaction();
+        std::optional<DacSavepoint> savepoint;
+        if (end == End::Savepoint)
+            savepoint.emplace(c);
+        s.SetSQL("INSERT INTO T VALUES (:A)");
+        s.Params().SetArraySize(100);
+        for (int i = 0; i < 100; ++i)
+            s.ParamByName("A").ArrayValues[i] = QString(1500, QChar(u'a' + i % 26)) + QString::number(i);
+        int offered = 0;
+        s.OnArrayError = [&offered](DacArrayError& AError) {
+            ++offered;
+            AError.Action = DacErrorAction::eaSkip;
+        };
+        const QString full = QStringLiteral("database or disk is full");
+        try {
+            s.ExecuteArray(100);
+            FAIL() << "the rows fitted";
+        } catch (const DacError& e) {
+            EXPECT_EQ(e.Message(), full);
+        }
+        EXPECT_EQ(offered, 0) << "no row is skipped where the transaction is gone";
+        try {
+            if (savepoint)
+                savepoint->Release();
+            else
+                c.Commit();
+            FAIL() << "the end of a transaction that is gone succeeded";
+        } catch (const DacError& e) {
+            EXPECT_EQ(e.Message(), full);
+        }
+        savepoint.reset();
+        if (c.InTransaction()) {
+            EXPECT_NO_THROW(c.Rollback());
+        }
+        EXPECT_FALSE(c.InTransaction());
+        EXPECT_NO_THROW(c.CommitSharedTransaction());
+        s.SetSQL("SELECT COUNT(*) FROM T");
+        s.Open();
+        EXPECT_EQ(s.Value(0).toInt(), 0);
+    }
+}
+
+} // namespace
