@@ -457,8 +457,8 @@ TEST_F(RepositorySelect, AReconnectThatFailsIsToldAndLeavesTheBrowserNotConnecte
         d->actImport->trigger();
         EXPECT_EQ(OpenName(), "Stock");
     }
-    // One that leaves a transaction the database no longer holds: the connection cannot be closed for the
-    // reconnect as it is, and the browser must not work on with Sales in place of what it had.
+    // One that leaves a transaction the database no longer holds: the connection is closed for the reconnect
+    // all the same (the transaction's writers learn of it), and the browser has what it had, never Sales.
     ImpExp = [this](const TRunConnectedKW& run) {
         run([this] {
             dm->dbRepo().BeginTrans();
@@ -475,19 +475,28 @@ TEST_F(RepositorySelect, AReconnectThatFailsIsToldAndLeavesTheBrowserNotConnecte
         Select(*d, "Sales");
         ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
         d->actImport->trigger();
-        ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtError);
-        const std::string text = boxes.Shown()[0].Text.toStdString();
-        if (*open) {
-            EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Connection to repository Stock failed!\r\n\r\nReason: "))
-                << text;
-            EXPECT_TRUE(boxes.Shown()[0].Text.endsWith("\r\n\r\nPlease check the repository settings and try again."))
-                << text;
-        }
-        EXPECT_TRUE(boxes.Shown()[0].Text.contains("no transaction is active")) << text;
-        EXPECT_FALSE(dm->dbRepo().Connected());
-        EXPECT_EQ(mainWindow->StatusPanelText(1), "Repository: ?? not connected!");
+        EXPECT_TRUE(boxes.Shown().empty())
+            << (boxes.Shown().empty() ? std::string() : boxes.Shown()[0].Text.toStdString());
+        EXPECT_EQ(OpenName(), *open ? QStringLiteral("Stock") : QStringLiteral("closed"));
+        EXPECT_EQ(mainWindow->StatusPanelText(1),
+                  *open ? QStringLiteral("Repository: Stock") : QStringLiteral("Repository: ?? not connected!"));
     }
+    // A reconnect that fails (the repository open before is gone when the action ends) is told, and the browser
+    // is left not connected.
+    ImpExp = [this](const TRunConnectedKW& run) {
+        run([this] { ASSERT_TRUE(QFile::remove(dir.filePath("Stock.sqlite"))); });
+    };
+    actions->OpenRepository("Stock");
+    auto d = NewWindow();
+    Select(*d, "Sales");
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    d->actImport->trigger();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtError);
+    EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Connection to repository Stock failed!\r\n\r\nReason: "))
+        << boxes.Shown()[0].Text.toStdString();
+    EXPECT_FALSE(dm->dbRepo().Connected());
+    EXPECT_EQ(mainWindow->StatusPanelText(1), "Repository: ?? not connected!");
 }
 
 TEST_F(RepositorySelect, CopyAndDeleteLeaveTheOpenRepositoryUnlessItsDefinitionGoes)
