@@ -115,7 +115,8 @@ TfrmAddSubjectArea::TfrmAddSubjectArea(TfrmExportDMWizard* AOwner) : QDialog(AOw
     btnOpenSubjectAreas->setObjectName(QStringLiteral("btnOpenSubjectAreas"));
     btnOpenSubjectAreas->setIcon(S_ThemeIcon(QStringLiteral("folder-open")));
     // The picker's own closing button; the areas moved are in the wizard already.
-    QPushButton* btnClose = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+    QPushButton* btnClose = buttons->addButton(QDialogButtonBox::Close);
+    btnClose->setText(QStringLiteral("Ok"));
     btnClose->setObjectName(QStringLiteral("btnOk"));
     btnClose->setDefault(true);
     lay->addWidget(buttons);

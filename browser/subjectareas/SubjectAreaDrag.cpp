@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QItemSelectionModel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -23,18 +24,35 @@ TSubjectAreaDragRunnerKW& DragRunner()
     return runner;
 }
 
+QMdiSubWindow* SubWindowOf(QWidget* AWidget)
+{
+    for (QWidget* w = AWidget; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return sub;
+    return nullptr;
+}
+
 // Runs the drag of AData from AView; a drag that nothing took says why in the status bar.
 void RunDrag(QAbstractItemView* AView, QMimeData* AData)
 {
     // Asked before the drag: the data belongs to the drag and may be gone once it ended.
-    const TfrmSubjectAreas* target = TfrmSubjectAreas::FirstOpen();
+    TfrmSubjectAreas* target = TfrmSubjectAreas::FirstOpen();
     QString notTaken = target ? target->DropRefusedReason(AData) : QString();
     if (notTaken.isEmpty())
         notTaken = QStringLiteral("Nothing added: the rows were not dropped on the Subject Areas window.");
+    const QPointer<QMdiSubWindow> from = SubWindowOf(AView);
+    const QPointer<QMdiSubWindow> to = SubWindowOf(target);
     RaiseSubjectAreasForDrop();
     auto* drag = new QDrag(AView);
     drag->setMimeData(AData);
     const Qt::DropAction done = DragRunner() ? DragRunner()(*drag) : drag->exec(Qt::CopyAction);
+    // The window raised for the drop is the active one where it took the rows; otherwise the window the drag
+    // came from is in front again. Either way the active window is the one on top, so a click brings any
+    // other window forward.
+    if (done != Qt::IgnoreAction && to && to->mdiArea())
+        to->mdiArea()->setActiveSubWindow(to);
+    else if (done == Qt::IgnoreAction && from)
+        from->raise();
     if (done == Qt::IgnoreAction && frmMain)
         frmMain->ShowPassingMessage(notTaken);
 }
@@ -122,12 +140,10 @@ void RaiseSubjectAreasForDrop()
     TfrmSubjectAreas* target = TfrmSubjectAreas::FirstOpen();
     if (!target)
         return;
-    for (QWidget* w = target; w; w = w->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            sub->raise();
-            return;
-        }
-    target->window()->raise();
+    if (QMdiSubWindow* sub = SubWindowOf(target))
+        sub->raise();
+    else
+        target->window()->raise();
 }
 
 TSubjectAreaDragRunnerKW SetSubjectAreaDragRunner(TSubjectAreaDragRunnerKW ARunner)

@@ -34,6 +34,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -711,6 +713,33 @@ TEST_F(SubjectAreasWindow, ADropThatAddsNothingIsSaidAtTheDropAndGoesWithTheNext
         EXPECT_EQ(mainWindow->StatusPanelText(0), QString());
     }
     EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC"));
+}
+
+// The subject-area window comes forward for a drag; afterwards the window in front is the active one (the
+// subject-area window where it took the rows, the window the drag came from where nothing took them), so that
+// a click on any other window brings it forward.
+TEST_F(SubjectAreasWindow, AfterADragTheActiveWindowIsTheOneInFront)
+{
+    QMdiArea* area = mainWindow->MDIArea();
+    QMdiSubWindow* areas = area->addSubWindow(frm.get());
+    areas->show();
+    TfrmTableRelationships rel(Source(), {});
+    QMdiSubWindow* source = area->addSubWindow(&rel);
+    source->show();
+    rel.InitByTableName(QStringLiteral("MARC"));
+    frm->cbbSubjectAreas->setCurrentIndex(0);
+    auto front = [&] { return area->subWindowList(QMdiArea::StackingOrder).last(); };
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken" : "not taken");
+        area->setActiveSubWindow(source);
+        ASSERT_EQ(front(), source);
+        DragRow(*rel.grdParentTables, 1, taken);
+        QMdiSubWindow* expected = taken ? areas : source;
+        EXPECT_EQ(area->activeSubWindow(), expected);
+        EXPECT_EQ(front(), expected);
+    }
+    area->removeSubWindow(&rel);
+    area->removeSubWindow(frm.get());
 }
 
 TEST_F(SubjectAreasWindow, ExpansionResultRowsDragFromAnyRowAndEveryDropSaysWhatHappened)
