@@ -581,40 +581,50 @@ void SeparateRoutes(const std::vector<std::vector<QPointF>*>& ARoutes, const std
                     if ((vertical && isVertical) || (!vertical && isHorizontal))
                         segments.push_back({r, i, vertical});
                 }
-            // The segments of other routes beside each one, found once for the direction: while the segments of
-            // one direction move, they move across it only, so their stretches stay. A move takes a line at
-            // most eight spacings away and a corner belongs to at most two segments of the direction, so a
-            // line ends within 16 spacings of where it began; a segment farther than twice that (with the
-            // eight of a candidate and the gap) from another can never come near it.
+            // While the segments of one direction move, they move across it only, so their stretches stay. A
+            // move takes a line at most eight spacings away and a corner belongs to at most two segments of the
+            // direction, so a line ends within 16 spacings of where it began: a segment whose line began farther
+            // than twice that (with the eight of a candidate and the gap) from another's never comes near it.
             const double reach = 34 * ASpacing;
+            std::vector<double> began(segments.size());
+            std::vector<std::pair<double, double>> stretch(segments.size());
+            for (size_t k = 0; k < segments.size(); ++k) {
+                began[k] = segments[k].Line();
+                stretch[k] = segments[k].Stretch();
+            }
             std::vector<size_t> byLine(segments.size());
             for (size_t k = 0; k < segments.size(); ++k)
                 byLine[k] = k;
-            std::sort(byLine.begin(), byLine.end(),
-                      [&](size_t x, size_t y) { return segments[x].Line() < segments[y].Line(); });
-            std::vector<std::vector<size_t>> beside(segments.size());
-            for (size_t n = 0; n < byLine.size(); ++n) {
-                const TRouteSegment& a = segments[byLine[n]];
-                for (size_t m = n + 1; m < byLine.size() && segments[byLine[m]].Line() - a.Line() < reach; ++m) {
-                    const TRouteSegment& b = segments[byLine[m]];
-                    if (a.Route != b.Route && Overlap(a.Stretch(), b.Stretch())) {
-                        beside[byLine[n]].push_back(byLine[m]);
-                        beside[byLine[m]].push_back(byLine[n]);
-                    }
-                }
-            }
-            // A segment of another route beside segment k runs nearer than AGap to ALine.
-            const auto crowded = [&](size_t k, double ALine, double AGap) {
-                return std::any_of(beside[k].begin(), beside[k].end(),
-                                   [&](size_t o) { return std::abs(segments[o].Line() - ALine) < AGap; });
+            std::sort(byLine.begin(), byLine.end(), [&](size_t x, size_t y) { return began[x] < began[y]; });
+            std::vector<double> sortedBegan(segments.size());
+            for (size_t n = 0; n < byLine.size(); ++n)
+                sortedBegan[n] = began[byLine[n]];
+            // The lines of the other routes' segments beside the one moved (in ascending order once it is
+            // found to share one).
+            std::vector<double> others;
+            // One of them runs nearer than AGap to ALine. The differences grow with the lines, so the lines
+            // nearer than AGap follow each other: the first above ALine - AGap tells.
+            const auto crowded = [&](double ALine, double AGap) {
+                const auto it =
+                    std::partition_point(others.begin(), others.end(), [&](double o) { return !(o - ALine > -AGap); });
+                return it != others.end() && std::abs(*it - ALine) < AGap;
             };
             for (size_t k = 0; k < segments.size(); ++k) {
                 const TRouteSegment& seg = segments[k];
                 if (!seg.Inner())
                     continue;
+                others.clear();
+                const auto from = std::lower_bound(sortedBegan.begin(), sortedBegan.end(), began[k] - reach);
+                for (auto n = size_t(from - sortedBegan.begin());
+                     n < byLine.size() && sortedBegan[n] <= began[k] + reach; ++n) {
+                    const size_t o = byLine[n];
+                    if (segments[o].Route != seg.Route && Overlap(stretch[o], stretch[k]))
+                        others.push_back(segments[o].Line());
+                }
                 const double line = seg.Line();
-                if (!crowded(k, line, 0.5))
+                if (std::none_of(others.begin(), others.end(), [&](double o) { return std::abs(o - line) < 0.5; }))
                     continue;
+                std::sort(others.begin(), others.end());
                 const std::vector<size_t> crossedBefore = blocks.Crossed(*seg.Route);
                 const std::vector<QPointF> before = *seg.Route;
                 // The nearest free line at AGap from the others, within eight full spacings.
@@ -622,7 +632,7 @@ void SeparateRoutes(const std::vector<std::vector<QPointF>*>& ARoutes, const std
                     for (int step = 1; step * AGap <= 8 * ASpacing; ++step)
                         for (const int sign : {-1, 1}) {
                             const double candidate = line + sign * step * AGap;
-                            if (crowded(k, candidate, AGap - 1e-6))
+                            if (crowded(candidate, AGap - 1e-6))
                                 continue;
                             MoveLine(seg, candidate);
                             if (blocks.Crossed(*seg.Route) == crossedBefore)
