@@ -511,8 +511,6 @@ TEST(ERPreviewTest, ShowsRowAndColumnNavigatesByKeysAndRemembersZoomAndPage)
         EXPECT_EQ(f.Row() * 100 + f.Col(), f.ColCount() > 1 ? 102 : 201);
         QTest::keyClick(f.PreviewWidget(), Qt::Key_Plus, Qt::KeypadModifier);
         EXPECT_EQ(f.Zoom(), 110);
-        if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
-            f.grab().save(out + QStringLiteral("/erdiagrammer-preview.png"));
     }
     // The next preview in the same run opens where the last one was left.
     TTMS_ER_PreviewFrmKW again(t.D);
@@ -567,6 +565,11 @@ TEST(ERPreviewTest, OpensUnderItsCaptionAtTheTopOfThePage)
     TTMS_ER_PreviewFrmKW several(t.D);
     several.show();
     ASSERT_GE(several.RowCount() * several.ColCount(), 2);
+    EXPECT_GE(PageTopInView(several), 0);
+    EXPECT_LE(PageTopInView(several), 20);
+    // The preview as it opens.
+    if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
+        several.grab().save(out + QStringLiteral("/erdiagrammer-preview.png"));
     QTest::keyClick(several.PreviewWidget(), Qt::Key_PageDown);
     EXPECT_EQ(several.PreviewWidget()->currentPage(), 2);
     EXPECT_GE(PageTopInView(several), 0);
