@@ -502,7 +502,7 @@ public:
         FArea = ABlocks.front();
         for (const QRectF& r : ABlocks)
             FArea = FArea.united(r);
-        // About as many cells as blocks, none smaller than a block is usually high.
+        // About as many cells as blocks, none narrower than 100 units.
         FCell = std::max(100.0, std::sqrt(FArea.width() * FArea.height() / double(ABlocks.size())));
         FCols = std::max(1, int(std::ceil(FArea.width() / FCell)));
         FRows = std::max(1, int(std::ceil(FArea.height() / FCell)));
