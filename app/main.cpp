@@ -201,6 +201,8 @@ int main(int argc, char** argv)
         };
         // Grid layouts are the user's own, kept in the program's settings file (the program has no logins).
         SetGridSettingsStoreKW(std::make_unique<TLocalGridSettingsStoreKW>(TTalvexProgSetting::OemVersionRegistryKey()));
+        // The folder each kind of file dialog used last is the user's own too.
+        S_SetLastFolderSettingsKey(TTalvexProgSetting::OemVersionRegistryKey());
         // Model export: the wizard reads the settings of the repository open when it starts.
         RegisterERDiagrammerExportTarget();
         actions->Hooks.CreateExportDMWizard = []() -> std::unique_ptr<QDialog> {

@@ -72,6 +72,7 @@ struct TTMS_ER_FileDialogRequestKW
     bool Save = false;
     QString Title, Filter, DefaultSuffix;
     int FilterIndex = 0; // chosen filter, from 0
+    QString Directory{}; // the folder shown first
 };
 using TTMS_ER_FileDialogHookKW = std::function<QString(QWidget* AParent, TTMS_ER_FileDialogRequestKW& ARequest)>;
 TTMS_ER_FileDialogHookKW& DiagramFileDialogHook();
@@ -276,11 +277,14 @@ public:
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     void ReadPages();
     void UpdateStatus();
     bool HandleKey(QKeyEvent* AEvent);
+    // Scrolls the current page's top left corner into the view's top left.
+    void ShowPageTop();
     TTMS_ER_DiagramKW& FDiagram;
     std::unique_ptr<QPrinter> FPrinter;
     QPrintPreviewWidget* FPreview;

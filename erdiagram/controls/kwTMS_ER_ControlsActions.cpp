@@ -3,6 +3,7 @@
 
 #include "application/kwLook.h"
 #include "kwTMS_ER_StdObjPrint.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -130,7 +131,7 @@ const std::vector<TTMS_ER_ActionClassKW>& DiagramActionClasses()
 TTMS_ER_FileDialogHookKW& DiagramFileDialogHook()
 {
     static TTMS_ER_FileDialogHookKW hook = [](QWidget* AParent, TTMS_ER_FileDialogRequestKW& r) {
-        QFileDialog dlg(AParent, r.Title, QString(), r.Filter);
+        QFileDialog dlg(AParent, r.Title, r.Directory, r.Filter);
         dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!r.DefaultSuffix.isEmpty())
@@ -239,11 +240,24 @@ public:
     QWidget* CreateControl(QWidget* AOwner) override { return new TTMS_ER_ZoomDiagramControlKW(FDiagram, AOwner); }
 };
 
+// The file the user picks in the dialog of ARequest, which starts in the folder last used for files of AKind;
+// the folder of a picked file is the next start.
+QString AskForFile(TTMS_ER_DiagramViewKW& v, TTMS_ER_FileDialogRequestKW& ARequest, const QString& AKind)
+{
+    ARequest.Directory = S_LastUsedFolder(AKind);
+    const QString file = DiagramFileDialogHook()(v.window(), ARequest);
+    if (!file.isEmpty())
+        S_RememberUsedFolder(AKind, file);
+    return file;
+}
+
+const QString DiagramFiles = QStringLiteral("ERDiagram");
+
 void OpenDiagram(TTMS_ER_DiagramViewKW& v)
 {
     TTMS_ER_FileDialogRequestKW r{
         false, QStringLiteral("Open Diagram"), QStringLiteral("Diagram files (*.dgr)"), {}, 0};
-    const QString file = DiagramFileDialogHook()(v.window(), r);
+    const QString file = AskForFile(v, r, DiagramFiles);
     if (!file.isEmpty())
         v.Diagram()->LoadFromFile(QFileInfo(file).absoluteFilePath());
 }
@@ -252,7 +266,7 @@ void SaveDiagram(TTMS_ER_DiagramViewKW& v)
 {
     TTMS_ER_FileDialogRequestKW r{true, QStringLiteral("Save Diagram"), QStringLiteral("Diagram files (*.dgr)"),
                                   QStringLiteral("dgr"), 0};
-    const QString file = DiagramFileDialogHook()(v.window(), r);
+    const QString file = AskForFile(v, r, DiagramFiles);
     if (!file.isEmpty()) {
         v.Diagram()->SaveToFile(file);
         v.Diagram()->SetModified(false);
@@ -263,7 +277,7 @@ void ImportDiagram(TTMS_ER_DiagramViewKW& v)
 {
     TTMS_ER_FileDialogRequestKW r{
         false, QStringLiteral("Import Diagram Data"), QStringLiteral("Data files (*.dat);;Any files (*)"), {}, 0};
-    const QString file = DiagramFileDialogHook()(v.window(), r);
+    const QString file = AskForFile(v, r, QStringLiteral("ERDiagramData"));
     if (!file.isEmpty())
         v.Diagram()->Import(QFileInfo(file).absoluteFilePath());
 }
@@ -275,7 +289,7 @@ void ExportDiagram(TTMS_ER_DiagramViewKW& v)
                                   QStringLiteral("PNG Images (*.png);;SVG Images (*.svg);;Bitmap Files (*.bmp)"),
                                   {},
                                   0};
-    const QString file = DiagramFileDialogHook()(v.window(), r);
+    const QString file = AskForFile(v, r, QStringLiteral("ERDiagramImage"));
     if (!file.isEmpty())
         ExportDiagramToFile(*v.Diagram(), ExportFileNameForFilter(file, r.FilterIndex));
 }
@@ -288,7 +302,7 @@ void PrintFromView(TTMS_ER_DiagramViewKW& v)
     if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
         TTMS_ER_FileDialogRequestKW r{true, QStringLiteral("Print to PDF File"), QStringLiteral("PDF files (*.pdf)"),
                                       QStringLiteral("pdf"), 0};
-        const QString file = DiagramFileDialogHook()(v.window(), r);
+        const QString file = AskForFile(v, r, QStringLiteral("ERDiagramPdf"));
         if (file.isEmpty())
             return;
         printer->setOutputFileName(file);

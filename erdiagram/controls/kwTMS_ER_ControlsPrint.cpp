@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,9 +26,11 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------------------------
@@ -281,7 +285,10 @@ TTMS_ER_PrintFrmKW::TTMS_ER_PrintFrmKW(TTMS_ER_DiagramKW& ADiagram, QPrinter& AP
     auto* printerRow = new QHBoxLayout;
     printerRow->addWidget(cboPrinter, 1);
     printerRow->addWidget(btnProperties);
-    pf->addRow(QStringLiteral("&Name:"), printerRow);
+    // A label shows its "&" as the underlined key of its field only when it knows the field.
+    auto* printerLabel = new QLabel(QStringLiteral("&Name:"), printerBox);
+    printerLabel->setBuddy(cboPrinter);
+    pf->addRow(printerLabel, printerRow);
     lay->addWidget(printerBox);
     ExecPrinterProperties = [this](QPrinter& APrinter) {
         QPageSetupDialog dlg(&APrinter, this);
@@ -455,7 +462,7 @@ TTMS_ER_PreviewFrmKW::TTMS_ER_PreviewFrmKW(TTMS_ER_DiagramKW& ADiagram, QWidget*
     : QDialog(AParent), FDiagram(ADiagram), FPrinter(CreateDiagramPrinter())
 {
     setObjectName(QStringLiteral("TTMS_ER_PreviewFrmKW"));
-    setWindowTitle(QStringLiteral("Diagram Print Preview"));
+    setWindowTitle(QStringLiteral("ER Diagrammer Print Preview"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -624,6 +631,36 @@ bool TTMS_ER_PreviewFrmKW::HandleKey(QKeyEvent* AEvent)
     default:
         return false;
     }
+}
+
+void TTMS_ER_PreviewFrmKW::showEvent(QShowEvent* AEvent)
+{
+    QDialog::showEvent(AEvent);
+    ShowPageTop();
+}
+
+void TTMS_ER_PreviewFrmKW::ShowPageTop()
+{
+    // The preview keeps the middle of its scene in view when it is laid out and zoomed, which shows a page
+    // taller than the window from its middle. A page begins at the top, where the preview shows a page it
+    // moves to: its corner a few pixels inside the view.
+    auto* view = FPreview->findChild<QGraphicsView*>();
+    if (!view || !view->scene())
+        return;
+    std::vector<const QGraphicsItem*> pages;
+    for (const QGraphicsItem* item : view->scene()->items())
+        if (!item->parentItem())
+            pages.push_back(item);
+    std::sort(pages.begin(), pages.end(), [](const QGraphicsItem* a, const QGraphicsItem* b) {
+        return a->pos().y() < b->pos().y() || (a->pos().y() == b->pos().y() && a->pos().x() < b->pos().x());
+    });
+    const int page = FPreview->currentPage();
+    if (page < 1 || page > int(pages.size()))
+        return;
+    constexpr int margin = 10;
+    const QPoint corner = view->mapFromScene(pages[size_t(page - 1)]->pos());
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + corner.x() - margin);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + corner.y() - margin);
 }
 
 bool TTMS_ER_PreviewFrmKW::eventFilter(QObject* AWatched, QEvent* AEvent)

@@ -585,6 +585,16 @@ void TTMS_ER_DiagramLinkKW::AttachEnd(int AEnd, TTMS_ER_DiagramBlockKW* ABlock)
 
 void TTMS_ER_DiagramLinkKW::UpdateRoute()
 {
+    std::vector<const TTMS_ER_DiagramBlockKW*> blocks;
+    if (FDiagram)
+        for (const auto& c : FDiagram->Controls())
+            if (const auto* blk = dynamic_cast<const TTMS_ER_DiagramBlockKW*>(c.get()); blk && blk->Visible())
+                blocks.push_back(blk);
+    RouteAmong(blocks);
+}
+
+void TTMS_ER_DiagramLinkKW::RouteAmong(const std::vector<const TTMS_ER_DiagramBlockKW*>& AVisibleBlocks)
+{
     if (!FEnds[0] || !FEnds[1]) {
         FPoints.clear();
         return;
@@ -597,12 +607,13 @@ void TTMS_ER_DiagramLinkKW::UpdateRoute()
     // A line drawn through another block reads as a link of that block: such a route goes round the
     // blocks through the gaps between them instead (its own blocks are kept clear as well).
     std::vector<QRectF> others, all;
-    for (const auto& c : FDiagram->Controls())
-        if (auto* blk = dynamic_cast<TTMS_ER_DiagramBlockKW*>(c.get()); blk && blk->Visible()) {
-            all.push_back(blk->BoundsRect());
-            if (blk != EndBlock(0) && blk != EndBlock(1))
-                others.push_back(blk->BoundsRect());
-        }
+    all.reserve(AVisibleBlocks.size());
+    others.reserve(AVisibleBlocks.size());
+    for (const TTMS_ER_DiagramBlockKW* blk : AVisibleBlocks) {
+        all.push_back(blk->BoundsRect());
+        if (blk != EndBlock(0) && blk != EndBlock(1))
+            others.push_back(blk->BoundsRect());
+    }
     if (!RouteCrossesBlocks(FPoints, others))
         return;
     // The way round is looked for among the blocks near the two ends first, then in a wider field; a big

@@ -426,6 +426,9 @@ public:
 protected:
     friend class TTMS_ER_DiagramKW;
     friend class TTMS_ER_DiagramBlockKW;
+    // UpdateRoute among the diagram's visible blocks AVisibleBlocks; reads nothing but them and the two ends
+    // and writes nothing but the route, so the routes of several links may be computed at once.
+    void RouteAmong(const std::vector<const TTMS_ER_DiagramBlockKW*>& AVisibleBlocks);
     TTMS_ER_DiagramBlockLinkPointKW* FEnds[2] = {nullptr, nullptr};
     std::vector<QPointF> FPoints;
     bool FCanMove = true;

@@ -5,6 +5,54 @@
 #include "settings/Registry.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Calls AWork(i) once for every i below ACount. Work of a few dozen items is done on the calling thread; more
+// is shared out over the machine's cores, each taking the next item as it becomes free. The first exception
+// a call raises is raised again once all threads have ended.
+void ForEachIndex(size_t ACount, const std::function<void(size_t)>& AWork)
+{
+    constexpr size_t itemsPerThread = 32;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min(cores, (ACount + itemsPerThread - 1) / itemsPerThread);
+    if (threads <= 1) {
+        for (size_t i = 0; i < ACount; ++i)
+            AWork(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto run = [&] {
+        for (size_t i = next++; i < ACount; i = next++) {
+            try {
+                AWork(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+                next = ACount;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
 
 TTMS_ER_DiagramKW::TTMS_ER_DiagramKW(QObject* AParent) : QObject(AParent)
 {
@@ -215,17 +263,23 @@ void TTMS_ER_DiagramKW::UpdateContent()
     for (auto& c : FControls)
         if (auto* b = dynamic_cast<TTMS_ER_DiagramBlockKW*>(c.get()); b && b->Visible())
             b->ArrangeLinkPoints();
+    std::vector<TTMS_ER_DiagramLinkKW*> links;
     std::vector<std::vector<QPointF>*> routes;
+    std::vector<const TTMS_ER_DiagramBlockKW*> shown;
     std::vector<QRectF> blocks;
     for (auto& c : FControls) {
         if (auto* l = dynamic_cast<TTMS_ER_DiagramLinkKW*>(c.get())) {
-            l->UpdateRoute();
+            links.push_back(l);
             if (l->Visible())
                 routes.push_back(&l->FPoints);
         } else if (auto* b = dynamic_cast<TTMS_ER_DiagramBlockKW*>(c.get()); b && b->Visible()) {
+            shown.push_back(b);
             blocks.push_back(b->BoundsRect());
         }
     }
+    // A route depends on the blocks and its own ends only: the links of a big diagram are routed on several
+    // threads at once, each route as it would be alone.
+    ForEachIndex(links.size(), [&](size_t i) { links[i]->RouteAmong(shown); });
     // Two links on one line cannot be told apart: their shared stretches move apart.
     SeparateRoutes(routes, blocks, LinkLaneSpacing);
     StructureChanged();

@@ -259,6 +259,41 @@ int DirIndex(AO ADir)
     }
 }
 
+// What an edge of the lanes' grid is, in two bits per direction.
+constexpr quint8 EdgeBlocked = 1, EdgeClose = 2;
+constexpr int HorizontalEdge = 0, VerticalEdge = 2;
+
+// The tables of the search for a detour, kept by each thread for its next search.
+struct TDetourTables
+{
+    // A state's cost, the state it was reached from and the number of the search that last reached it (what
+    // a search reads of one state lies together).
+    struct TState
+    {
+        double Cost;
+        int From;
+        quint32 Reached;
+    };
+    // The cost with the distance left, and the state.
+    using TItem = std::pair<double, quint64>;
+    std::vector<quint8> Edges;
+    std::vector<TState> States;
+    quint32 Search = 0;
+    std::vector<TItem> Heap;
+
+    void Prepare(size_t AStates)
+    {
+        if (States.size() < AStates)
+            States.resize(AStates, {0, -1, 0});
+        if (++Search == 0) {
+            for (TState& s : States)
+                s.Reached = 0;
+            Search = 1;
+        }
+        Heap.clear();
+    }
+};
+
 } // namespace
 
 std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoutePointKW& AEnd,
@@ -295,12 +330,17 @@ std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoute
     xs = SortedUnique(std::move(xs));
     ys = SortedUnique(std::move(ys));
     const int nx = int(xs.size()), ny = int(ys.size());
-    // Grid edges that run through a block: horizontal ones between xs[i] and xs[i+1] on ys[j], vertical
-    // ones between ys[j] and ys[j+1] on xs[i].
-    std::vector<char> hBlocked(size_t(nx) * size_t(ny), 0), vBlocked(size_t(nx) * size_t(ny), 0);
-    // Grid edges that run close along a block's side: a route taken along several of them reads as a frame
-    // round that block, so they cost more than the middle of a gap.
-    std::vector<char> hClose(size_t(nx) * size_t(ny), 0), vClose(size_t(nx) * size_t(ny), 0);
+    // The search's tables are kept by each thread from one route to the next (a layout asks for hundreds of
+    // routes): a state's cost counts only when it was reached in the current search.
+    thread_local TDetourTables t;
+    const size_t cells = size_t(nx) * size_t(ny);
+    t.Prepare(cells * 4);
+    // Grid edges that run through a block (EdgeBlocked) or close along a block's side (EdgeClose: a route
+    // taken along several of them reads as a frame round that block, so they cost more than the middle of a
+    // gap): horizontal edges between xs[i] and xs[i+1] on ys[j] at j * nx + i, vertical ones between ys[j]
+    // and ys[j+1] on xs[i] at i * ny + j.
+    std::vector<quint8>& edges = t.Edges;
+    edges.assign(cells, 0);
     for (const QRectF& r : ABlocks) {
         const QRectF near = r.adjusted(-DetourNear, -DetourNear, DetourNear, DetourNear);
         // Lanes strictly nearer than DetourNear: from the first beyond near's edge to the last before its other.
@@ -310,12 +350,12 @@ std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoute
             if (ys[size_t(j)] < r.top() || ys[size_t(j)] > r.bottom())
                 for (int i = std::max(0, i0 - 1); i < i1 && i + 1 < nx; ++i)
                     if (std::min(xs[size_t(i) + 1], r.right()) - std::max(xs[size_t(i)], r.left()) > 1e-6)
-                        hClose[size_t(j) * size_t(nx) + size_t(i)] = 1;
+                        edges[size_t(j) * size_t(nx) + size_t(i)] |= EdgeClose << HorizontalEdge;
         for (int i = i0; i < i1 && i < nx; ++i)
             if (xs[size_t(i)] < r.left() || xs[size_t(i)] > r.right())
                 for (int j = std::max(0, j0 - 1); j < j1 && j + 1 < ny; ++j)
                     if (std::min(ys[size_t(j) + 1], r.bottom()) - std::max(ys[size_t(j)], r.top()) > 1e-6)
-                        vClose[size_t(i) * size_t(ny) + size_t(j)] = 1;
+                        edges[size_t(i) * size_t(ny) + size_t(j)] |= EdgeClose << VerticalEdge;
     }
     for (const QRectF& r : ABlocks) {
         const int i0 = IndexOf(xs, r.left() - DetourClearance), i1 = IndexOf(xs, r.right() + DetourClearance);
@@ -323,34 +363,47 @@ std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoute
         for (int j = j0; j <= j1 && j < ny; ++j)
             for (int i = i0; i < i1 && i + 1 < nx; ++i)
                 if (SegmentCrossesRect({xs[size_t(i)], ys[size_t(j)]}, {xs[size_t(i) + 1], ys[size_t(j)]}, r))
-                    hBlocked[size_t(j) * size_t(nx) + size_t(i)] = 1;
+                    edges[size_t(j) * size_t(nx) + size_t(i)] |= EdgeBlocked << HorizontalEdge;
         for (int i = i0; i <= i1 && i < nx; ++i)
             for (int j = j0; j < j1 && j + 1 < ny; ++j)
                 if (SegmentCrossesRect({xs[size_t(i)], ys[size_t(j)]}, {xs[size_t(i)], ys[size_t(j) + 1]}, r))
-                    vBlocked[size_t(i) * size_t(ny) + size_t(j)] = 1;
+                    edges[size_t(i) * size_t(ny) + size_t(j)] |= EdgeBlocked << VerticalEdge;
     }
 
     // Shortest way over the lanes, a corner costing extra; a state is a crossing and the way it was reached.
     // Searched towards the goal first (the straight distance left never overestimates what is left).
     const int si = IndexOf(xs, s.x()), sj = IndexOf(ys, s.y()), ei = IndexOf(xs, e.x()), ej = IndexOf(ys, e.y());
     const int startDir = DirIndex(AStart.Dir), endDir = DirIndex(OppositeOrientation(AEnd.Dir));
-    const auto state = [&](int i, int j, int d) { return (size_t(j) * size_t(nx) + size_t(i)) * 4 + size_t(d); };
-    const auto left = [&](int i, int j) { return std::abs(xs[size_t(i)] - e.x()) + std::abs(ys[size_t(j)] - e.y()); };
-    std::vector<double> cost(size_t(nx) * size_t(ny) * 4, 1.7e308);
-    std::vector<int> from(cost.size(), -1);
-    using TItem = std::pair<double, size_t>;
-    std::vector<TItem> heap;
-    const auto later = [](const TItem& x, const TItem& y) { return x.first > y.first; };
-    cost[state(si, sj, startDir)] = 0;
-    heap.emplace_back(left(si, sj), state(si, sj, startDir));
-    size_t goal = size_t(-1);
+    // The distance left from each lane to the goal's, and the length of each grid edge.
+    std::vector<double> leftX(xs.size()), leftY(ys.size()), stepX(xs.size(), 0), stepY(ys.size(), 0);
+    for (size_t i = 0; i < xs.size(); ++i) {
+        leftX[i] = std::abs(xs[i] - e.x());
+        if (i + 1 < xs.size())
+            stepX[i] = std::abs(xs[i + 1] - xs[i]);
+    }
+    for (size_t j = 0; j < ys.size(); ++j) {
+        leftY[j] = std::abs(ys[j] - e.y());
+        if (j + 1 < ys.size())
+            stepY[j] = std::abs(ys[j + 1] - ys[j]);
+    }
+    TDetourTables::TState* const states = t.States.data();
+    const quint32 search = t.Search;
+    std::vector<TDetourTables::TItem>& heap = t.Heap;
+    // A heap item names its state by lane and direction; the state's place in the tables follows from them.
+    const auto item = [](int i, int j, int d) { return (quint64(j) << 32) | (quint64(i) << 2) | quint64(d); };
+    const auto place = [nx](int i, int j, int d) { return (size_t(j) * size_t(nx) + size_t(i)) * 4 + size_t(d); };
+    const auto later = [](const TDetourTables::TItem& x, const TDetourTables::TItem& y) { return x.first > y.first; };
+    states[place(si, sj, startDir)] = {0, -1, search};
+    heap.emplace_back(leftX[size_t(si)] + leftY[size_t(sj)], item(si, sj, startDir));
+    int goal = -1;
     while (!heap.empty()) {
         std::pop_heap(heap.begin(), heap.end(), later);
-        const auto [f, st] = heap.back();
+        const auto [f, it] = heap.back();
         heap.pop_back();
-        const int d = int(st % 4), cell = int(st / 4), i = cell % nx, j = cell / nx;
-        const double c = cost[st];
-        if (f > c + left(i, j) + 1e-9)
+        const int d = int(it & 3), i = int((it >> 2) & 0x3FFFFFFF), j = int(it >> 32);
+        const int st = int(place(i, j, d));
+        const double c = states[st].Cost;
+        if (f > c + (leftX[size_t(i)] + leftY[size_t(j)]) + 1e-9)
             continue; // reached more cheaply since
         if (i == ei && j == ej && d == endDir) {
             goal = st;
@@ -363,27 +416,28 @@ std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoute
             const int ni = i + di[nd], nj = j + dj[nd];
             if (ni < 0 || nj < 0 || ni >= nx || nj >= ny)
                 continue;
-            const size_t edge = nd < 2 ? size_t(j) * size_t(nx) + size_t(std::min(i, ni))
-                                       : size_t(i) * size_t(ny) + size_t(std::min(j, nj));
-            if ((nd < 2 ? hBlocked : vBlocked)[edge] != 0)
+            const bool across = nd < 2;
+            const quint8 edge = edges[across ? size_t(j) * size_t(nx) + size_t(std::min(i, ni))
+                                             : size_t(i) * size_t(ny) + size_t(std::min(j, nj))] >>
+                                (across ? HorizontalEdge : VerticalEdge);
+            if ((edge & EdgeBlocked) != 0)
                 continue;
-            double len = std::abs(xs[size_t(ni)] - xs[size_t(i)]) + std::abs(ys[size_t(nj)] - ys[size_t(j)]);
-            if ((nd < 2 ? hClose : vClose)[edge] != 0)
+            double len = across ? stepX[size_t(std::min(i, ni))] : stepY[size_t(std::min(j, nj))];
+            if ((edge & EdgeClose) != 0)
                 len *= DetourCloseCost;
             const double nc = c + len + (nd == d ? 0 : DetourCornerCost);
-            const size_t ns = state(ni, nj, nd);
-            if (nc < cost[ns]) {
-                cost[ns] = nc;
-                from[ns] = int(st);
-                heap.emplace_back(nc + left(ni, nj), ns);
+            TDetourTables::TState& next = states[place(ni, nj, nd)];
+            if (next.Reached != search || nc < next.Cost) {
+                next = {nc, st, search};
+                heap.emplace_back(nc + (leftX[size_t(ni)] + leftY[size_t(nj)]), item(ni, nj, nd));
                 std::push_heap(heap.begin(), heap.end(), later);
             }
         }
     }
-    if (goal == size_t(-1))
+    if (goal < 0)
         return {};
     std::vector<QPointF> lane;
-    for (int st = int(goal); st >= 0; st = from[size_t(st)]) {
+    for (int st = goal; st >= 0; st = states[st].From) {
         const int cell = st / 4;
         lane.emplace_back(xs[size_t(cell % nx)], ys[size_t(cell / nx)]);
     }
@@ -436,18 +490,70 @@ bool Overlap(std::pair<double, double> a, std::pair<double, double> b)
     return std::min(a.second, b.second) - std::max(a.first, b.first) > 0.5;
 }
 
-// The blocks a route runs through.
-std::vector<size_t> CrossedBlocks(const std::vector<QPointF>& ARoute, const std::vector<QRectF>& ABlocks)
+// The blocks sorted into square cells, so that the blocks a route runs through are found among the few in
+// the cells its segments pass instead of among all.
+class TBlockGrid
 {
-    std::vector<size_t> out;
-    for (size_t b = 0; b < ABlocks.size(); ++b)
-        for (size_t i = 1; i < ARoute.size(); ++i)
-            if (SegmentCrossesRect(ARoute[i - 1], ARoute[i], ABlocks[b])) {
-                out.push_back(b);
-                break;
-            }
-    return out;
-}
+public:
+    explicit TBlockGrid(const std::vector<QRectF>& ABlocks) : FBlocks(ABlocks), FSeen(ABlocks.size(), 0)
+    {
+        if (ABlocks.empty())
+            return;
+        FArea = ABlocks.front();
+        for (const QRectF& r : ABlocks)
+            FArea = FArea.united(r);
+        // About as many cells as blocks, none narrower than 100 units.
+        FCell = std::max(100.0, std::sqrt(FArea.width() * FArea.height() / double(ABlocks.size())));
+        FCols = std::max(1, int(std::ceil(FArea.width() / FCell)));
+        FRows = std::max(1, int(std::ceil(FArea.height() / FCell)));
+        FCells.resize(size_t(FCols) * size_t(FRows));
+        for (size_t b = 0; b < ABlocks.size(); ++b) {
+            const QRectF& r = ABlocks[b];
+            for (int row = Row(r.top()); row <= Row(r.bottom()); ++row)
+                for (int col = Col(r.left()); col <= Col(r.right()); ++col)
+                    FCells[size_t(row) * size_t(FCols) + size_t(col)].push_back(b);
+        }
+    }
+
+    // The blocks a route runs through, by their index in ascending order.
+    std::vector<size_t> Crossed(const std::vector<QPointF>& ARoute)
+    {
+        std::vector<size_t> out;
+        if (FCells.empty())
+            return out;
+        if (++FStamp == 0) {
+            std::fill(FSeen.begin(), FSeen.end(), 0);
+            FStamp = 1;
+        }
+        for (size_t i = 1; i < ARoute.size(); ++i) {
+            const QPointF& a = ARoute[i - 1];
+            const QPointF& b = ARoute[i];
+            // A segment runs through a block only where its bounds meet the block's, so in a cell of both.
+            for (int row = Row(std::min(a.y(), b.y())); row <= Row(std::max(a.y(), b.y())); ++row)
+                for (int col = Col(std::min(a.x(), b.x())); col <= Col(std::max(a.x(), b.x())); ++col)
+                    for (const size_t k : FCells[size_t(row) * size_t(FCols) + size_t(col)])
+                        if (FSeen[k] != FStamp && SegmentCrossesRect(a, b, FBlocks[k])) {
+                            FSeen[k] = FStamp;
+                            out.push_back(k);
+                        }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    int Col(double AX) const { return int(std::clamp(std::floor((AX - FArea.left()) / FCell), 0.0, FCols - 1.0)); }
+    int Row(double AY) const { return int(std::clamp(std::floor((AY - FArea.top()) / FCell), 0.0, FRows - 1.0)); }
+
+    const std::vector<QRectF>& FBlocks;
+    QRectF FArea;
+    double FCell = 1;
+    int FCols = 0, FRows = 0;
+    std::vector<std::vector<size_t>> FCells;
+    // The number of the query that last found a block.
+    std::vector<quint32> FSeen;
+    quint32 FStamp = 0;
+};
 
 void MoveLine(const TRouteSegment& ASegment, double ALine)
 {
@@ -461,6 +567,7 @@ void MoveLine(const TRouteSegment& ASegment, double ALine)
 void SeparateRoutes(const std::vector<std::vector<QPointF>*>& ARoutes, const std::vector<QRectF>& ABlocks,
                     double ASpacing)
 {
+    TBlockGrid blocks(ABlocks);
     // A move changes the stretches of the segments next to it: a few rounds over both directions settle it.
     for (int round = 0; round < 3; ++round) {
         bool moved = false;
@@ -474,32 +581,61 @@ void SeparateRoutes(const std::vector<std::vector<QPointF>*>& ARoutes, const std
                     if ((vertical && isVertical) || (!vertical && isHorizontal))
                         segments.push_back({r, i, vertical});
                 }
-            // The line of AOther is too near ALine for ASegment.
-            const auto crowds = [&](const TRouteSegment& ASegment, const TRouteSegment& AOther, double ALine, double AGap) {
-                return AOther.Route != ASegment.Route && std::abs(AOther.Line() - ALine) < AGap &&
-                       Overlap(AOther.Stretch(), ASegment.Stretch());
+            // While the segments of one direction move, they move across it only, so their stretches stay. A
+            // move takes a line at most eight spacings away and a corner belongs to at most two segments of the
+            // direction, so a line ends within 16 spacings of where it began: a segment whose line began farther
+            // than twice that (with the eight of a candidate and the gap) from another's never comes near it.
+            const double reach = 34 * ASpacing;
+            std::vector<double> began(segments.size());
+            std::vector<std::pair<double, double>> stretch(segments.size());
+            for (size_t k = 0; k < segments.size(); ++k) {
+                began[k] = segments[k].Line();
+                stretch[k] = segments[k].Stretch();
+            }
+            std::vector<size_t> byLine(segments.size());
+            for (size_t k = 0; k < segments.size(); ++k)
+                byLine[k] = k;
+            std::sort(byLine.begin(), byLine.end(), [&](size_t x, size_t y) { return began[x] < began[y]; });
+            std::vector<double> sortedBegan(segments.size());
+            for (size_t n = 0; n < byLine.size(); ++n)
+                sortedBegan[n] = began[byLine[n]];
+            // The lines of the other routes' segments beside the one moved (in ascending order once it is
+            // found to share one).
+            std::vector<double> others;
+            // One of them runs nearer than AGap to ALine. The differences grow with the lines, so the lines
+            // nearer than AGap follow each other: the first above ALine - AGap tells.
+            const auto crowded = [&](double ALine, double AGap) {
+                const auto it =
+                    std::partition_point(others.begin(), others.end(), [&](double o) { return !(o - ALine > -AGap); });
+                return it != others.end() && std::abs(*it - ALine) < AGap;
             };
-            for (const TRouteSegment& seg : segments) {
+            for (size_t k = 0; k < segments.size(); ++k) {
+                const TRouteSegment& seg = segments[k];
                 if (!seg.Inner())
                     continue;
+                others.clear();
+                const auto from = std::lower_bound(sortedBegan.begin(), sortedBegan.end(), began[k] - reach);
+                for (auto n = size_t(from - sortedBegan.begin());
+                     n < byLine.size() && sortedBegan[n] <= began[k] + reach; ++n) {
+                    const size_t o = byLine[n];
+                    if (segments[o].Route != seg.Route && Overlap(stretch[o], stretch[k]))
+                        others.push_back(segments[o].Line());
+                }
                 const double line = seg.Line();
-                const bool shared = std::any_of(segments.begin(), segments.end(),
-                                                [&](const TRouteSegment& o) { return crowds(seg, o, line, 0.5); });
-                if (!shared)
+                if (std::none_of(others.begin(), others.end(), [&](double o) { return std::abs(o - line) < 0.5; }))
                     continue;
-                const std::vector<size_t> crossedBefore = CrossedBlocks(*seg.Route, ABlocks);
+                std::sort(others.begin(), others.end());
+                const std::vector<size_t> crossedBefore = blocks.Crossed(*seg.Route);
                 const std::vector<QPointF> before = *seg.Route;
                 // The nearest free line at AGap from the others, within eight full spacings.
                 const auto tryGap = [&](double AGap) {
                     for (int step = 1; step * AGap <= 8 * ASpacing; ++step)
                         for (const int sign : {-1, 1}) {
                             const double candidate = line + sign * step * AGap;
-                            if (std::any_of(segments.begin(), segments.end(), [&](const TRouteSegment& o) {
-                                    return crowds(seg, o, candidate, AGap - 1e-6);
-                                }))
+                            if (crowded(candidate, AGap - 1e-6))
                                 continue;
                             MoveLine(seg, candidate);
-                            if (CrossedBlocks(*seg.Route, ABlocks) == crossedBefore)
+                            if (blocks.Crossed(*seg.Route) == crossedBefore)
                                 return true;
                             *seg.Route = before;
                         }

@@ -4,12 +4,14 @@
 #include "application/kwApplUtils.h"
 #include "application/kwDialogUtils.h"
 #include "logging/kwProcessLogForm.h"
+#include "stdcontrols/kwStdCtrFolder.h"
 #include "utils/kwError.h"
 #include "utils/kwStrUtils.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSaveFile>
 #include <QTreeWidget>
@@ -470,7 +472,9 @@ void TProcessLogKW::SaveHistory(bool Ask)
 {
     QString fileName = FLogFileName;
     if (Ask) {
-        QFileDialog dialog(UsesForm() ? FForm.get() : nullptr, QString(), FLogFileName,
+        // The log's own name, offered in the folder the user saved a log in last (not the program's folder).
+        QFileDialog dialog(UsesForm() ? FForm.get() : nullptr, QString(),
+                           S_LastUsedFolder(QStringLiteral("ProcessLog")) + u'/' + QFileInfo(FLogFileName).fileName(),
                            QStringLiteral("Log files (*.txt);;All files (*)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         if (S_ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -479,6 +483,8 @@ void TProcessLogKW::SaveHistory(bool Ask)
     }
     try {
         WriteHistoryFile(fileName);
+        if (Ask)
+            S_RememberUsedFolder(QStringLiteral("ProcessLog"), fileName);
     } catch (const std::exception& e) {
         S_EBox(QString::fromUtf8(e.what()));
     }

@@ -1,10 +1,14 @@
 #include "application/kwDialogUtils.h"
 #include "application/kwLook.h"
 #include "stdcontrols/kwStdCtrFolder.h"
+#include "settings/Registry.h"
 #include "utils/kwWinAPI.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+
+#include <map>
 
 namespace {
 
@@ -110,6 +114,57 @@ std::optional<QString> S_RunFileDialog(const TFileDialogRequestKW& ARequest)
 TFileDialogRunnerKW S_SetFileDialogRunner(TFileDialogRunnerKW ARunner)
 {
     return std::exchange(Runner(), std::move(ARunner));
+}
+
+namespace {
+
+const QString LastFoldersSection = QStringLiteral("LastFolders");
+
+struct TLastFolders
+{
+    QString KeyPath;
+    std::map<QString, QString> ForTheRun;
+};
+
+TLastFolders& LastFolders()
+{
+    static TLastFolders folders;
+    return folders;
+}
+
+} // namespace
+
+void S_SetLastFolderSettingsKey(const QString& AKeyPath)
+{
+    LastFolders().KeyPath = AKeyPath;
+}
+
+QString S_LastUsedFolder(const QString& AKind)
+{
+    const TLastFolders& folders = LastFolders();
+    QString last;
+    if (!folders.KeyPath.isEmpty()) {
+        last =
+            TRegistryIniFile(TRegRootKey::CurrentUser, folders.KeyPath, true).ReadString(LastFoldersSection, AKind, {});
+    } else if (const auto it = folders.ForTheRun.find(AKind); it != folders.ForTheRun.end()) {
+        last = it->second;
+    }
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = DocumentsFolder();
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void S_RememberUsedFolder(const QString& AKind, const QString& AFile)
+{
+    if (AFile.isEmpty())
+        return;
+    const QString folder = QFileInfo(AFile).absolutePath();
+    TLastFolders& folders = LastFolders();
+    if (folders.KeyPath.isEmpty())
+        folders.ForTheRun[AKind] = folder;
+    else
+        TRegistryIniFile(TRegRootKey::CurrentUser, folders.KeyPath).WriteString(LastFoldersSection, AKind, folder);
 }
 
 QStringList S_FileDialogNameFilters(const QString& AFilter)

@@ -44,6 +44,15 @@ TFileDialogRunnerKW S_SetFileDialogRunner(TFileDialogRunnerKW ARunner);
 // keeps it to add to.
 void S_SetOfferedPath(QLineEdit& AEdit, const QString& APath);
 
+// The folder a file dialog of one kind ("ERDiagramImage", "ProcessLog", ...) starts in: where the file last
+// chosen in a dialog of that kind lies, while that folder exists; else the user's documents folder where it
+// exists, else the home folder. The folders are kept in the settings file under the key the program names
+// with S_SetLastFolderSettingsKey, section "LastFolders"; before it names one they are kept for the run.
+void S_SetLastFolderSettingsKey(const QString& AKeyPath);
+QString S_LastUsedFolder(const QString& AKind);
+// Remembers the folder of AFile, the file just chosen in a dialog of kind AKind.
+void S_RememberUsedFolder(const QString& AKind, const QString& AFile);
+
 // Filters written as "Text files|*.txt;*.log|All files|*.*" as name filters of QFileDialog. "*.*" means
 // every file, also those without an extension.
 QStringList S_FileDialogNameFilters(const QString& AFilter);

@@ -6,6 +6,7 @@
 #include "kwTMS_ER_StdObjGeometry.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,5 +128,57 @@ INSTANTIATE_TEST_SUITE_P(DemoSubjectAreas, ERRouteTest,
                              name.replace(u'-', u'_');
                              return name.toStdString();
                          });
+
+// Entities with a few rows each and relationships between entities picked at random (the same each time).
+void FillAtRandom(TTMS_ER_DiagramKW& ADiagram, int AEntities, int ARelationships)
+{
+    QRandomGenerator rnd(4711);
+    ADiagram.BeginUpdate();
+    for (int i = 0; i < AEntities; ++i) {
+        TTMS_ER_EntityKW* e = ADiagram.AddEntity(QStringLiteral("Table %1").arg(i), QStringLiteral("TAB%1").arg(i));
+        for (int c = 0, n = 3 + int(rnd.bounded(8)); c < n; ++c)
+            e->AddAttribute(QStringLiteral("Column %1").arg(c), QStringLiteral("COL%1").arg(c),
+                            QStringLiteral("CHAR(10)"), QStringLiteral("CHAR10"), c <= 1, c == 2, c >= 4);
+    }
+    for (int i = 0; i < ARelationships; ++i) {
+        TTMS_ER_RelationshipKW* r = ADiagram.AddRelationship({}, {}, TTMS_ER_CardinalityTypeKW::ctZeroOneOrMoreKW);
+        r->SetParentEntity(ADiagram.Entities(int(rnd.bounded(AEntities))));
+        r->SetChildEntity(ADiagram.Entities(int(rnd.bounded(AEntities))));
+        r->Members().Add(0, 0);
+    }
+    ADiagram.EndUpdate();
+    ADiagram.AutoLayout(nullptr);
+}
+
+// A diagram with enough links to be routed on several threads at once: every route runs at right angles from
+// its own link's first end to its second, and the same diagram laid out again gets the same routes.
+TEST(ERRouteBigDiagramTest, EveryLinkIsRoutedBetweenItsOwnEndsAndTheSameEachTime)
+{
+    TTMS_ER_DiagramKW d, again;
+    FillAtRandom(d, 80, 200);
+    FillAtRandom(again, 80, 200);
+    std::vector<const TTMS_ER_DiagramLinkKW*> links, otherLinks;
+    for (const auto& c : d.Controls())
+        if (const auto* l = dynamic_cast<const TTMS_ER_DiagramLinkKW*>(c.get()); l && l->Visible())
+            links.push_back(l);
+    for (const auto& c : again.Controls())
+        if (const auto* l = dynamic_cast<const TTMS_ER_DiagramLinkKW*>(c.get()); l && l->Visible())
+            otherLinks.push_back(l);
+    ASSERT_EQ(links.size(), 200u);
+    ASSERT_EQ(otherLinks.size(), links.size());
+    int detours = 0;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const std::vector<QPointF>& p = links[i]->Points();
+        ASSERT_GE(p.size(), 2u);
+        EXPECT_EQ(p.front(), links[i]->EndPoint(0)->Point()) << "link " << i;
+        EXPECT_EQ(p.back(), links[i]->EndPoint(1)->Point()) << "link " << i;
+        for (size_t k = 1; k < p.size(); ++k)
+            EXPECT_TRUE(std::abs(p[k].x() - p[k - 1].x()) < 1e-9 || std::abs(p[k].y() - p[k - 1].y()) < 1e-9)
+                << "link " << i << " segment " << k;
+        EXPECT_EQ(p, otherLinks[i]->Points()) << "link " << i;
+        detours += p.size() > 4;
+    }
+    EXPECT_GT(detours, 10) << "routes with several corners are among them";
+}
 
 } // namespace

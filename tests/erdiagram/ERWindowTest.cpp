@@ -12,6 +12,14 @@
 #include "application/kwDialogUtils.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QPushButton>
 #include <QDomDocument>
 #include <QFile>
@@ -130,6 +138,28 @@ TEST(ERPrintTest, TheDialogCountsPagesAndFitsToOnePage)
     EXPECT_EQ(TTMS_ER_PrintFrmKW::RememberedScale(), TTMS_ER_PrintScaleKW::FitToPage);
     if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
         dlg.grab().save(out + QStringLiteral("/erdiagram-print.png"));
+}
+
+// A label's "&" marks the key that moves to its field; without the field it shows as a plain "&".
+TEST(ERPrintTest, EveryLabelWithAnAccessKeyLeadsToItsField)
+{
+    TSmallDiagram s;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    TTMS_ER_PrintFrmKW dlg(s.D, printer, false);
+    QStringList labels;
+    for (const QLabel* l : dlg.findChildren<QLabel*>())
+        if (l->text().contains(u'&')) {
+            labels << l->text();
+            EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString() << " shows its \"&\"";
+        }
+    EXPECT_EQ(labels, QStringList{"&Name:"});
+    const QLabel* name = nullptr;
+    for (const QLabel* l : dlg.findChildren<QLabel*>())
+        if (l->text() == QLatin1String("&Name:"))
+            name = l;
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->buddy(), dlg.findChild<QComboBox*>("cboPrinter"));
 }
 
 TEST(ERPrintTest, ThePrinterPropertiesSetPaperAndOrientation)
@@ -257,6 +287,66 @@ TEST(ERActionTest, ExportNamesTakeTheFilterExtension)
     EXPECT_EQ(ExportFileNameForFilter("/tmp/a.jpg", 1), "/tmp/a.svg");
     EXPECT_EQ(ExportFileNameForFilter("/tmp/a.SVG", 0), "/tmp/a.SVG");
     EXPECT_EQ(ExportFileNameForFilter("/tmp/a", 2), "/tmp/a.bmp");
+}
+
+// Each file dialog of the diagrammer starts where the user took a file of its kind from last; the first one
+// in the documents folder (or home), never in the program's folder.
+TEST(ERActionTest, FileDialogsStartInTheFolderUsedLastForTheirKind)
+{
+    auto model = talvex::test::BuildSalesModel();
+    TfrmERDiagrammer w;
+    w.InitFromMeta(model.get());
+    TTMS_ER_DiagramViewKW* v = w.DiagramView();
+    QTemporaryDir dir;
+    for (const char* sub : {"images", "diagrams", "pdf"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(sub)));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    ASSERT_NE(QFileInfo(first).canonicalFilePath(),
+              QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
+
+    std::vector<TTMS_ER_FileDialogRequestKW> shown;
+    QString answer;
+    const TTMS_ER_FileDialogHookKW kept = DiagramFileDialogHook();
+    DiagramFileDialogHook() = [&](QWidget*, TTMS_ER_FileDialogRequestKW& r) {
+        shown.push_back(r);
+        return answer;
+    };
+    // The print dialog before the PDF file's: taken as it is (no printer here, so a PDF file).
+    const auto acceptPrintDialog = [] {
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                d->accept();
+        });
+    };
+    struct TStep
+    {
+        const char* Action;
+        QString File;   // answered, in the folder of the step's kind
+        QString Starts; // where the dialog starts
+    };
+    const QString images = dir.filePath("images"), diagrams = dir.filePath("diagrams"), pdf = dir.filePath("pdf");
+    const TStep steps[] = {
+        {"TTMS_ER_ExportDiagramActionKW", images + "/model.png", first},
+        {"TTMS_ER_ExportDiagramActionKW", images + "/again.png", images},
+        {"TTMS_ER_SaveDiagramActionKW", diagrams + "/model.dgr", first},
+        {"TTMS_ER_OpenDiagramActionKW", diagrams + "/model.dgr", diagrams},
+        {"TTMS_ER_PrintDiagramActionKW", pdf + "/model.pdf", first},
+        {"TTMS_ER_PrintDiagramActionKW", pdf + "/again.pdf", pdf},
+        {"TTMS_ER_ExportDiagramActionKW", images + "/third.png", images},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(std::string(step.Action) + " " + step.File.toStdString());
+        answer = step.File;
+        if (QLatin1String(step.Action) == QLatin1String("TTMS_ER_PrintDiagramActionKW"))
+            acceptPrintDialog();
+        const size_t before = shown.size();
+        v->FindAction(QLatin1String(step.Action))->trigger();
+        ASSERT_EQ(shown.size(), before + 1);
+        EXPECT_EQ(shown.back().Directory.toStdString(), step.Starts.toStdString());
+        EXPECT_TRUE(QFile::exists(step.File));
+    }
+    DiagramFileDialogHook() = kept;
 }
 
 TEST(ERActionTest, AClassRegisteredTwiceKeepsItsFirstCategory)
@@ -426,8 +516,6 @@ TEST(ERPreviewTest, ShowsRowAndColumnNavigatesByKeysAndRemembersZoomAndPage)
         EXPECT_EQ(f.Row() * 100 + f.Col(), f.ColCount() > 1 ? 102 : 201);
         QTest::keyClick(f.PreviewWidget(), Qt::Key_Plus, Qt::KeypadModifier);
         EXPECT_EQ(f.Zoom(), 110);
-        if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
-            f.grab().save(out + QStringLiteral("/erdiagrammer-preview.png"));
     }
     // The next preview in the same run opens where the last one was left.
     TTMS_ER_PreviewFrmKW again(t.D);
@@ -442,6 +530,55 @@ TEST(ERPreviewTest, ShowsRowAndColumnNavigatesByKeysAndRemembersZoomAndPage)
     EXPECT_EQ(one.StatusTexts()[2], QString());
     QTest::keyClick(one.PreviewWidget(), Qt::Key_PageDown);
     EXPECT_EQ(one.Row() * 100 + one.Col(), 101);
+}
+
+// How far below the top of the preview's view the top of the page it is on lies, in pixels (less than 0: the
+// top is scrolled out of sight).
+int PageTopInView(const TTMS_ER_PreviewFrmKW& APreview)
+{
+    const auto* view = APreview.PreviewWidget()->findChild<QGraphicsView*>();
+    std::vector<const QGraphicsItem*> pages;
+    for (const QGraphicsItem* item : view->scene()->items())
+        if (!item->parentItem())
+            pages.push_back(item);
+    std::sort(pages.begin(), pages.end(), [](auto* a, auto* b) { return a->pos().y() < b->pos().y(); });
+    const int page = APreview.PreviewWidget()->currentPage();
+    EXPECT_GE(page, 1);
+    EXPECT_LE(page, int(pages.size()));
+    return view->mapFromScene(pages[size_t(page - 1)]->pos()).y();
+}
+
+TEST(ERPreviewTest, OpensUnderItsCaptionAtTheTopOfThePage)
+{
+    TSmallDiagram t;
+    {
+        // The next preview opens on page 1 at 100 %.
+        TTMS_ER_PreviewFrmKW first(t.D);
+        first.GoTo(1, 1);
+        first.SetZoom(100);
+    }
+    TTMS_ER_PreviewFrmKW f(t.D);
+    f.show();
+    EXPECT_EQ(f.windowTitle().toStdString(), "ER Diagrammer Print Preview");
+    ASSERT_EQ(f.PreviewWidget()->currentPage(), 1);
+    const auto* view = f.PreviewWidget()->findChild<QGraphicsView*>();
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0) << "the page is taller than the view";
+    EXPECT_GE(PageTopInView(f), 0);
+    EXPECT_LE(PageTopInView(f), 20);
+    // Paging down shows the next page from its top as well.
+    t.D.SetPrintZoom(400);
+    TTMS_ER_PreviewFrmKW several(t.D);
+    several.show();
+    ASSERT_GE(several.RowCount() * several.ColCount(), 2);
+    EXPECT_GE(PageTopInView(several), 0);
+    EXPECT_LE(PageTopInView(several), 20);
+    // The preview as it opens.
+    if (const QString out = qEnvironmentVariable("TALVEX_SCREENSHOT_DIR"); !out.isEmpty())
+        several.grab().save(out + QStringLiteral("/erdiagrammer-preview.png"));
+    QTest::keyClick(several.PreviewWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(several.PreviewWidget()->currentPage(), 2);
+    EXPECT_GE(PageTopInView(several), 0);
+    EXPECT_LE(PageTopInView(several), 20);
 }
 
 TEST(ERWindowTest, RulersFollowTheSettingAndAPointOnThemHitsNothing)

@@ -7,11 +7,14 @@
 #include "utils/kwError.h"
 #include "utils/kwStrUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -375,6 +378,32 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProcessLogSave,
                                            SaveCase{"DialogCancelled", true, Dialog::Reject, true, false},
                                            SaveCase{"FolderMissing", false, Dialog::None, false, false}),
                          ByName);
+
+// The save dialog offers the log's name where the user saved a log last, the first time in the documents
+// folder (or home), never in the program's folder.
+TEST(ProcessLog, TheSaveDialogStartsWhereTheLastLogWasSaved)
+{
+    QTemporaryDir dir;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    QStringList offered;
+    QString target;
+    const ScriptedModal modal([&](QDialog& d) {
+        auto& dialog = dynamic_cast<QFileDialog&>(d);
+        offered << dialog.selectedFiles().value(0);
+        dialog.selectFile(target);
+        return int(QDialog::Accepted);
+    });
+    for (const char* name : {"first.txt", "second.txt"}) {
+        target = dir.filePath(QLatin1String(name));
+        TProcessLogKW log;
+        log.SetHistoryText({QStringLiteral("I 24.12.26 14:03:05 Done")});
+        log.SaveHistory(true);
+        EXPECT_TRUE(QFile::exists(target));
+    }
+    EXPECT_EQ(offered.join(u'|').toStdString(),
+              QDir(first).filePath("Log01.txt").toStdString() + "|" + dir.filePath("Log01.txt").toStdString());
+}
 
 TEST(ProcessLog, HistoryCanBeSavedFromTheMenuOnlyWhileResultsAreShown)
 {

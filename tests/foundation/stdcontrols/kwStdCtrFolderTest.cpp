@@ -1,11 +1,14 @@
 #include "../ApplFixture.h"
 #include "ScriptedDialogs.h"
 #include "stdcontrols/kwStdCtrFolder.h"
+#include "settings/Registry.h"
 #include "utils/kwWinAPI.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -367,6 +370,33 @@ TEST(OfferedPathTest, ATypedPathReplacesTheOfferedOneAndEndKeepsIt)
         QTest::keyClicks(&edit, QStringLiteral("sales1.mta"));
         EXPECT_EQ(edit.text(), QStringLiteral("/home/me/sales1.mta"));
     }
+}
+
+// The folder a kind of file dialog used last is kept in the settings file under the program's key, one per
+// kind; a folder that is gone, or none, gives the documents folder (or home).
+TEST(LastUsedFolderTest, EachKindStartsWhereItsLastFileWas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("images")));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fallback = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    const QString key = QStringLiteral("Software\\Velmora\\LastFolderTest");
+    TRegistryIniFile(TRegRootKey::CurrentUser, key).EraseSection(QStringLiteral("LastFolders"));
+    S_SetLastFolderSettingsKey(key);
+    EXPECT_EQ(S_LastUsedFolder(QStringLiteral("Image")), fallback);
+    S_RememberUsedFolder(QStringLiteral("Image"), dir.filePath("images/model.png"));
+    S_RememberUsedFolder(QStringLiteral("Log"), dir.filePath("gone/log.txt"));
+    EXPECT_EQ(S_LastUsedFolder(QStringLiteral("Image")), dir.filePath("images"));
+    EXPECT_EQ(S_LastUsedFolder(QStringLiteral("Log")), fallback);
+    EXPECT_EQ(S_LastUsedFolder(QStringLiteral("Diagram")), fallback);
+    EXPECT_EQ(TRegistryIniFile(TRegRootKey::CurrentUser, key, true)
+                  .ReadString(QStringLiteral("LastFolders"), QStringLiteral("Image"), {}),
+              dir.filePath("images"));
+    // Without a key the folders last for the run.
+    S_SetLastFolderSettingsKey({});
+    EXPECT_EQ(S_LastUsedFolder(QStringLiteral("Image")), fallback);
+    S_RememberUsedFolder(QStringLiteral("Image"), dir.filePath("images/model.png"));
+    EXPECT_EQ(S_LastUsedFolder(QStringLiteral("Image")), dir.filePath("images"));
 }
 
 // The program's own runner: the request shapes a QFileDialog, and a refused folder keeps it open.
