@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the security tests: the cheapest password-hash cost for the whole run, a way to read
-// the message of a raised error, and a time zone of the process's own.
+// the message of a raised error, and a time zone of the process's own (ZoneScope.h).
+#include "ZoneScope.h"
 #include "kwSecPassword.h"
 
 #include <QByteArray>
@@ -16,32 +17,6 @@ class SecCheapHashes : public ::testing::Environment
 {
 public:
     void SetUp() override { SecSetPasswordCost(SecMinimalPasswordCost()); }
-};
-
-// The process's local time zone for a while, as a client in another zone has it (a POSIX zone text:
-// "UTC-9" reads nine hours ahead of UTC).
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char* AZone) : FOld(qgetenv("TZ")), FHad(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", AZone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (FHad)
-            qputenv("TZ", FOld);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ZoneScope(const ZoneScope&) = delete;
-    ZoneScope& operator=(const ZoneScope&) = delete;
-
-private:
-    QByteArray FOld;
-    bool FHad;
 };
 
 inline QString MessageOf(const std::function<void()>& AAction)
