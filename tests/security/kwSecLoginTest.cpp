@@ -233,16 +233,16 @@ TEST_F(SecLogin, InternalsWrongPasswordsInTheDialogCount)
     EXPECT_EQ(Terminated, 1);
 }
 
-// At the limit the lock cannot be written (another transaction holds the user's row; a trigger stands in for
-// it): the error is shown, the dialog closes all the same and the program ends, and no "Account is locked" is
-// logged for a lock that does not hold.
+// At the limit the lock cannot be written (the database refuses it; a trigger on the lock's value stands in
+// for that): the error is shown, the dialog closes all the same and the program ends, and no "Account is
+// locked" is logged for a lock that does not hold.
 TEST_F(SecLogin, ALockThatCannotBeWrittenStillEndsTheLogin)
 {
     UseSettings("MLOG", 3);
     Open();
     AddUser("MAYER", SecPasswordHash("Secret#1"));
-    Exec("CREATE TRIGGER ROW_HELD BEFORE UPDATE ON PRODUSERS BEGIN SELECT RAISE(ABORT, 'lock conflict on no wait "
-         "transaction'); END");
+    Exec("CREATE TRIGGER ROW_HELD BEFORE UPDATE ON PRODUSERS WHEN NEW.PWEXPIREINTERVAL = -1 BEGIN SELECT "
+         "RAISE(ABORT, 'lock conflict on no wait transaction'); END");
     ScriptedMessageBoxes boxes{mrOk, mrOk, mrOk, mrOk};
     int tries = 0;
     bool closed = false;
