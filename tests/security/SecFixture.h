@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace talvex::test {
 
@@ -281,8 +282,9 @@ protected:
         WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
         Open();
         AddUser("MAYER", SecPasswordHash("Secret#1"));
-        const ZoneScope zone(ZoneWithGapNow());
+        // The log's clock is the database's: a server's reading need not be UTC's.
         const QDateTime clock = Bank->Connection().ClockUtc();
+        const ZoneScope zone(ZoneWithGapAt(clock));
         ASSERT_FALSE(QDateTime(clock.date(), clock.time()).isValid()) << "the zone has no gap now";
         TProdUsersKW u(Bank.get());
         ASSERT_TRUE(u.IsValidUserPW("MAYER", "Secret#1", true, true));
@@ -314,9 +316,15 @@ protected:
     {
         Open();
         AddUser("MAYER", SecPasswordHash("Secret#1"), 90);
-        const int hour = QDateTime::currentDateTimeUtc().time().hour();
-        const ZoneScope zone(hour < 12 ? "UTC+12" : "UTC-14");
+        // Twelve hours behind UTC and fourteen ahead the client's days differ: one of them is not the log's.
         const QDate today = Bank->Connection().ClockUtc().date();
+        std::unique_ptr<ZoneScope> zone;
+        for (const char* z : {"UTC+12", "UTC-14"}) {
+            zone.reset();
+            zone = std::make_unique<ZoneScope>(z);
+            if (QDate::currentDate() != today)
+                break;
+        }
         ASSERT_NE(QDate::currentDate(), today) << "the client's clock reads the log's day";
         for (const auto& [days, expired] : std::vector<std::pair<int, bool>>{{-1, true}, {0, true}, {1, false}, {2, false}}) {
             TProdUsersKW u(Bank.get());

@@ -170,7 +170,8 @@ TEST_F(SecLogin, LockedAndExpiredAccountsInTheDialog)
     EXPECT_TRUE(Login.Execute());
     EXPECT_EQ(step, 1);
     EXPECT_EQ(boxes.Shown()[0].Text, "Your password has expired! Please define a new password.");
-    EXPECT_EQ(Bank->ProdUser()->PWExpireDate.date(), QDate::currentDate().addDays(90));
+    // Counted from the database's day, not the client's.
+    EXPECT_EQ(Bank->ProdUser()->PWExpireDate.date(), Bank->Connection().ClockUtc().date().addDays(90));
     EXPECT_EQ(LogCount("OLD", "F"), 1);
 }
 

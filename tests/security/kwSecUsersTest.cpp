@@ -186,7 +186,7 @@ TEST_F(SecUsers, WrongPasswordsLockTheAccountAtTheLimit)
     EXPECT_TRUE(r.IsPWExpired());
     EXPECT_EQ(r.PWExpireInterval, -1);
     EXPECT_EQ(r.PWCanExpire, "Y");
-    EXPECT_EQ(r.PWExpireDate.date(), QDate::currentDate().addMonths(-36));
+    EXPECT_EQ(r.PWExpireDate.date(), Bank->Connection().ClockUtc().date().addMonths(-36));
 }
 
 TEST_F(SecUsers, OnlyWrongPasswordsSinceTheLastLoginCount)

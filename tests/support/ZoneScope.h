@@ -61,14 +61,17 @@ inline const std::vector<ZoneReading>& OddZoneReadings()
     return readings;
 }
 
-// A POSIX zone whose spring gap, three hours from a whole hour on, holds the current reading of the UTC
-// clock (a zone of the user's own, as any user may set one): the UTC clock's readings of the next hours
-// do not exist as local times there.
-inline QByteArray ZoneWithGapNow()
+// A POSIX zone whose spring gap, three hours from a whole hour on, holds AReading (a clock's reading now;
+// a zone of the user's own, as any user may set one): the clock's readings of the next hours do not exist
+// as local times there.
+inline QByteArray ZoneWithGapAt(const QDateTime& AReading)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const int day = now.date().dayOfYear() - 1; // the zero-based day of the year, leap days counted
-    return QStringLiteral("GAP0GDT-3,%1/%2,%3/%2").arg(day).arg(now.time().hour()).arg((day + 180) % 365).toLatin1();
+    const int day = AReading.date().dayOfYear() - 1; // the zero-based day of the year, leap days counted
+    return QStringLiteral("GAP0GDT-3,%1/%2,%3/%2")
+        .arg(day)
+        .arg(AReading.time().hour())
+        .arg((day + 180) % 365)
+        .toLatin1();
 }
 
 } // namespace talvex::test

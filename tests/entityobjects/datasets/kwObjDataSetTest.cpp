@@ -313,9 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"P_AMOUNT", TFieldType::ftFloat, 12.5, 12.5},
         ValueCase{"P_ID", TFieldType::ftInteger, 77, 77, true},
         ValueCase{"P_BIG", TFieldType::ftLargeint, qlonglong(5000000000LL), qlonglong(5000000000LL)},
-        ValueCase{"P_DATE", TFieldType::ftDate, kDay, QDateTime(kDay, QTime(0, 0))},
-        ValueCase{"P_TIME", TFieldType::ftTime, kTime, QDateTime(QDate(1899, 12, 30), kTime)},
-        ValueCase{"P_STAMP", TFieldType::ftDateTime, QDateTime(kDay, kTime), QDateTime(kDay, kTime)},
+        ValueCase{"P_DATE", TFieldType::ftDate, kDay, WallClock(kDay)},
+        ValueCase{"P_TIME", TFieldType::ftTime, kTime, WallClock(QDate(1899, 12, 30), kTime)},
+        ValueCase{"P_STAMP", TFieldType::ftDateTime, WallClock(kDay, kTime), WallClock(kDay, kTime)},
         ValueCase{"P_NOTE", TFieldType::ftMemo, QStringLiteral("long\ntext"), QStringLiteral("long\ntext")},
         ValueCase{"P_DATA", TFieldType::ftBlob, QByteArray("\x01\x00\xff", 3), QByteArray("\x01\x00\xff", 3)}));
 
