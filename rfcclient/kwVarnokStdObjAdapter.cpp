@@ -4,6 +4,7 @@
 
 #include "AnsiCodePage.h"
 #include "kwVarnokUtil.h"
+#include "WallClock.h"
 
 #include <QLocale>
 
@@ -54,7 +55,7 @@ QDateTime FromDateTime(double AValue)
 {
     const double days = std::trunc(AValue);
     const double frac = std::fabs(AValue - days);
-    return QDateTime(kEpoch.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(std::llround(frac * 86400000.0)) % 86400000));
+    return WallClock(kEpoch.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(std::llround(frac * 86400000.0)) % 86400000));
 }
 
 qint64 RoundHalfEven(double AValue)
@@ -132,16 +133,16 @@ QDateTime ParseDateTime(const QString& AText, bool ATime)
         for (auto f : {QLocale::LongFormat, QLocale::ShortFormat}) {
             const QTime t = l.toTime(AText.trimmed(), f);
             if (t.isValid())
-                return QDateTime(kEpoch, t);
+                return WallClock(kEpoch, t);
         }
         ConversionError(AText, "time");
     }
     for (auto f : {QLocale::ShortFormat, QLocale::LongFormat}) {
         const QDate d = l.toDate(AText.trimmed(), f);
         if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
+            return WallClock(d);
     }
-    const QDateTime dt = l.toDateTime(AText.trimmed(), QLocale::ShortFormat);
+    const QDateTime dt = WallClockFromLocale(l, AText.trimmed(), QLocale::ShortFormat);
     if (!dt.isValid())
         ConversionError(AText, "date");
     return dt;
@@ -401,8 +402,8 @@ double TVarnokValueAdapterKW::AsDouble() const
     switch (v.typeId()) {
     case QMetaType::UnknownType: return 0;
     case QMetaType::QString: return ParseDouble(v.toString());
-    case QMetaType::QDate: return ToDateTime(QDateTime(v.toDate(), QTime(0, 0)));
-    case QMetaType::QTime: return ToDateTime(QDateTime(kEpoch, v.toTime()));
+    case QMetaType::QDate: return ToDateTime(WallClock(v.toDate()));
+    case QMetaType::QTime: return ToDateTime(WallClock(kEpoch, v.toTime()));
     case QMetaType::QByteArray: return FirstBytes<double>(v.toByteArray());
     default: return v.toDouble();
     }
@@ -826,14 +827,14 @@ void TVarnokValueAdapterKW::SetAsBCD(TVarnokCurrency AValue)
 void TVarnokValueAdapterKW::SetAsDate(const QDate& AValue)
 {
     Value v(Kind::Date);
-    v.DT = QDateTime(AValue, QTime(0, 0));
+    v.DT = WallClock(AValue);
     TVarnokValueWriter(*this, v, D::dtDateKW).Write();
 }
 
 void TVarnokValueAdapterKW::SetAsTime(const QTime& AValue)
 {
     Value v(Kind::Time);
-    v.DT = QDateTime(kEpoch, AValue);
+    v.DT = WallClock(kEpoch, AValue);
     TVarnokValueWriter(*this, v, D::dtTimeKW).Write();
 }
 

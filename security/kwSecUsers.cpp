@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <exception>
+
 
 namespace {
 
@@ -57,6 +59,19 @@ private:
 
 // How far after the log's clock the rows of one entry may be dated (its continuation rows, a second apart).
 constexpr int SecLogRowsAhead = 60;
+
+// How often a try at a limit is claimed before the login ends unjudged, and the longest pause between
+// claims: each claim that fails has waited for another client's to end.
+constexpr int SecClaimAttempts = 20;
+constexpr int SecClaimDelayMs = 50;
+
+QString NotCorrectText() { return QStringLiteral("Password is not correct!"); }
+
+QString UnrecordedText()
+{
+    return QStringLiteral("The wrong password could not be recorded in the user event log!\r\n\r\nThe login is "
+                          "refused. Please try again later or contact the system administrator.");
+}
 
 const QString ComplexMessage = QStringLiteral(
     "Password must contain three types of the following characters: \r\n\r\n- Letters lowercase: a, b, c, ...z\r\n- "
@@ -118,27 +133,42 @@ bool TProdUsersKW::DBReadByKey()
 
 void TProdUsersKW::DBInsert()
 {
-    WriteRow(TEntityObjDBWriteMode::objdbInsert);
+    WriteRow(TEntityObjDBWriteMode::objdbInsert, {});
 }
 
 void TProdUsersKW::DBUpdate()
 {
-    WriteRow(TEntityObjDBWriteMode::objdbUpdate);
+    WriteRow(TEntityObjDBWriteMode::objdbUpdate, {});
 }
 
-void TProdUsersKW::WriteRow(TEntityObjDBWriteMode AMode)
+void TProdUsersKW::WriteColumns(const std::function<void(TProdUsersKWBase&)>& AActivate)
+{
+    WriteRow(TEntityObjDBWriteMode::objdbUpdate, AActivate);
+}
+
+void TProdUsersKW::WriteRow(TEntityObjDBWriteMode AMode, const std::function<void(TProdUsersKWBase&)>& AActivate)
 {
     RequireSecurityBank();
     const auto row = SecRequireLink(*FSchemabank).ProdUsersKWCreate();
+    if (AActivate) {
+        // Only these columns are compared with the row and written: what another client wrote into the others
+        // since this object read the row (a lock, a new hash) stays.
+        row->SetOnlyPKAttrActive();
+        AActivate(*row);
+    }
+    const auto set = [](TAttributeLinkObjKW* AAttr, const std::function<void()>& ASet) {
+        if (AAttr->Active())
+            ASet();
+    };
     row->SetProdUserID(ProdUserID);
-    row->SetLastname(Lastname);
-    row->SetFirstname(Firstname);
-    row->SetProdUserPassword(ProdUserPassword);
-    row->PWCanExpire_Obj()->SetAsString(PWCanExpire);
-    row->SetPWExpireInterval(PWExpireInterval);
+    set(row->Lastname_Obj(), [&] { row->SetLastname(Lastname); });
+    set(row->Firstname_Obj(), [&] { row->SetFirstname(Firstname); });
+    set(row->ProdUserPassword_Obj(), [&] { row->SetProdUserPassword(ProdUserPassword); });
+    set(row->PWCanExpire_Obj(), [&] { row->PWCanExpire_Obj()->SetAsString(PWCanExpire); });
+    set(row->PWExpireInterval_Obj(), [&] { row->SetPWExpireInterval(PWExpireInterval); });
     if (PWExpireDate.isValid())
-        row->SetPWExpireDate(S_QDateTimeToDateTime(PWExpireDate));
-    row->SysAdmin_Obj()->SetAsString(SysAdmin);
+        set(row->PWExpireDate_Obj(), [&] { row->SetPWExpireDate(S_QDateTimeToDateTime(PWExpireDate)); });
+    set(row->SysAdmin_Obj(), [&] { row->SysAdmin_Obj()->SetAsString(SysAdmin); });
     TEntityObjSQLHelperKW::DBWrite(*row, AMode);
 }
 
@@ -223,17 +253,151 @@ bool TProdUsersKW::IsValidUserPW(const QString& AUserID, const QString& APasswor
             S_EBox(SecLockedMessage());
         return false;
     }
+    // The costly comparison runs before the try is claimed, so that the tries of other clients wait as
+    // briefly as they can; its result counts only once the try is claimed.
     bool outdated = false;
-    if (SecPasswordVerify(ProdUserPassword, APassword, AUserID, FSchemabank->GetCryptoHashClass(), &outdated)) {
-        if (outdated && !IsPWExpired()) {
-            // The old form is accepted once: this login stores the current one. An expired password is
-            // replaced by the change that the login asks for instead.
-            ProdUserPassword = SecPasswordHash(APassword);
-            DBUpdate();
-        }
+    const bool right =
+        SecPasswordVerify(ProdUserPassword, APassword, AUserID, FSchemabank->GetCryptoHashClass(), &outdated);
+    // The old form is accepted once: this login stores the current one.
+    const QString rehash = right && outdated ? SecPasswordHash(APassword) : QString();
+    if (ALogPassWrongPassWord && FSchemabank->MaxWrongPasswordTries() > 0)
+        return JudgeClaimedTry(right, rehash, AShowError);
+    if (right) {
+        StoreRehash(rehash);
         return true;
     }
     WrongPassword(ALogPassWrongPassWord, AShowError);
+    return false;
+}
+
+void TProdUsersKW::StoreRehash(const QString& AHash)
+{
+    // An expired password is replaced by the change that the login asks for instead.
+    if (AHash.isEmpty() || IsPWExpired())
+        return;
+    ProdUserPassword = AHash;
+    WriteColumns([](TProdUsersKWBase& ARow) { ARow.ProdUserPassword_Obj()->SetActive(true); });
+}
+
+bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool AShowError)
+{
+    enum class Verdict { Unclaimed, Gone, Locked, Right, Wrong, WrongUnrecorded };
+    const int max = FSchemabank->MaxWrongPasswordTries();
+    DacConnection& c = FSchemabank->Connection();
+    Verdict verdict = Verdict::Unclaimed;
+    int before = 0;
+    bool reached = false;
+    std::exception_ptr lockError;
+    // A claim that waited for another client's may find the row changed under it (a Firebird update
+    // conflict) or wait longer than the database lets it (SQLite's busy time): it is made again.
+    for (int attempt = 0; attempt < SecClaimAttempts && verdict == Verdict::Unclaimed; ++attempt) {
+        if (attempt > 0 && FSchemabank->LogRetryDelayMs > 0)
+            QThread::msleep(static_cast<unsigned long>(qMin(FSchemabank->LogRetryDelayMs, SecClaimDelayMs)));
+        // Inside a transaction of someone else's the claim holds the row until that one ends.
+        const bool own = !c.InTransaction();
+        try {
+            if (own)
+                c.StartTransaction();
+            // Claimed: the row is held until this transaction ends, and the next claim of it waits.
+            DacStatement claim(&c);
+            claim.SetSQL(QStringLiteral("UPDATE PRODUSERS SET PWEXPIREINTERVAL = PWEXPIREINTERVAL WHERE PRODUSERID = :ID"));
+            claim.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
+            if (claim.ExecSQL() == 0) {
+                verdict = Verdict::Gone;
+            } else {
+                DacStatement state(&c);
+                state.SetSQL(QStringLiteral("SELECT PWEXPIREINTERVAL FROM PRODUSERS WHERE PRODUSERID = :ID"));
+                state.ParamByName(QStringLiteral("ID")).Value = ProdUserID;
+                state.Open();
+                if (!state.Eof() && !state.Value(0).isNull() && state.Value(0).toLongLong() == -1) {
+                    verdict = Verdict::Locked;
+                } else if (ARight) {
+                    StoreRehash(ARehash);
+                    verdict = Verdict::Right;
+                } else {
+                    before = WrongPasswordCount();
+                    if (!AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword,
+                                         QStringLiteral("Wrong PW! ") + LogContext())) {
+                        verdict = Verdict::WrongUnrecorded;
+                    } else {
+                        verdict = Verdict::Wrong;
+                        reached = WrongPasswordCount() >= max;
+                        // A lock that cannot be written still ends the login (below), with its error shown.
+                        if (reached && !InternalConnection()) {
+                            try {
+                                LockProdUser();
+                            } catch (const std::exception&) {
+                                lockError = std::current_exception();
+                            }
+                        }
+                    }
+                }
+            }
+            if (own) {
+                if (verdict == Verdict::WrongUnrecorded)
+                    c.Rollback();
+                else
+                    c.Commit();
+            }
+        } catch (const std::exception&) {
+            if (own && c.InTransaction()) {
+                try {
+                    c.Rollback();
+                } catch (const std::exception&) {
+                }
+            }
+            // What this try wrote went with the transaction; a wrong password then counts for nothing.
+            verdict = Verdict::Unclaimed;
+            reached = false;
+            lockError = nullptr;
+            if (!own)
+                break;
+        }
+    }
+    switch (verdict) {
+    case Verdict::Right:
+        return true;
+    case Verdict::Gone:
+        ProdUserPassword.clear();
+        if (AShowError)
+            S_EBox(QStringLiteral("User ID is not correct!"));
+        return false;
+    case Verdict::Locked:
+        // Locked by another client since the row was read: answered as every locked account is.
+        PWExpireInterval = -1;
+        if (AShowError)
+            S_EBox(SecLockedMessage());
+        return false;
+    case Verdict::Unclaimed:
+        // Nothing was judged: the login ends, as it does for a wrong password that cannot be recorded.
+        S_EBox(QStringLiteral("The login could not be recorded in the user event log!\r\n\r\nThe login is refused. "
+                              "Please try again later or contact the system administrator."));
+        EndLogin();
+        return false;
+    case Verdict::Wrong:
+    case Verdict::WrongUnrecorded:
+        break;
+    }
+    // The answer to the wrong password, as the claim saw the count before it.
+    const int remaining = max - before - 1;
+    if (AShowError && remaining > 0)
+        S_EBox(NotCorrectText() + QStringLiteral("\r\n\r\nRemaining tries %1").arg(remaining));
+    FSchemabank->AddLogMessageWrngUsrPswd();
+    if (verdict == Verdict::WrongUnrecorded) {
+        S_EBox(UnrecordedText());
+        EndLogin();
+        return false;
+    }
+    if (!reached)
+        return false;
+    const QString limit = QStringLiteral("Maximum allowed wrong password tries reached. (%1)").arg(max);
+    if (lockError) {
+        S_ShowErrors([&] { std::rethrow_exception(lockError); });
+        S_EBox(limit);
+    } else {
+        S_EBox(limit + QStringLiteral("\r\n\r\nYour account is locked!\r\nPlease contact the system administrator."));
+    }
+    EndLogin();
     return false;
 }
 
@@ -253,8 +417,7 @@ void TProdUsersKW::WrongPassword(bool ALogPassWrongPassWord, bool AShowError)
                     throw;
             }
             if (remaining > 0)
-                S_EBox(QStringLiteral("Password is not correct!") + QStringLiteral("\r\n") + QStringLiteral("\r\n") +
-                       QStringLiteral("Remaining tries %1").arg(remaining));
+                S_EBox(NotCorrectText() + QStringLiteral("\r\n\r\nRemaining tries %1").arg(remaining));
         }
     }
     if (ALogPassWrongPassWord)
@@ -319,12 +482,15 @@ void TProdUsersKW::ChangePassword(const QString& ANewPW)
 {
     ProdUserPassword = ANewPW;
     if (PWExpireInterval > 0)
-        PWExpireDate = QDateTime(QDate::currentDate().addDays(PWExpireInterval), QTime(0, 0));
+        PWExpireDate = WallClock(SecLogClock(*FSchemabank).date().addDays(PWExpireInterval));
     else
         PWExpireDate = QDateTime();
     HashPassWord();
     if (!InternalConnection()) {
-        DBUpdate();
+        WriteColumns([](TProdUsersKWBase& ARow) {
+            ARow.ProdUserPassword_Obj()->SetActive(true);
+            ARow.PWExpireDate_Obj()->SetActive(true);
+        });
         DBReadByKey();
     }
 }
@@ -335,8 +501,12 @@ bool TProdUsersKW::IsPWExpired() const
 {
     if (InternalConnection())
         return false;
-    if (PWExpireDate.isValid() && QDateTime(PWExpireDate.date(), QTime(0, 0)) < QDateTime::currentDateTime())
-        return true;
+    // A password expires at the start of its expiry day, by the log's clock: the one clock of all clients.
+    if (PWExpireDate.date().isValid()) {
+        RequireSecurityBank();
+        if (WallClock(PWExpireDate.date()) < SecLogClock(*FSchemabank))
+            return true;
+    }
     return IsProdUserLocked();
 }
 
@@ -354,9 +524,13 @@ void TProdUsersKW::LockProdUser()
     const QDateTime expire = PWExpireDate;
     PWCanExpire = Y;
     PWExpireInterval = -1;
-    PWExpireDate = QDateTime(QDate::currentDate().addMonths(-36), QTime(0, 0));
+    PWExpireDate = WallClock(SecLogClock(*FSchemabank).date().addMonths(-36));
     try {
-        DBUpdate();
+        WriteColumns([](TProdUsersKWBase& ARow) {
+            ARow.PWCanExpire_Obj()->SetActive(true);
+            ARow.PWExpireInterval_Obj()->SetActive(true);
+            ARow.PWExpireDate_Obj()->SetActive(true);
+        });
     } catch (...) {
         PWCanExpire = canExpire;
         PWExpireInterval = interval;
@@ -579,8 +753,7 @@ void TProdUsersKW::AddLogEventWrongPassWord()
     // A wrong password that is not in the log is not counted either: rather than let guessing go on
     // uncounted (another connection holding the log, say), the login ends here.
     if (!recorded) {
-        S_EBox(QStringLiteral("The wrong password could not be recorded in the user event log!\r\n\r\nThe login is "
-                              "refused. Please try again later or contact the system administrator."));
+        S_EBox(UnrecordedText());
         EndLogin();
         return;
     }

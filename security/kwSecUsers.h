@@ -75,15 +75,15 @@ public:
                                     int AMinPasswordLength);
     static bool IsComplexPassword(const QString& ANewPW, bool AShowMessage);
     bool InternalConnection() const { return SecIsInternalID(ProdUserID); }
-    // Sets a new password: hashes it, moves the expiry by the interval (or clears it) and, unless
-    // INTERNAL, writes the row.
+    // Sets a new password: hashes it, moves the expiry by the interval from the log's clock (or clears it)
+    // and, unless INTERNAL, writes the password and the expiry date to the row.
     void ChangePassword(const QString& ANewPW);
 
-    // State of the account.
+    // State of the account. The expiry goes by the log's clock (SecLogClock), not the client's.
     bool IsPWExpired() const;
     bool IsProdUserLocked() const;
-    // Writes the lock to the user's row, then logs it; raises when the row cannot be written (the object
-    // then keeps its values).
+    // Writes the lock (and only the lock's columns) to the user's row, then logs it; raises when the row
+    // cannot be written (the object then keeps its values).
     void LockProdUser();
     void ReReadMetaProdUser();
     // Wrong passwords since the last login (all of them when the user never logged in), in the order the
@@ -129,8 +129,18 @@ private:
     // The answer to a wrong password: the box (with the remaining tries), the log row and the limit.
     void WrongPassword(bool ALogPassWrongPassWord, bool AShowError);
     void EndLogin();
+    // A try at a limit of wrong passwords (ARight: the password matched; ARehash: the current form of it
+    // when it was stored in an old one), judged while the user's row is held in a transaction: the tries
+    // of other clients wait for this one, so each sees the wrong passwords and the lock of those before
+    // it, and no more tries are judged than the limit leaves, however many clients guess at once.
+    bool JudgeClaimedTry(bool ARight, const QString& ARehash, bool AShowError);
+    // Stores AHash (when set) as the password of a login whose password has not expired.
+    void StoreRehash(const QString& AHash);
     bool FLoginEnded = false;
-    void WriteRow(TEntityObjDBWriteMode AMode); // through the entity object, which binds every value
+    // Through the entity object, which binds every value; AActivate (when set) makes active the columns to
+    // write, and no other is written.
+    void WriteRow(TEntityObjDBWriteMode AMode, const std::function<void(TProdUsersKWBase&)>& AActivate);
+    void WriteColumns(const std::function<void(TProdUsersKWBase&)>& AActivate);
     std::optional<std::vector<TProdUserGroupMemberKW>> FMembers;
     std::optional<std::vector<TProdUserGroupRightKW>> FRights;
     TSecuritySchemabankKW* FSchemabank;

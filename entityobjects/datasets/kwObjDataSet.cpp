@@ -243,7 +243,7 @@ QVariant TObjDataSetKW::ReadValue(const db::DataRow& row, const db::Field& field
         case FT::ftTime:
             return time;
         case FT::ftDateTime:
-            return QDateTime(date, time);
+            return date.isValid() ? WallClock(date, time) : QDateTime();
         default:
             return {};
         }
@@ -285,9 +285,9 @@ void TObjDataSetKW::WriteValue(db::DataRow& row, const db::Field& field, const Q
     case DT::DomainKW_Type_Time:
     case DT::DomainKW_Type_DateTime:
         if (type == FT::ftDate)
-            a.SetAsDateTime(S_QDateTimeToDateTime(QDateTime(value.toDate(), QTime(0, 0))));
+            a.SetAsDateTime(S_QDateTimeToDateTime(WallClock(value.toDate())));
         else if (type == FT::ftTime) // a time of day is a date-time on the zero day
-            a.SetAsDateTime(S_QDateTimeToDateTime(QDateTime(S_DateTimeEpoch(), value.toTime())));
+            a.SetAsDateTime(S_QDateTimeToDateTime(WallClock(S_DateTimeEpoch(), value.toTime())));
         else if (type == FT::ftDateTime)
             a.SetAsDateTime(S_QDateTimeToDateTime(value.toDateTime()));
         break;

@@ -57,7 +57,7 @@ TDateTime VariantToDateTime(const QVariant& AValue)
         // Whole days since the epoch, without a time zone lookup.
         return double(S_DateTimeEpoch().daysTo(AValue.toDate()));
     case QMetaType::QTime:
-        return S_QDateTimeToDateTime(QDateTime(S_DateTimeEpoch(), AValue.toTime()));
+        return S_QDateTimeToDateTime(WallClock(S_DateTimeEpoch(), AValue.toTime()));
     default:
         return AValue.toDouble();
     }

@@ -4,6 +4,7 @@
 #include "metaobjects/kwMetObj.h"
 
 #include "db/DataSet.h"
+#include "WallClock.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -55,7 +56,7 @@ QString ReadingFormat(QString AFormat)
     return AFormat;
 }
 
-// A date and time, a date or a time of day in the current locale's format.
+// A date and time, a date or a time of day in the current locale's format, as a reading without a zone.
 bool LocaleTextToDateTime(const QString& AText, TDateTime& AValue)
 {
     const QLocale loc;
@@ -64,13 +65,13 @@ bool LocaleTextToDateTime(const QString& AText, TDateTime& AValue)
     const QString times[] = {ReadingFormat(loc.timeFormat(QLocale::LongFormat)),
                              ReadingFormat(loc.timeFormat(QLocale::ShortFormat))};
     for (const QString& time : times)
-        if (const QDateTime dt = loc.toDateTime(t, date + u' ' + time); dt.isValid())
+        if (const QDateTime dt = WallClockFromLocale(loc, t, date + u' ' + time); dt.isValid())
             return AValue = S_QDateTimeToDateTime(dt), true;
     if (const QDate d = loc.toDate(t, date); d.isValid())
-        return AValue = S_QDateTimeToDateTime(d.startOfDay()), true;
+        return AValue = S_QDateTimeToDateTime(WallClock(d)), true;
     for (const QString& time : times)
         if (const QTime tm = loc.toTime(t, time); tm.isValid())
-            return AValue = S_QDateTimeToDateTime(QDateTime(S_DateTimeEpoch(), tm)), true;
+            return AValue = S_QDateTimeToDateTime(WallClock(S_DateTimeEpoch(), tm)), true;
     return false;
 }
 

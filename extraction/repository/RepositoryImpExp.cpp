@@ -13,6 +13,7 @@
 #include "objimpexp/kwImpExpObj.h"
 #include "settings/TalvexRepoSettings.h"
 #include "utils/kwError.h"
+#include "WallClock.h"
 #include "zip/Zip.h"
 
 #include <QDir>
@@ -225,7 +226,7 @@ bool ReadRepositoryImportMark(TRepositoryImportMark& AMark)
     const QString value = TalvexRepoSetting->ReadFromIni_ImportRunning();
     if (value.isEmpty())
         return false;
-    AMark.Started = QDateTime::fromString(value.section(u'|', 0, 0), Qt::ISODate);
+    AMark.Started = WallClockFromIsoString(value.section(u'|', 0, 0));
     AMark.Archive = QUrl::fromPercentEncoding(value.section(u'|', 1).toLatin1());
     return true;
 }

@@ -407,7 +407,7 @@ std::vector<TProcessLogRecordKW> TfrmProcessLogKW::HistoryRecords() const
 void TfrmProcessLogKW::AddHistoryRow(const QString& AText, const QString& ADateTime, Kind AType)
 {
     // The stamp is stored as "dd.MM.yy hh:mm:ss"; the years are those of this and the last century.
-    QDateTime stamp = QDateTime::fromString(ADateTime, QStringLiteral("dd.MM.yy hh:mm:ss"));
+    QDateTime stamp = WallClockFromString(ADateTime, QStringLiteral("dd.MM.yy hh:mm:ss"));
     if (stamp.isValid() && stamp.date().year() < 1950)
         stamp = stamp.addYears(100);
     auto* item = new QTreeWidgetItem(lvHistory, {AText, stamp.isValid() ? S_LocaleDateTimeText(stamp) : ADateTime});

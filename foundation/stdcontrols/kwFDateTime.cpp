@@ -1,5 +1,7 @@
 #include "stdcontrols/kwFDateTime.h"
 
+#include "WallClock.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -148,12 +150,13 @@ TfrmDateTimeKW::TfrmDateTimeKW(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
 
 TfrmDateTimeKW::~TfrmDateTimeKW() = default;
 
-QDateTime TfrmDateTimeKW::DateTime() const { return QDateTime(edDate->Date(), edTime->time()); }
+QDateTime TfrmDateTimeKW::DateTime() const { return WallClock(edDate->Date(), edTime->time()); }
 
 void TfrmDateTimeKW::SetDateTime(const QDateTime& Value)
 {
-    edDate->SetDate(Value.isValid() ? Value.date() : QDate::currentDate());
-    edTime->setTime(Value.isValid() ? Value.time() : QTime(0, 0));
+    const bool set = Value.date().isValid();
+    edDate->SetDate(set ? Value.date() : QDate::currentDate());
+    edTime->setTime(set ? Value.time() : QTime(0, 0));
 }
 
 void TfrmDateTimeKW::SetTimeFormat(TDateEditTimeFormatKW Value)

@@ -194,7 +194,7 @@ QDateTime ParseDate(const QString& AText, const TParseRulesKW& ARules)
     const QTime time(hour, minute, second);
     if (year < 1 || year > 9999 || !date.isValid() || !time.isValid())
         SchemabankError(QStringLiteral("Invalid Date: \"") + upper + u'"');
-    return QDateTime(date, time);
+    return WallClock(date, time);
 }
 
 // The format without the day: in the orders MDY and DMY the separator after the day goes with it, in YMD
@@ -271,7 +271,8 @@ QDateTime TCustomDateEditKW::Date()
 
 void TCustomDateEditKW::SetDate(const QDateTime& AValue)
 {
-    FDate = AValue.isValid() && S_QDateTimeToDateTime(AValue) != 0 ? AValue : QDateTime();
+    // The date is a reading without a zone (see WallClock.h), whatever zone AValue comes in.
+    FDate = S_QDateTimeToDateTime(AValue) != 0 ? WallClockOf(AValue) : QDateTime();
     // An unchanged text keeps the caret and selection where the user left them.
     const QString shown = FDate.isValid() ? FormatDate(FDate) : QString();
     if (shown != text())
@@ -333,7 +334,7 @@ void TCustomDateEditKW::ParseDateText()
     }
     const QDate today = QDate::currentDate();
     if (value.compare(FTodayString, Qt::CaseInsensitive) == 0) {
-        SetDate(QDateTime(today, QTime(0, 0)));
+        SetDate(WallClock(today));
         return;
     }
     SetDate(ParseDate(value, TParseRulesKW{FDateOrder, FTimeAllowed, FDateFormatSet == TDateFormatSet::dfMonthYear,
@@ -365,12 +366,12 @@ void TCustomDateEditKW::focusOutEvent(QFocusEvent* event)
     ShowingErrors([this] { DoExit(); });
 }
 
-QDateTime TCustomDateEditKW::StepBase() { return FDate.isValid() ? FDate : QDateTime(QDate::currentDate(), QTime(0, 0)); }
+QDateTime TCustomDateEditKW::StepBase() { return FDate.isValid() ? FDate : WallClock(QDate::currentDate()); }
 
 void TCustomDateEditKW::StepBy(int ADays, int AMonths)
 {
     const QDateTime base = StepBase();
-    SetDate(QDateTime(base.date().addMonths(AMonths).addDays(ADays), base.time()));
+    SetDate(WallClock(base.date().addMonths(AMonths).addDays(ADays), base.time()));
 }
 
 void TCustomDateEditKW::keyPressEvent(QKeyEvent* event)
@@ -416,7 +417,7 @@ void TCustomDateEditKW::UpDownClick(TUDBtnType Button)
         if (FDateFormatSet == TDateFormatSet::dfMonthYear) {
             const QDateTime base = StepBase();
             const QDate first(base.date().year(), base.date().month(), 1);
-            SetDate(QDateTime(first.addMonths(step), base.time()));
+            SetDate(WallClock(first.addMonths(step), base.time()));
         } else {
             StepBy(step, 0);
         }
@@ -539,7 +540,7 @@ void TCustomDateEditKW::CloseCalendar(bool ATakeDate, TCaretAfterPopup ACaret)
 {
     const int caret = cursorPosition();
     if (ATakeDate)
-        SetDate(QDateTime(FCalendar->Date(), QTime(0, 0)));
+        SetDate(WallClock(FCalendar->Date()));
     DoPopupClosed();
     if (ACaret == TCaretAfterPopup::Keep)
         setCursorPosition(caret);

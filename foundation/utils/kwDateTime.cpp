@@ -40,12 +40,12 @@ QDateTime S_DateTimeToQDateTime(TDateTime AValue)
     QDate date;
     QTime time;
     S_SplitDateTime(AValue, date, time);
-    return QDateTime(date, time);
+    return date.isValid() ? WallClock(date, time) : QDateTime();
 }
 
 TDateTime S_QDateTimeToDateTime(const QDateTime& AValue)
 {
-    if (!AValue.isValid())
+    if (!AValue.date().isValid())
         return 0;
     const double days = static_cast<double>(S_DateTimeEpoch().daysTo(AValue.date()));
     const double fraction = static_cast<double>(AValue.time().msecsSinceStartOfDay()) / MSecsPerDay;
@@ -97,7 +97,7 @@ QChar S_LocaleDateSeparator()
 
 QString S_LocaleDateTimeText(const QDateTime& AValue)
 {
-    if (!AValue.isValid())
+    if (!AValue.date().isValid())
         return QString();
     const QLocale locale;
     QString date = locale.dateFormat(QLocale::ShortFormat);
@@ -105,5 +105,5 @@ QString S_LocaleDateTimeText(const QDateTime& AValue)
         date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     QString time = locale.timeFormat(QLocale::LongFormat);
     time.remove(u't');
-    return locale.toString(AValue, date + u' ' + time.trimmed());
+    return locale.toString(WallClockOf(AValue), date + u' ' + time.trimmed());
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The stored form of a date-time: days since 30 December 1899 as a double, the fraction being the
-// time of day. Values are wall-clock times without a zone; conversions keep the clock reading.
+// time of day. Values are wall-clock times without a zone; conversions keep the clock reading. As QDateTime
+// such a reading is kept in UTC (see WallClock.h), never in the local zone, whose gaps would lose it.
+#include "WallClock.h"
+
 #include <QDateTime>
 
 using TDateTime = double;
@@ -13,14 +16,14 @@ inline QDate S_DateTimeEpoch() { return QDate(1899, 12, 30); }
 bool S_IsValidDateTime(TDateTime AValue);
 
 // For negative values the whole days count backwards while the fraction still runs forward within
-// the day: -1.25 is 29 December 1899, 06:00. Times are rounded to the millisecond.
+// the day: -1.25 is 29 December 1899, 06:00. Times are rounded to the millisecond. The result is in UTC.
 QDateTime S_DateTimeToQDateTime(TDateTime AValue);
 // The day and the time of day of a date-time, as S_DateTimeToQDateTime gives them, without a time zone
 // lookup (bulk writers convert millions of values). A value outside S_IsValidDateTime gives an invalid
 // date and time (and S_DateTimeToQDateTime an invalid date-time).
 void S_SplitDateTime(TDateTime AValue, QDate& ADate, QTime& ATime);
 
-// An invalid QDateTime gives 0.
+// The reading AValue shows, in whatever zone it is (a local time in a gap too); one without a date gives 0.
 TDateTime S_QDateTimeToDateTime(const QDateTime& AValue);
 
 // The date and time formats of the user's locale in the picture syntax of the field formats: Qt writes

@@ -2,6 +2,7 @@
 
 #include "metaobjects/kwMetObjEntity.h"
 #include "utils/kwError.h"
+#include "WallClock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -428,7 +429,7 @@ QVariant TDomainKW::ValueBound(bool AHighest, bool AConsiderLimit) const
         r = AHighest ? QTime(23, 59, 59, 999) : QTime(0, 0, 0, 0);
         break;
     case TDomainKW_Type::DomainKW_Type_DateTime:
-        r = AHighest ? QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)) : QDateTime(QDate(1, 1, 1), QTime(0, 0));
+        r = AHighest ? WallClock(QDate(9999, 12, 31), QTime(23, 59, 59, 999)) : WallClock(QDate(1, 1, 1));
         break;
     default:
         break;

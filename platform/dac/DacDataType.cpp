@@ -1,5 +1,7 @@
 #include "dac/DacDataType.h"
 
+#include "WallClock.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QRegularExpression>
@@ -136,11 +138,12 @@ DacDeclaredType DacFromOdbcType(int ASqlType, int AColumnSize, int ADecimalDigit
 
 namespace {
 
+// A stored date-time is a reading without a zone (see WallClock.h).
 QDateTime ParseDateTime(const QString& s)
 {
     for (const char* fmt : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz",
                             "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
-        const QDateTime d = QDateTime::fromString(s, QLatin1String(fmt));
+        const QDateTime d = WallClockFromString(s, QLatin1String(fmt));
         if (d.isValid())
             return d;
     }
@@ -205,7 +208,11 @@ QVariant DacConvertValue(const QVariant& AValue, DacDataType AType)
             return nullOf(QMetaType::QDateTime);
         if (AValue.typeId() == QMetaType::QString)
             return QVariant(ParseDateTime(AValue.toString()));
-        return QVariant(AValue.toDateTime());
+        // The drivers give a value without a zone as a local time, which is invalid in a gap of the zone
+        // though it keeps its reading; a date is the start of its day, whatever the zone does at midnight.
+        if (AValue.typeId() == QMetaType::QDate)
+            return QVariant(WallClock(AValue.toDate()));
+        return QVariant(WallClockOf(AValue.toDateTime()));
     case DT::dtUnknown: break;
     }
     return AValue;

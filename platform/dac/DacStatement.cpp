@@ -3,6 +3,8 @@
 #include "dac/DacFirebird.h"
 #include "dac/DacSQLiteCursor.h"
 
+#include "WallClock.h"
+
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -39,7 +41,9 @@ QMetaType::Type MetaTypeOf(DacDataType t)
     }
 }
 
-// A value as the driver takes it. SQLite keeps dates as text in the form its date functions read.
+// A value as the driver takes it. SQLite keeps dates as text in the form its date functions read. A
+// date-time is stored as the reading it shows, without a zone: the drivers take it in UTC, so that a
+// reading in a daylight-saving gap of the local zone is neither empty text nor bound as null.
 QVariant ToDriver(const DacParam& p, const QVariant& v, bool sqlite)
 {
     if (v.isNull())
@@ -49,13 +53,13 @@ QVariant ToDriver(const DacParam& p, const QVariant& v, bool sqlite)
     case QMetaType::Bool: return QVariant(x.toBool() ? 1 : 0);
     case QMetaType::QDate: return sqlite ? QVariant(x.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : x;
     case QMetaType::QTime: return sqlite ? QVariant(x.toTime().toString(QStringLiteral("hh:mm:ss"))) : x;
-    case QMetaType::QDateTime:
-        if (sqlite) {
-            const QDateTime d = x.toDateTime();
+    case QMetaType::QDateTime: {
+        const QDateTime d = WallClockOf(x.toDateTime());
+        if (sqlite)
             return QVariant(d.toString(d.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
                                                        : QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        }
-        return x;
+        return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDateTime));
+    }
     default: return x;
     }
 }

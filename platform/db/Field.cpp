@@ -3,6 +3,8 @@
 
 #include "db/DataSet.h"
 
+#include "WallClock.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
@@ -76,25 +78,26 @@ bool ParseBool(const QVariant& value, bool& out)
     return true;
 }
 
+// Date-times are readings without a zone (see WallClock.h).
 QDateTime ParseDateTime(const QString& text)
 {
     const QString t = text.trimmed();
-    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    QDateTime dt = WallClockFromIsoString(t);
     if (!dt.isValid())
-        dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        dt = WallClockFromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     if (!dt.isValid())
-        dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        dt = WallClockFromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
-        dt = QLocale().toDateTime(t, QLocale::ShortFormat);
+        dt = WallClockFromLocale(QLocale(), t, QLocale::ShortFormat);
     if (!dt.isValid()) {
         const QDate d = QDate::fromString(t, Qt::ISODate);
         if (d.isValid())
-            dt = d.startOfDay();
+            dt = WallClock(d);
     }
     if (!dt.isValid()) {
         const QDate d = QLocale().toDate(t, QLocale::ShortFormat);
         if (d.isValid())
-            dt = d.startOfDay();
+            dt = WallClock(d);
     }
     return dt;
 }
@@ -108,8 +111,9 @@ QTime ParseTime(const QString& text)
     return tm;
 }
 
-QString DateTimeText(const QDateTime& dt)
+QString DateTimeText(const QDateTime& value)
 {
+    const QDateTime dt = WallClockOf(value);
     return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                         : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
@@ -319,7 +323,7 @@ QString FormatDateTime(const QString& format, const QDateTime& value)
         i += n;
     }
     flush();
-    return value.toString(qt);
+    return WallClockOf(value).toString(qt);
 }
 
 // --- FieldDefList
@@ -578,11 +582,11 @@ QDateTime Field::AsDateTime() const
         return QDateTime();
     switch (v.typeId()) {
     case QMetaType::QDate:
-        return v.toDate().startOfDay();
+        return WallClock(v.toDate());
     case QMetaType::QTime:
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
+        return WallClock(QDate(1899, 12, 30), v.toTime());
     case QMetaType::QDateTime:
-        return v.toDateTime();
+        return WallClockOf(v.toDateTime());
     default: {
         const QDateTime dt = ParseDateTime(v.toString());
         if (!dt.isValid())
@@ -608,9 +612,9 @@ QString Field::FormatValue(const QVariant& v, const QString& format) const
         if (IsNumericType(FDataType))
             return FormatNumber(format, v.toDouble());
         if (v.typeId() == QMetaType::QDate)
-            return FormatDateTime(format, v.toDate().startOfDay());
+            return FormatDateTime(format, WallClock(v.toDate()));
         if (v.typeId() == QMetaType::QTime)
-            return FormatDateTime(format, QDateTime(QDate(1899, 12, 30), v.toTime()));
+            return FormatDateTime(format, WallClock(QDate(1899, 12, 30), v.toTime()));
         if (v.typeId() == QMetaType::QDateTime)
             return FormatDateTime(format, v.toDateTime());
     }
@@ -703,7 +707,8 @@ QVariant Field::ConvertValue(const QVariant& value) const
     case ftDate: {
         if (value.typeId() == QMetaType::QDate)
             return value;
-        const QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime() : ParseDateTime(value.toString());
+        const QDateTime dt =
+            value.typeId() == QMetaType::QDateTime ? WallClockOf(value.toDateTime()) : ParseDateTime(value.toString());
         if (!dt.isValid())
             ConvertError(value, FDataType, FFieldName);
         return dt.date();
@@ -724,10 +729,13 @@ QVariant Field::ConvertValue(const QVariant& value) const
     }
     case ftDateTime:
     case ftTimeStamp: {
-        if (value.typeId() == QMetaType::QDateTime)
-            return value;
+        // A field holds a reading: whatever zone a value came in, it is compared and shown as it reads.
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime dt = WallClockOf(value.toDateTime());
+            return dt.isValid() ? QVariant(dt) : value;
+        }
         if (value.typeId() == QMetaType::QDate)
-            return value.toDate().startOfDay();
+            return WallClock(value.toDate());
         const QDateTime dt = ParseDateTime(value.toString());
         if (!dt.isValid())
             ConvertError(value, FDataType, FFieldName);

@@ -12,6 +12,7 @@
 #include "settings/TalvexRepoSettings.h"
 #include "statements/kwDBCachedStmt.h"
 #include "zip/Zip.h"
+#include "WallClock.h"
 
 #include <zip.h>
 
@@ -497,7 +498,8 @@ TEST_F(RepositoryImpExp, AnImportThatNeverEndsLeavesAMarkThatNamesTheArchiveUnti
     }
     ASSERT_TRUE(ReadRepositoryImportMark(mark));
     EXPECT_EQ(mark.Archive, archive);
-    EXPECT_LE(qAbs(mark.Started.secsTo(QDateTime::currentDateTime())), 120);
+    // The mark holds the local clock's reading.
+    EXPECT_LE(qAbs(mark.Started.secsTo(WallClockOf(QDateTime::currentDateTime()))), 120);
     const QString text = RepositoryImportInterruptedText(mark);
     EXPECT_TRUE(text.contains(archive)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("did not end"))) << text.toStdString();

@@ -1,5 +1,6 @@
 // Fields: conversions on write, nulls, texts and formats, validation and the rules of writing.
 #include "DbFixtures.h"
+#include "WallClock.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"SmallintOutOfRange", TFieldType::ftSmallint, 0, 40000, QVariant()},
         ConvertCase{"ShortintOutOfRange", TFieldType::ftShortint, 0, 200, QVariant()},
         ConvertCase{"LongWordAboveInt", TFieldType::ftLongWord, 0, qlonglong(4000000000LL), qlonglong(4000000000LL)},
-        ConvertCase{"TimeStampFromDate", TFieldType::ftTimeStamp, 0, QDate(2024, 1, 2), QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
+        ConvertCase{"TimeStampFromDate", TFieldType::ftTimeStamp, 0, QDate(2024, 1, 2), WallClock(QDate(2024, 1, 2))},
         ConvertCase{"FixedCharCutToSize", TFieldType::ftFixedChar, 2, QStringLiteral("abc "), QStringLiteral("ab")},
         ConvertCase{"MemoNotCut", TFieldType::ftMemo, 2, QStringLiteral("abc"), QStringLiteral("abc")},
         ConvertCase{"WordNegative", TFieldType::ftWord, 0, -1, QVariant()},
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QDate(2024, 1, 2)},
         ConvertCase{"TimeFromText", TFieldType::ftTime, 0, QStringLiteral("13:45:10"), QTime(13, 45, 10)},
         ConvertCase{"DateTimeFromText", TFieldType::ftDateTime, 0, QStringLiteral("2024-01-02 03:04:05"),
-                    QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))},
+                    WallClock(QDate(2024, 1, 2), QTime(3, 4, 5))},
         ConvertCase{"BlobFromText", TFieldType::ftBlob, 0, QStringLiteral("ab"), QByteArray("ab")},
         ConvertCase{"GuidInvalid", TFieldType::ftGuid, 0, QStringLiteral("not a guid"), QVariant()}),
     [](const auto& info) { return std::string(info.param.Name); });

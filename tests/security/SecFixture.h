@@ -19,8 +19,14 @@
 
 #include "dac/DacStatement.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace talvex::test {
 
@@ -268,6 +274,162 @@ protected:
         return Scalar("SELECT COUNT(*) FROM PRODUSERLOG WHERE PRODUSERID = :U AND PRODUSEREVENT = :E", {AUser, AEvent})
             .toInt();
     }
+
+    // A client whose zone skips the hours of the log's clock now (a zone of the user's own): a login and the
+    // wrong passwords after it are all logged, so the limit of three locks the account.
+    void CheckTheLogInAZoneWithAGapNow()
+    {
+        WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+        Open();
+        AddUser("MAYER", SecPasswordHash("Secret#1"));
+        // The log's clock is the database's: a server's reading need not be UTC's.
+        const QDateTime clock = Bank->Connection().ClockUtc();
+        const ZoneScope zone(ZoneWithGapAt(clock));
+        ASSERT_FALSE(QDateTime(clock.date(), clock.time()).isValid()) << "the zone has no gap now";
+        TProdUsersKW u(Bank.get());
+        ASSERT_TRUE(u.IsValidUserPW("MAYER", "Secret#1", true, true));
+        u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
+        EXPECT_EQ(LogCount("MAYER", "I"), 1);
+        const QStringList shown = WrongPasswords(u, "MAYER", {"bad1", "bad2", "bad3"});
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_EQ(shown[0], "Password is not correct!\r\n\r\nRemaining tries 2");
+        EXPECT_EQ(shown[1], "Password is not correct!\r\n\r\nRemaining tries 1");
+        EXPECT_TRUE(shown[2].startsWith("Maximum allowed wrong password tries reached. (3)\r\n\r\nYour account is locked!"));
+        EXPECT_EQ(Terminated, 1);
+        EXPECT_TRUE(ReadUser("MAYER")->IsProdUserLocked());
+        EXPECT_EQ(LogCount("MAYER", "P"), 3);
+        // Every row is dated by the log's clock as it read, never by the local time it is not.
+        DacStatement s(&Bank->Connection());
+        s.SetSQL("SELECT PRODUSEREVENTDATE FROM PRODUSERLOG WHERE PRODUSERID = 'MAYER'");
+        s.Open();
+        for (; !s.Eof(); s.Next()) {
+            const QDateTime stored = s.Value(0).toDateTime();
+            EXPECT_TRUE(stored.isValid());
+            EXPECT_LE(std::abs(WallClock(clock.date(), clock.time()).secsTo(stored)), 300)
+                << stored.toString(Qt::ISODate).toStdString();
+        }
+    }
+
+    // The client's clock reads another day than the log's (its zone set far ahead or behind): a password
+    // expires by the log's clock, and a changed password's expiry is counted from the log's day.
+    void CheckExpiryByTheLogsClock()
+    {
+        Open();
+        AddUser("MAYER", SecPasswordHash("Secret#1"), 90);
+        // Twelve hours behind UTC and fourteen ahead the client's days differ: one of them is not the log's.
+        const QDate today = Bank->Connection().ClockUtc().date();
+        std::unique_ptr<ZoneScope> zone;
+        for (const char* z : {"UTC+12", "UTC-14"}) {
+            zone.reset();
+            zone = std::make_unique<ZoneScope>(z);
+            if (QDate::currentDate() != today)
+                break;
+        }
+        ASSERT_NE(QDate::currentDate(), today) << "the client's clock reads the log's day";
+        for (const auto& [days, expired] : std::vector<std::pair<int, bool>>{{-1, true}, {0, true}, {1, false}, {2, false}}) {
+            TProdUsersKW u(Bank.get());
+            u.ProdUserID = "X";
+            u.PWExpireInterval = 90;
+            u.PWExpireDate = WallClock(today.addDays(days));
+            EXPECT_EQ(u.IsPWExpired(), expired) << days;
+        }
+        const auto u = ReadUser("MAYER");
+        u->ChangePassword("Changed#2");
+        EXPECT_EQ(ReadUser("MAYER")->PWExpireDate.date(), today.addDays(90));
+        EXPECT_FALSE(ReadUser("MAYER")->IsPWExpired());
+    }
+
+#ifdef TALVEX_SECLOGIN_PROBE
+    struct ProbeRun
+    {
+        bool Accepted = false;
+        bool Ended = false;
+        QStringList Boxes;
+    };
+    // Clients of their own (processes), one per password, each check a password of AUser, all at once.
+    std::vector<ProbeRun> TryAtOnce(const QString& AUser, const QStringList& APasswords)
+    {
+        const QString go = Dir.filePath("go");
+        QFile::remove(go);
+        std::vector<std::unique_ptr<QProcess>> probes;
+        std::vector<QByteArray> out(APasswords.size());
+        for (const QString& password : APasswords) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p->setProcessEnvironment(env);
+            p->setProgram(TALVEX_SECLOGIN_PROBE);
+            p->setArguments({Dir.filePath("secapp"), AUser, password, go});
+            p->start();
+            probes.push_back(std::move(p));
+        }
+        // Every client has opened the database before any checks its password.
+        QDeadlineTimer deadline(120000);
+        for (size_t i = 0; i < probes.size(); ++i)
+            while (!out[i].contains("ready\n") && !deadline.hasExpired() && probes[i]->state() != QProcess::NotRunning) {
+                probes[i]->waitForReadyRead(50);
+                out[i] += probes[i]->readAllStandardOutput();
+            }
+        QFile flag(go);
+        EXPECT_TRUE(flag.open(QIODevice::WriteOnly));
+        flag.close();
+        std::vector<ProbeRun> runs;
+        for (size_t i = 0; i < probes.size(); ++i) {
+            EXPECT_TRUE(probes[i]->waitForFinished(120000));
+            out[i] += probes[i]->readAllStandardOutput();
+            EXPECT_EQ(probes[i]->exitCode(), 0) << out[i].toStdString() << probes[i]->readAllStandardError().toStdString();
+            ProbeRun run;
+            for (const QByteArray& line : out[i].split('\n')) {
+                const QString value = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(line.indexOf('=') + 1)));
+                if (line.startsWith("result="))
+                    run.Accepted = value == "1";
+                else if (line.startsWith("ended="))
+                    run.Ended = true;
+                else if (line.startsWith("box="))
+                    run.Boxes << value;
+            }
+            runs.push_back(run);
+        }
+        return runs;
+    }
+
+    // Eight clients guess at once at the last try (four of five wrong passwords are logged), one of them
+    // with the right password: one guess is judged, wrong or right; a wrong one locks the account, after
+    // which every other guess is refused unjudged, and the right password too.
+    void CheckParallelGuessesAtTheLastTry()
+    {
+        WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 5; });
+        Open();
+        AddUser("MAYER", SecPasswordHash("Secret#1"));
+        const QDateTime clock = Bank->Connection().ClockUtc();
+        for (int i = 0; i < 4; ++i)
+            Exec("INSERT INTO PRODUSERLOG (PRODUSERID, PRODUSEREVENTDATE, PRODUSEREVENT, PRODUSEREVENTTEXT) VALUES "
+                 "('MAYER', :D, 'P', 'Wrong PW! earlier')",
+                 {clock.addSecs(i - 60)});
+        QStringList passwords;
+        for (int i = 0; i < 8; ++i)
+            passwords << (i == 5 ? QStringLiteral("Secret#1") : QStringLiteral("bad%1").arg(i));
+        const std::vector<ProbeRun> runs = TryAtOnce("MAYER", passwords);
+        int accepted = 0, limits = 0, refused = 0;
+        for (const ProbeRun& run : runs) {
+            accepted += run.Accepted;
+            for (const QString& box : run.Boxes) {
+                limits += box.startsWith("Maximum allowed wrong password tries reached. (5)\r\n\r\nYour account is locked!");
+                refused += box == SecLockedMessage();
+            }
+        }
+        EXPECT_EQ(LogCount("MAYER", "P"), 5) << "wrong passwords judged at the last try";
+        EXPECT_EQ(limits, 1);
+        EXPECT_LE(accepted, 1);
+        EXPECT_EQ(refused, 7 - accepted);
+        EXPECT_TRUE(ReadUser("MAYER")->IsProdUserLocked());
+        ScriptedMessageBoxes boxes{mrOk};
+        TProdUsersKW u(Bank.get());
+        EXPECT_FALSE(u.IsValidUserPW("MAYER", "Secret#1", true, true));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, SecLockedMessage());
+    }
+#endif
 
     QTemporaryDir Dir;
     SecTestPool Pool;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the security tests: the cheapest password-hash cost for the whole run, a way to read
-// the message of a raised error, and a time zone of the process's own.
+// the message of a raised error, and a time zone of the process's own (ZoneScope.h).
+#include "ZoneScope.h"
 #include "kwSecPassword.h"
 
 #include "UserNamespace.h"
@@ -20,32 +21,6 @@ class SecCheapHashes : public ::testing::Environment
 {
 public:
     void SetUp() override { SecSetPasswordCost(SecMinimalPasswordCost()); }
-};
-
-// The process's local time zone for a while, as a client in another zone has it (a POSIX zone text:
-// "UTC-9" reads nine hours ahead of UTC).
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char* AZone) : FOld(qgetenv("TZ")), FHad(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", AZone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (FHad)
-            qputenv("TZ", FOld);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ZoneScope(const ZoneScope&) = delete;
-    ZoneScope& operator=(const ZoneScope&) = delete;
-
-private:
-    QByteArray FOld;
-    bool FHad;
 };
 
 // The process as it would run in a user namespace of its own (unshare --map-user=1001): the map of its user

@@ -201,7 +201,8 @@ TEST_F(SecLogin, LockedAndExpiredAccountsInTheDialog)
     EXPECT_TRUE(Login.Execute());
     EXPECT_EQ(step, 1);
     EXPECT_EQ(boxes.Shown()[0].Text, "Your password has expired! Please define a new password.");
-    EXPECT_EQ(Bank->ProdUser()->PWExpireDate.date(), QDate::currentDate().addDays(90));
+    // Counted from the database's day, not the client's.
+    EXPECT_EQ(Bank->ProdUser()->PWExpireDate.date(), Bank->Connection().ClockUtc().date().addDays(90));
     EXPECT_EQ(LogCount("OLD", "F"), 1);
 }
 
@@ -264,16 +265,16 @@ TEST_F(SecLogin, InternalsWrongPasswordsInTheDialogCount)
     EXPECT_EQ(Terminated, 1);
 }
 
-// At the limit the lock cannot be written (another transaction holds the user's row; a trigger stands in for
-// it): the error is shown, the dialog closes all the same and the program ends, and no "Account is locked" is
-// logged for a lock that does not hold.
+// At the limit the lock cannot be written (the database refuses it; a trigger on the lock's value stands in
+// for that): the error is shown, the dialog closes all the same and the program ends, and no "Account is
+// locked" is logged for a lock that does not hold.
 TEST_F(SecLogin, ALockThatCannotBeWrittenStillEndsTheLogin)
 {
     UseSettings("MLOG", 3);
     Open();
     AddUser("MAYER", SecPasswordHash("Secret#1"));
-    Exec("CREATE TRIGGER ROW_HELD BEFORE UPDATE ON PRODUSERS BEGIN SELECT RAISE(ABORT, 'lock conflict on no wait "
-         "transaction'); END");
+    Exec("CREATE TRIGGER ROW_HELD BEFORE UPDATE ON PRODUSERS WHEN NEW.PWEXPIREINTERVAL = -1 BEGIN SELECT "
+         "RAISE(ABORT, 'lock conflict on no wait transaction'); END");
     ScriptedMessageBoxes boxes{mrOk, mrOk, mrOk, mrOk};
     int tries = 0;
     bool closed = false;

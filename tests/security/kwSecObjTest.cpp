@@ -95,7 +95,7 @@ TEST_F(SecObj, TypedAccessorsWriteAndReadTheRows)
 {
     Open();
     TObjectPoolLink_kwSec_SEC& link = Link();
-    const QDateTime expire(QDate(2031, 5, 17), QTime(8, 30));
+    const QDateTime expire = WallClock(QDate(2031, 5, 17), QTime(8, 30));
 
     auto user = link.ProdUsersKWCreate();
     user->SetProdUserID("MAYER");

@@ -186,7 +186,7 @@ TEST_F(SecUsers, WrongPasswordsLockTheAccountAtTheLimit)
     EXPECT_TRUE(r.IsPWExpired());
     EXPECT_EQ(r.PWExpireInterval, -1);
     EXPECT_EQ(r.PWCanExpire, "Y");
-    EXPECT_EQ(r.PWExpireDate.date(), QDate::currentDate().addMonths(-36));
+    EXPECT_EQ(r.PWExpireDate.date(), Bank->Connection().ClockUtc().date().addMonths(-36));
 }
 
 TEST_F(SecUsers, OnlyWrongPasswordsSinceTheLastLoginCount)
@@ -342,10 +342,68 @@ TEST_F(SecUsers, AWrongPasswordThatCannotBeRecordedEndsTheLogin)
     EXPECT_EQ(LogCount("MAYER", "P"), 0);
 }
 
+// The log's clock reads an hour that the client's zone skips (as the zone the user set has it): the rows are
+// written all the same, so the wrong passwords are counted and the limit locks the account.
+TEST_F(SecUsers, TheLogIsWrittenWhenTheClientsZoneSkipsTheHourOfTheLogsClock)
+{
+    CheckTheLogInAZoneWithAGapNow();
+}
+
+TEST_F(SecUsers, PasswordsExpireByTheLogsClockNotTheClients)
+{
+    CheckExpiryByTheLogsClock();
+}
+
+// An object read before another client wrote the row writes only the columns it changes: a password change
+// keeps a lock written since, and a lock keeps a password changed since.
+TEST_F(SecUsers, TheLockAndAPasswordChangeKeepWhatTheOtherWrote)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"), 90);
+    AddUser("KRAUS", SecPasswordHash("Secret#1"), 90);
+    const auto stale = ReadUser("MAYER");
+    ReadUser("MAYER")->LockProdUser();
+    stale->ChangePassword("Changed#2");
+    EXPECT_TRUE(ReadUser("MAYER")->IsProdUserLocked());
+    EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Changed#2"));
+    const auto before = ReadUser("KRAUS");
+    ReadUser("KRAUS")->ChangePassword("Changed#2");
+    before->LockProdUser();
+    EXPECT_TRUE(ReadUser("KRAUS")->IsProdUserLocked());
+    EXPECT_TRUE(ReadUser("KRAUS")->PasswordMatches("Changed#2"));
+    EXPECT_EQ(ReadUser("KRAUS")->Lastname, "Smith");
+}
+
+// Clients of their own guessing at once at the last try get no more guesses than one.
+TEST_F(SecUsers, ParallelGuessesAtTheLastTryAreJudgedOnce)
+{
+    CheckParallelGuessesAtTheLastTry();
+}
+
+// Another transaction holds the user's row (a trigger stands in for it): the try cannot be claimed, so the
+// password is not judged, right or wrong, and the login ends.
+TEST_F(SecUsers, ATryThatCannotBeClaimedIsNotJudgedAndEndsTheLogin)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    Exec("CREATE TRIGGER ROW_HELD BEFORE UPDATE ON PRODUSERS BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
+    for (const char* password : {"bad", "Secret#1"}) {
+        TProdUsersKW u(Bank.get());
+        ScriptedMessageBoxes boxes{mrOk};
+        EXPECT_FALSE(u.IsValidUserPW("MAYER", password, true, true)) << password;
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("The login could not be recorded in the user event log!"));
+        EXPECT_TRUE(u.LoginEnded());
+    }
+    EXPECT_EQ(Terminated, 2);
+    EXPECT_EQ(LogCount("MAYER", "P"), 0);
+}
+
 TEST_F(SecUsers, ExpiryAndLock)
 {
     Open();
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime today = WallClock(Bank->Connection().ClockUtc().date());
     struct Case
     {
         QDateTime expire;
@@ -374,7 +432,7 @@ TEST_F(SecUsers, ChangingThePasswordMovesTheExpiry)
     AddUser("MAYER", SecPasswordHash("Secret#1"), 90);
     AddUser("NOEXP", SecPasswordHash("Secret#1"), 0, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     for (const auto& [id, expected] : std::vector<std::pair<QString, QDate>>{
-             {"MAYER", QDate::currentDate().addDays(90)}, {"NOEXP", QDate()}}) {
+             {"MAYER", Bank->Connection().ClockUtc().date().addDays(90)}, {"NOEXP", QDate()}}) {
         TProdUsersKW u(Bank.get());
         u.ProdUserID = id;
         ASSERT_TRUE(u.DBReadByKey());

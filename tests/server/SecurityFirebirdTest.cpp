@@ -124,4 +124,22 @@ TEST_F(SecurityOnFirebird, ALoginDatedAheadHidesNoWrongPassword)
     EXPECT_TRUE(ReadUser("MAYER")->IsProdUserLocked());
 }
 
+// The client's zone skips the hour of the server's clock: the log is written all the same and the limit locks.
+TEST_F(SecurityOnFirebird, TheLogIsWrittenWhenTheClientsZoneSkipsTheHourOfTheServersClock)
+{
+    CheckTheLogInAZoneWithAGapNow();
+}
+
+TEST_F(SecurityOnFirebird, PasswordsExpireByTheServersClockNotTheClients)
+{
+    CheckExpiryByTheLogsClock();
+}
+
+// Clients of their own guessing at once at the last try wait for each other's claim of the user's row (a
+// Firebird update conflict makes them claim it again): no more guesses than one are judged.
+TEST_F(SecurityOnFirebird, ParallelGuessesAtTheLastTryAreJudgedOnce)
+{
+    CheckParallelGuessesAtTheLastTry();
+}
+
 } // namespace

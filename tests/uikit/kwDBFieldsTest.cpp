@@ -9,6 +9,7 @@
 #include "kwQryCtr.h"
 #include "schemabank/kwSchBankFieldOps.h"
 #include "schemabank/kwSchBankRelatLink.h"
+#include "WallClock.h"
 
 #include <QDialog>
 #include <QDir>
@@ -425,12 +426,12 @@ TEST_P(FieldDateKeysTest, NumericPadPlusAndMinusStepTheDate)
         Qt::KeyboardModifiers Mods;
         QDateTime After; // invalid: unchanged
     } cases[] = {
-        {"P_DATE", {}, Qt::Key_Plus, Qt::KeypadModifier, today.startOfDay()},
-        {"P_DATE", {}, Qt::Key_Minus, Qt::KeypadModifier, today.startOfDay()},
-        {"P_DATE", QDate(2024, 2, 28).startOfDay(), Qt::Key_Plus, Qt::KeypadModifier, QDate(2024, 2, 29).startOfDay()},
-        {"P_DATE", QDate(2024, 3, 1).startOfDay(), Qt::Key_Minus, Qt::KeypadModifier, QDate(2024, 2, 29).startOfDay()},
-        {"P_STAMP", QDateTime(QDate(2024, 3, 5), QTime(14, 30)), Qt::Key_Plus, Qt::KeypadModifier,
-         QDateTime(QDate(2024, 3, 6), QTime(14, 30))},
+        {"P_DATE", {}, Qt::Key_Plus, Qt::KeypadModifier, WallClock(today)},
+        {"P_DATE", {}, Qt::Key_Minus, Qt::KeypadModifier, WallClock(today)},
+        {"P_DATE", WallClock(QDate(2024, 2, 28)), Qt::Key_Plus, Qt::KeypadModifier, WallClock(QDate(2024, 2, 29))},
+        {"P_DATE", WallClock(QDate(2024, 3, 1)), Qt::Key_Minus, Qt::KeypadModifier, WallClock(QDate(2024, 2, 29))},
+        {"P_STAMP", WallClock(QDate(2024, 3, 5), QTime(14, 30)), Qt::Key_Plus, Qt::KeypadModifier,
+         WallClock(QDate(2024, 3, 6), QTime(14, 30))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Column) + " " + c.Before.toString(Qt::ISODate).toStdString());

@@ -6,6 +6,7 @@
 #include "schemabank/kwSchBankFieldOps.h"
 #include "schemabank/kwSchBankRelatLink.h"
 #include "stdcontrols/kwStdCtrEditButton.h"
+#include "WallClock.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -394,7 +395,7 @@ void TCustomDBDateEditKW::DataChange()
         if (FFocused && FDataLink.CanModify()) {
             QDateTime v = f->IsNull() ? QDateTime() : f->AsDateTime();
             if (v.isValid() && !TimeAllowed())
-                v = QDateTime(v.date(), QTime(0, 0));
+                v = WallClock(v.date());
             if (FormatDate(v) != text() || !v.isValid())
                 SetDate(v);
         } else if (f->DisplayText() != text()) {

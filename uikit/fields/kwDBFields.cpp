@@ -10,6 +10,7 @@
 #include "kwDBCtrNav.h"
 #include "schemabank/kwSchBankFieldOps.h"
 #include "stdcontrols/kwStdCtrEditButton.h"
+#include "WallClock.h"
 #include "utils/kwError.h"
 
 #include <QAbstractItemView>
@@ -771,7 +772,7 @@ void TCustomDBFieldKW::HandleDateKeys(QKeyEvent& e, bool& AHandled)
             return;
         QDateTime value;
         if (Text().trimmed().isEmpty() || f->IsNull())
-            value = QDate::currentDate().startOfDay();
+            value = WallClock(QDate::currentDate());
         else
             value = f->AsDateTime().addDays(e.key() == Qt::Key_Plus ? 1 : -1);
         f->SetAsDateTime(value);

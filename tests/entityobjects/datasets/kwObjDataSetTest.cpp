@@ -10,6 +10,7 @@
 #include "../MetaDataSetTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "ZoneScope.h"
 #include "datasets/kwObjDataSet.h"
 #include "schemabank/kwSchBankFieldOps.h"
 #include "schemabank/kwSchBankFields.h"
@@ -312,11 +313,40 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"P_AMOUNT", TFieldType::ftFloat, 12.5, 12.5},
         ValueCase{"P_ID", TFieldType::ftInteger, 77, 77, true},
         ValueCase{"P_BIG", TFieldType::ftLargeint, qlonglong(5000000000LL), qlonglong(5000000000LL)},
-        ValueCase{"P_DATE", TFieldType::ftDate, kDay, QDateTime(kDay, QTime(0, 0))},
-        ValueCase{"P_TIME", TFieldType::ftTime, kTime, QDateTime(QDate(1899, 12, 30), kTime)},
-        ValueCase{"P_STAMP", TFieldType::ftDateTime, QDateTime(kDay, kTime), QDateTime(kDay, kTime)},
+        ValueCase{"P_DATE", TFieldType::ftDate, kDay, WallClock(kDay)},
+        ValueCase{"P_TIME", TFieldType::ftTime, kTime, WallClock(QDate(1899, 12, 30), kTime)},
+        ValueCase{"P_STAMP", TFieldType::ftDateTime, WallClock(kDay, kTime), WallClock(kDay, kTime)},
         ValueCase{"P_NOTE", TFieldType::ftMemo, QStringLiteral("long\ntext"), QStringLiteral("long\ntext")},
         ValueCase{"P_DATA", TFieldType::ftBlob, QByteArray("\x01\x00\xff", 3), QByteArray("\x01\x00\xff", 3)}));
+
+// A date-time of an object shows in its field as the reading it holds, also one that the local zone skips
+// or has twice, and a reading written through the field reaches the object unchanged.
+TEST_F(EntityDataSet, DateTimesInOddHoursOfTheLocalZoneShowAndStoreTheirReadings)
+{
+    db::Field& stamp = F("P_STAMP");
+    db::Field& day = F("P_DATE");
+    TAttributeLinkObjKW* a = A(*List.GetEntityObj(0), "P_STAMP");
+    TAttributeLinkObjKW* d = A(*List.GetEntityObj(0), "P_DATE");
+    for (const ZoneReading& r : OddZoneReadings()) {
+        SCOPED_TRACE(r.Name);
+        const ZoneScope zone(r.Zone);
+        const TDateTime stored = S_QDateTimeToDateTime(WallClock(r.Date, r.Time));
+        a->SetAsDateTime(stored);
+        d->SetAsDateTime(S_QDateTimeToDateTime(WallClock(r.Date)));
+        Ds.First();
+        ASSERT_TRUE(stamp.AsDateTime().isValid());
+        EXPECT_EQ(stamp.AsDateTime().date(), r.Date);
+        EXPECT_EQ(stamp.AsDateTime().time(), r.Time);
+        EXPECT_EQ(day.Value().toDate(), r.Date);
+        a->SetIsNull(true);
+        Ds.Edit();
+        stamp.SetValue(QDateTime(r.Date, r.Time));
+        day.SetValue(r.Date);
+        Ds.Post();
+        EXPECT_DOUBLE_EQ(a->AsDateTime(), stored);
+        EXPECT_DOUBLE_EQ(d->AsDateTime(), double(S_DateTimeEpoch().daysTo(r.Date)));
+    }
+}
 
 // Persistent fields decide the field types; they find their attributes by name, in any order.
 TEST(EntityDataSetFields, PersistentFieldTypesConvertOrRefuse)

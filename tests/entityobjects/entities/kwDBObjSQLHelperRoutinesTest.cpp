@@ -1,6 +1,9 @@
 #include "../EntityDbFixture.h"
 #include "statements/kwDBCachedStmt.h"
 #include "entities/kwDBObjSQLHelperRoutines.h"
+#include "ZoneScope.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,51 @@ TEST_P(DBRoutines, InsertedValuesOfEveryTypeReadBack)
                 EXPECT_EQ(g->AsBlobObj()->Bytes(), w->AsBlobObj()->Bytes());
             else
                 EXPECT_EQ(g->AsVariant(), w->AsVariant());
+        }
+    }
+}
+
+// The value that the user event log writes (a UTC reading) and any other stored date-time go to the column as
+// the reading they hold, in the column's text form, and read back unchanged: also a reading that the local
+// zone skips or has twice, by the single write and by the array statements alike.
+TEST_P(DBRoutines, DateTimesInOddHoursOfTheLocalZoneAreStoredAsTheirReadings)
+{
+    for (const ZoneReading& r : OddZoneReadings()) {
+        SCOPED_TRACE(r.Name);
+        const ZoneScope zone(r.Zone);
+        Exec("DELETE FROM PARENT");
+        const TDateTime stored = S_QDateTimeToDateTime(WallClock(r.Date, r.Time));
+        for (int id : {1, 2}) {
+            TParentObj p;
+            SetParent(p, id, "odd");
+            A(p, "P_STAMP")->SetAsDateTime(stored);
+            A(p, "P_DATE")->SetAsDateTime(std::floor(stored));
+            if (id == 1) {
+                H::DBWrite(p, M::objdbInsert);
+            } else {
+                TDBArrayStmtsForEntObjKW set(nullptr, 10, 10);
+                set.DBWriteDirect(p, M::objdbInsert);
+            }
+        }
+        // The column's text: SQLite's own form; the SQLite ODBC driver writes the milliseconds always.
+        const bool msecs = r.Time.msec() || GetParam() == Driver::ODBC;
+        const QString text = r.Date.toString(Qt::ISODate) + u' ' +
+                             r.Time.toString(msecs ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
+        EXPECT_EQ(Rows("SELECT CAST(P_STAMP AS TEXT) FROM PARENT ORDER BY P_ID"), text + u',' + text);
+        EXPECT_EQ(Rows("SELECT CAST(P_DATE AS TEXT) FROM PARENT ORDER BY P_ID"),
+                  r.Date.toString(Qt::ISODate) + u',' + r.Date.toString(Qt::ISODate));
+        for (int id : {1, 2}) {
+            TParentObj back;
+            A(back, "P_ID")->SetAsInteger(id);
+            H::DBRead(back);
+            ASSERT_TRUE(back.Found());
+            EXPECT_DOUBLE_EQ(A(back, "P_STAMP")->AsDateTime(), stored) << id;
+            EXPECT_DOUBLE_EQ(A(back, "P_DATE")->AsDateTime(), std::floor(stored)) << id;
+            // The text leaves out the time of day at midnight.
+            EXPECT_EQ(A(back, "P_STAMP")->AsText(),
+                      r.Time == QTime(0, 0) ? r.Date.toString(Qt::ISODate)
+                                            : r.Date.toString(Qt::ISODate) + u' ' + r.Time.toString(QStringLiteral("HH:mm:ss")))
+                << id;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "../ApplFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "WallClock.h"
 #include "stdcontrols/kwStdCtrDateEdit.h"
 #include "utils/kwError.h"
 
@@ -26,7 +27,8 @@ const QLocale Swedish(QLocale::Swedish, QLocale::Sweden);    // yyyy-MM-dd
 const TRequiredFieldsKW MonthDay{R::rfMonthKW, R::rfDayKW};
 const TRequiredFieldsKW All{R::rfYearKW, R::rfMonthKW, R::rfDayKW};
 
-QDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, n, s)); }
+// The controls give readings without a zone (see WallClock.h).
+QDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0) { return WallClock(QDate(y, m, d), QTime(h, n, s)); }
 
 // --- free helpers ---
 
@@ -114,7 +116,7 @@ TEST_P(DateParseTest, TypedTextGivesTheDateOrIsRefused)
     const QDate today = QDate::currentDate();
     const QDateTime expected =
         c.NoDate ? QDateTime()
-                 : QDateTime(QDate(c.Y ? c.Y : today.year(), c.M ? c.M : today.month(), c.D ? c.D : today.day()),
+                 : WallClock(QDate(c.Y ? c.Y : today.year(), c.M ? c.M : today.month(), c.D ? c.D : today.day()),
                              QTime(c.H, c.N, c.S));
     EXPECT_EQ(edit.Date(), expected);
     EXPECT_EQ(edit.text(), c.NoDate ? QString() : edit.FormatDate(expected));
@@ -193,7 +195,7 @@ TEST(DateParseTest, OnGetDateMayReplaceTheText)
     edit.SetEpoch(1976);
     edit.OnGetDate = [](TCustomDateEditKW&, QString& value) { value.replace(QLatin1String("heute"), QLatin1String(".")); };
     edit.setText(QStringLiteral("heute"));
-    EXPECT_EQ(edit.Date(), QDate::currentDate().startOfDay());
+    EXPECT_EQ(edit.Date(), WallClock(QDate::currentDate()));
     edit.setText(QStringLiteral("3.4.05"));
     EXPECT_EQ(edit.Date(), At(2005, 4, 3));
 }
@@ -364,7 +366,7 @@ TEST_P(DateStepTest, StepsTheDate)
     case Step::UpDownPrev: edit->UpDown()->Arrow(TUDBtnType::btPrev)->click(); break;
     }
     const QDateTime expected =
-        c.Expected.isValid() ? c.Expected : QDate::currentDate().addDays(c.DaysFromToday).startOfDay();
+        c.Expected.isValid() ? c.Expected : WallClock(QDate::currentDate().addDays(c.DaysFromToday));
     EXPECT_EQ(edit->Date(), expected);
     EXPECT_TRUE(edit->hasFocus());
 }
@@ -640,7 +642,7 @@ TEST_P(DateTimeDialogPopupTest, OkTakesTheDialogsValueCancelKeepsTheDate)
         if (!dlg)
             return int(QDialog::Rejected);
         EXPECT_TRUE(edit->PopupActive());
-        EXPECT_EQ(dlg->DateTime(), c.Start.isValid() ? c.Start : QDate::currentDate().startOfDay());
+        EXPECT_EQ(dlg->DateTime(), c.Start.isValid() ? c.Start : WallClock(QDate::currentDate()));
         EXPECT_EQ(dlg->TimeFormat(), TDateEditTimeFormatKW::detfHourMinute);
         EXPECT_EQ(dlg->edTime->displayFormat(), QStringLiteral("HH:mm"));
         EXPECT_EQ(dlg->Flat(), !c.Ctl3D);

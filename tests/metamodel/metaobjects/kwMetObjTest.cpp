@@ -1,6 +1,7 @@
 // The meta objects and the meta model built in memory.
 #include "../MetaTestModel.h"
 #include "TestSupport.h"
+#include "WallClock.h"
 #include "metaobjects/kwMetObjSortSeek.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ TEST(Domain, ClassificationBoundsAndPictures)
     date->FStyle = TDomainKW_Style::DomainKW_Style_DateTime;
     EXPECT_EQ(date->DomType(), TDomainKW_Type::DomainKW_Type_DateTime);
     EXPECT_EQ(date->FieldType(), TFieldType::ftDateTime);
-    EXPECT_EQ(date->HighestValuePossible(true).toDateTime(), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
+    EXPECT_EQ(date->HighestValuePossible(true).toDateTime(), WallClock(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
 
     TestDomain* f = m.Dom(QStringLiteral("F"), ST::DomainKW_SubType_Decimal, 5, 2);
     EXPECT_DOUBLE_EQ(f->LowestValuePossible(true).toDouble(), -999.99);
