@@ -298,3 +298,6 @@ private:
 void ShowDiagramPreview(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent, const QString& ACaption = {});
 // A printer for the diagram: the default printer when one is installed, else a PDF printer.
 std::unique_ptr<QPrinter> CreateDiagramPrinter();
+// Prints the diagram on APrinter. A PDF printer without a file first asks for one (the dialog starts where the
+// last PDF print went); false when the user cancels that question.
+bool PrintDiagramAskingForFile(const TTMS_ER_DiagramKW& ADiagram, QPrinter& APrinter, QWidget* AParent);

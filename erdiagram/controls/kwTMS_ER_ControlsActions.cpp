@@ -242,10 +242,10 @@ public:
 
 // The file the user picks in the dialog of ARequest, which starts in the folder last used for files of AKind;
 // the folder of a picked file is the next start.
-QString AskForFile(TTMS_ER_DiagramViewKW& v, TTMS_ER_FileDialogRequestKW& ARequest, const QString& AKind)
+QString AskForFile(QWidget* AParent, TTMS_ER_FileDialogRequestKW& ARequest, const QString& AKind)
 {
     ARequest.Directory = S_LastUsedFolder(AKind);
-    const QString file = DiagramFileDialogHook()(v.window(), ARequest);
+    const QString file = DiagramFileDialogHook()(AParent, ARequest);
     if (!file.isEmpty())
         S_RememberUsedFolder(AKind, file);
     return file;
@@ -257,7 +257,7 @@ void OpenDiagram(TTMS_ER_DiagramViewKW& v)
 {
     TTMS_ER_FileDialogRequestKW r{
         false, QStringLiteral("Open Diagram"), QStringLiteral("Diagram files (*.dgr)"), {}, 0};
-    const QString file = AskForFile(v, r, DiagramFiles);
+    const QString file = AskForFile(v.window(), r, DiagramFiles);
     if (!file.isEmpty())
         v.Diagram()->LoadFromFile(QFileInfo(file).absoluteFilePath());
 }
@@ -266,7 +266,7 @@ void SaveDiagram(TTMS_ER_DiagramViewKW& v)
 {
     TTMS_ER_FileDialogRequestKW r{true, QStringLiteral("Save Diagram"), QStringLiteral("Diagram files (*.dgr)"),
                                   QStringLiteral("dgr"), 0};
-    const QString file = AskForFile(v, r, DiagramFiles);
+    const QString file = AskForFile(v.window(), r, DiagramFiles);
     if (!file.isEmpty()) {
         v.Diagram()->SaveToFile(file);
         v.Diagram()->SetModified(false);
@@ -277,7 +277,7 @@ void ImportDiagram(TTMS_ER_DiagramViewKW& v)
 {
     TTMS_ER_FileDialogRequestKW r{
         false, QStringLiteral("Import Diagram Data"), QStringLiteral("Data files (*.dat);;Any files (*)"), {}, 0};
-    const QString file = AskForFile(v, r, QStringLiteral("ERDiagramData"));
+    const QString file = AskForFile(v.window(), r, QStringLiteral("ERDiagramData"));
     if (!file.isEmpty())
         v.Diagram()->Import(QFileInfo(file).absoluteFilePath());
 }
@@ -289,7 +289,7 @@ void ExportDiagram(TTMS_ER_DiagramViewKW& v)
                                   QStringLiteral("PNG Images (*.png);;SVG Images (*.svg);;Bitmap Files (*.bmp)"),
                                   {},
                                   0};
-    const QString file = AskForFile(v, r, QStringLiteral("ERDiagramImage"));
+    const QString file = AskForFile(v.window(), r, QStringLiteral("ERDiagramImage"));
     if (!file.isEmpty())
         ExportDiagramToFile(*v.Diagram(), ExportFileNameForFilter(file, r.FilterIndex));
 }
@@ -297,20 +297,29 @@ void ExportDiagram(TTMS_ER_DiagramViewKW& v)
 void PrintFromView(TTMS_ER_DiagramViewKW& v)
 {
     std::unique_ptr<QPrinter> printer = CreateDiagramPrinter();
-    if (!TTMS_ER_PrintFrmKW::PrintExecute(*v.Diagram(), *printer, v.window()))
-        return;
-    if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
-        TTMS_ER_FileDialogRequestKW r{true, QStringLiteral("Print to PDF File"), QStringLiteral("PDF files (*.pdf)"),
-                                      QStringLiteral("pdf"), 0};
-        const QString file = AskForFile(v, r, QStringLiteral("ERDiagramPdf"));
-        if (file.isEmpty())
-            return;
-        printer->setOutputFileName(file);
-    }
-    PrintDiagram(*v.Diagram(), *printer);
+    if (TTMS_ER_PrintFrmKW::PrintExecute(*v.Diagram(), *printer, v.window()))
+        PrintDiagramAskingForFile(*v.Diagram(), *printer, v.window());
 }
 
 } // namespace
+
+bool PrintDiagramAskingForFile(const TTMS_ER_DiagramKW& ADiagram, QPrinter& APrinter, QWidget* AParent)
+{
+    if (APrinter.outputFormat() != QPrinter::PdfFormat || !APrinter.outputFileName().isEmpty()) {
+        PrintDiagram(ADiagram, APrinter);
+        return true;
+    }
+    TTMS_ER_FileDialogRequestKW r{true, QStringLiteral("Print to PDF File"), QStringLiteral("PDF files (*.pdf)"),
+                                  QStringLiteral("pdf"), 0};
+    const QString file = AskForFile(AParent, r, QStringLiteral("ERDiagramPdf"));
+    if (file.isEmpty())
+        return false;
+    APrinter.setOutputFileName(file);
+    PrintDiagram(ADiagram, APrinter);
+    // A printer kept for further prints (the preview's) asks again next time rather than overwrite this file.
+    APrinter.setOutputFileName({});
+    return true;
+}
 
 void RegisterStandardDiagramActions()
 {

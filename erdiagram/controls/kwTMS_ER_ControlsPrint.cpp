@@ -473,7 +473,7 @@ TTMS_ER_PreviewFrmKW::TTMS_ER_PreviewFrmKW(TTMS_ER_DiagramKW& ADiagram, QWidget*
     print->setToolTip(QStringLiteral("Print"));
     connect(print, &QAction::triggered, this, [this] {
         if (TTMS_ER_PrintFrmKW::PrintExecute(FDiagram, *FPrinter, this))
-            PrintDiagram(FDiagram, *FPrinter);
+            PrintDiagramAskingForFile(FDiagram, *FPrinter, this);
     });
     QAction* setup = bar->addAction(S_ThemeIcon(QStringLiteral("document-page-setup")), QStringLiteral("Page Setup"));
     setup->setObjectName(QStringLiteral("acPageSetup"));

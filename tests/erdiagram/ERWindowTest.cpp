@@ -289,6 +289,36 @@ TEST(ERActionTest, ExportNamesTakeTheFilterExtension)
     EXPECT_EQ(ExportFileNameForFilter("/tmp/a", 2), "/tmp/a.bmp");
 }
 
+// Answers the diagrammer's file dialogs with Answer and records what each was asked, for as long as it lives.
+class TAnsweredFileDialogs
+{
+public:
+    std::vector<TTMS_ER_FileDialogRequestKW> Shown;
+    QString Answer;
+    TAnsweredFileDialogs() : FKept(DiagramFileDialogHook())
+    {
+        DiagramFileDialogHook() = [this](QWidget*, TTMS_ER_FileDialogRequestKW& r) {
+            Shown.push_back(r);
+            return Answer;
+        };
+    }
+    ~TAnsweredFileDialogs() { DiagramFileDialogHook() = FKept; }
+    TAnsweredFileDialogs(const TAnsweredFileDialogs&) = delete;
+    TAnsweredFileDialogs& operator=(const TAnsweredFileDialogs&) = delete;
+
+private:
+    TTMS_ER_FileDialogHookKW FKept;
+};
+
+// The print dialog the next action opens is taken as it is (no printer here, so a PDF file).
+void AcceptTheNextPrintDialog()
+{
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->accept();
+    });
+}
+
 // Each file dialog of the diagrammer starts where the user took a file of its kind from last; the first one
 // in the documents folder (or home), never in the program's folder.
 TEST(ERActionTest, FileDialogsStartInTheFolderUsedLastForTheirKind)
@@ -305,20 +335,7 @@ TEST(ERActionTest, FileDialogsStartInTheFolderUsedLastForTheirKind)
     ASSERT_NE(QFileInfo(first).canonicalFilePath(),
               QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
 
-    std::vector<TTMS_ER_FileDialogRequestKW> shown;
-    QString answer;
-    const TTMS_ER_FileDialogHookKW kept = DiagramFileDialogHook();
-    DiagramFileDialogHook() = [&](QWidget*, TTMS_ER_FileDialogRequestKW& r) {
-        shown.push_back(r);
-        return answer;
-    };
-    // The print dialog before the PDF file's: taken as it is (no printer here, so a PDF file).
-    const auto acceptPrintDialog = [] {
-        QTimer::singleShot(0, [] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                d->accept();
-        });
-    };
+    TAnsweredFileDialogs dialogs;
     struct TStep
     {
         const char* Action;
@@ -337,16 +354,15 @@ TEST(ERActionTest, FileDialogsStartInTheFolderUsedLastForTheirKind)
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(std::string(step.Action) + " " + step.File.toStdString());
-        answer = step.File;
+        dialogs.Answer = step.File;
         if (QLatin1String(step.Action) == QLatin1String("TTMS_ER_PrintDiagramActionKW"))
-            acceptPrintDialog();
-        const size_t before = shown.size();
+            AcceptTheNextPrintDialog();
+        const size_t before = dialogs.Shown.size();
         v->FindAction(QLatin1String(step.Action))->trigger();
-        ASSERT_EQ(shown.size(), before + 1);
-        EXPECT_EQ(shown.back().Directory.toStdString(), step.Starts.toStdString());
+        ASSERT_EQ(dialogs.Shown.size(), before + 1);
+        EXPECT_EQ(dialogs.Shown.back().Directory.toStdString(), step.Starts.toStdString());
         EXPECT_TRUE(QFile::exists(step.File));
     }
-    DiagramFileDialogHook() = kept;
 }
 
 TEST(ERActionTest, AClassRegisteredTwiceKeepsItsFirstCategory)
@@ -581,6 +597,40 @@ TEST(ERPreviewTest, OpensUnderItsCaptionAtTheTopOfThePage)
     EXPECT_LE(PageTopInView(several), 20);
 }
 
+// Print in the preview prints into a PDF file as the tool bar's Print does: it asks for the file (starting where
+// the last PDF print went), and asks again for the next print instead of overwriting the first file.
+TEST(ERPreviewTest, PrintIntoAPDFFileAsksForTheFileEachTime)
+{
+    TSmallDiagram t;
+    TTMS_ER_PreviewFrmKW f(t.D);
+    QAction* print = f.findChild<QAction*>(QStringLiteral("acPrintDiagram"));
+    ASSERT_NE(print, nullptr);
+    QTemporaryDir dir;
+    TAnsweredFileDialogs dialogs;
+    struct TStep
+    {
+        QString File;     // answered; empty: the user cancels the file dialog
+        bool Written;     // a PDF file is there afterwards
+    };
+    const TStep steps[] = {{dir.filePath("first.pdf"), true}, {dir.filePath("second.pdf"), true}, {QString(), false}};
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.File.toStdString());
+        dialogs.Answer = step.File;
+        AcceptTheNextPrintDialog();
+        const size_t before = dialogs.Shown.size();
+        print->trigger();
+        ASSERT_EQ(dialogs.Shown.size(), before + 1) << "the PDF file is asked for";
+        EXPECT_EQ(dialogs.Shown.back().Title.toStdString(), "Print to PDF File");
+        if (step.Written) {
+            QFile pdf(step.File);
+            ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+        }
+    }
+    EXPECT_EQ(QFileInfo(dialogs.Shown[1].Directory).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
 TEST(ERWindowTest, RulersFollowTheSettingAndAPointOnThemHitsNothing)
 {
     TSmallDiagram t;
@@ -724,13 +774,8 @@ TEST(ERWindowTest, ClosingAChangedDiagramAsksWhetherToSaveIt)
         SCOPED_TRACE(c.Name);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("sales.dgr"));
-        int dialogs = 0;
-        const TTMS_ER_FileDialogHookKW previous = std::exchange(
-            DiagramFileDialogHook(), [&](QWidget*, TTMS_ER_FileDialogRequestKW& r) {
-                ++dialogs;
-                EXPECT_TRUE(r.Save);
-                return c.SaveChosen ? file : QString();
-            });
+        TAnsweredFileDialogs dialogs;
+        dialogs.Answer = c.SaveChosen ? file : QString();
         ScriptedMessageBoxes boxes;
         if (c.Answer)
             boxes.Answer(*c.Answer);
@@ -749,10 +794,12 @@ TEST(ERWindowTest, ClosingAChangedDiagramAsksWhetherToSaveIt)
             EXPECT_EQ(box.Buttons, (QList<int>{mrYes, mrNo, mrCancel}));
             EXPECT_EQ(box.EscapeButton, mrCancel);
         }
-        EXPECT_EQ(dialogs, c.Answer == mrYes ? 1 : 0);
+        EXPECT_EQ(dialogs.Shown.size(), c.Answer == mrYes ? 1u : 0u);
+        for (const TTMS_ER_FileDialogRequestKW& r : dialogs.Shown) {
+            EXPECT_TRUE(r.Save);
+        }
         EXPECT_EQ(QFileInfo::exists(file), c.Saved);
         EXPECT_EQ(w.isVisible(), !c.Closes);
-        DiagramFileDialogHook() = previous;
     }
     // Emptied by "New diagram", there is nothing to lose.
     ScriptedMessageBoxes none;
