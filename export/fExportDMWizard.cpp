@@ -317,6 +317,16 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     lblUnavailable->hide();
     right->addWidget(lblUnavailable);
     right->addStretch(1);
+    // The column keeps room for the widest fields any target shows (the longer file label of the comparison
+    // file among them), so choosing a target never widens the wizard under the user's pointer.
+    int widest = 0;
+    for (const QString& label : {QStringLiteral("MTA File Name"), QStringLiteral("File Name")}) {
+        lblFileName->setText(label);
+        widest = std::max(widest, pnlFile->minimumSizeHint().width());
+    }
+    for (QWidget* fields : {pnlKandor, grpErwinVersion, grpErwinNotation})
+        widest = std::max(widest, fields->minimumSizeHint().width());
+    right->addSpacerItem(new QSpacerItem(widest, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     auto* row = new QHBoxLayout;
     row->addWidget(typeBox);
     row->addLayout(right, 1);

@@ -153,6 +153,35 @@ TEST_F(ExportWizard, ThePickerTakesTheRoomBesideTheWizardThatItsContentNeeds)
     w.oAddFrm->close();
 }
 
+// The wizard opens with room for the fields of every target: choosing one, with its file name, model names or
+// versions, never resizes it.
+TEST_F(ExportWizard, ChoosingATargetKeepsTheWizardsSize)
+{
+    TfrmExportDMWizard w;
+    w.show();
+    QCoreApplication::processEvents();
+    const QSize opened = w.size();
+    w.btnExportClick();
+    w.btnExportClick();
+    ASSERT_EQ(w.pgcExport->currentIndex(), 2) << "the targets' page";
+    // Each target after one that asks for no file, so that its fields come up anew.
+    for (TExportType t : TfrmExportDMWizard::OfferedExportTypes()) {
+        SCOPED_TRACE(int(t));
+        w.SelectExportType(TExportType::expType_ZerixCorundPF);
+        QCoreApplication::processEvents();
+        w.SelectExportType(t);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.size(), opened);
+        // Every field the target shows has the room it needs in the wizard as it opened (else the next
+        // layout of the window would widen it).
+        for (QWidget* fields : {w.pnlFile, w.pnlKandor, w.grpErwinVersion, w.grpErwinNotation}) {
+            if (fields->isVisible()) {
+                EXPECT_GE(fields->width(), fields->minimumSizeHint().width()) << fields->objectName().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ExportWizard, RunsACsvExportWithTheLiveLogAndRemembersTheChoices)
 {
     TfrmExportDMWizard w;
