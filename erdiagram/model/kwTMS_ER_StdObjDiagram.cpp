@@ -4,6 +4,8 @@
 
 #include "settings/Registry.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -14,12 +16,13 @@
 namespace {
 
 // Calls AWork(i) once for every i below ACount. Work of a few dozen items is done on the calling thread; more
-// is shared out over the machine's cores, each taking the next item as it becomes free. The first exception
-// a call raises is raised again once all threads have ended.
+// is shared out over the cores the process may run on (not over all of the machine's: more threads than
+// those take turns on them and push each other's tables out of the caches), each taking the next item as it
+// becomes free. The first exception a call raises is raised again once all threads have ended.
 void ForEachIndex(size_t ACount, const std::function<void(size_t)>& AWork)
 {
     constexpr size_t itemsPerThread = 32;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t cores = size_t(std::max(1, QThread::idealThreadCount()));
     const size_t threads = std::min(cores, (ACount + itemsPerThread - 1) / itemsPerThread);
     if (threads <= 1) {
         for (size_t i = 0; i < ACount; ++i)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using AO = TAnchorOrientationKW;
 
@@ -266,32 +267,109 @@ constexpr int HorizontalEdge = 0, VerticalEdge = 2;
 // The tables of the search for a detour, kept by each thread for its next search.
 struct TDetourTables
 {
-    // A state's cost, the state it was reached from and the number of the search that last reached it (what
-    // a search reads of one state lies together).
-    struct TState
-    {
-        double Cost;
-        int From;
-        quint32 Reached;
-    };
     // The cost with the distance left, and the state.
     using TItem = std::pair<double, quint64>;
+    // A state's cost (infinite while the search has not reached it) and the state it was reached from, apart:
+    // the search mostly compares costs, so more of them share a cache line.
+    std::vector<double> Costs;
+    std::vector<int> From;
     std::vector<quint8> Edges;
-    std::vector<TState> States;
-    quint32 Search = 0;
-    std::vector<TItem> Heap;
 
     void Prepare(size_t AStates)
     {
-        if (States.size() < AStates)
-            States.resize(AStates, {0, -1, 0});
-        if (++Search == 0) {
-            for (TState& s : States)
-                s.Reached = 0;
-            Search = 1;
-        }
-        Heap.clear();
+        Costs.assign(AStates, std::numeric_limits<double>::infinity());
+        if (From.size() < AStates)
+            From.resize(AStates);
+        FSize = 0;
     }
+
+    // The heap of the search, ordered by the cost with the distance left, cheapest first. Items of equal cost
+    // leave it in an order that follows from its shape, and that order picks one among routes of equal
+    // cost: these are the steps of the standard library's binary heap, one for one, so the choice stays the
+    // same. What differs is the reading: the costs lie apart from the states they belong to, so more of
+    // them share a cache line, and taking the cheapest off goes down two levels at a time, reading an
+    // item's two children and four grandchildren together and choosing among them without a branch.
+    bool Empty() const { return FSize == 0; }
+
+    void Push(double ACost, quint64 AState)
+    {
+        if (FSize == FCosts.size()) {
+            FCosts.resize(std::max<size_t>(1024, 2 * FSize));
+            FStates.resize(FCosts.size());
+        }
+        double* const k = FCosts.data();
+        quint64* const v = FStates.data();
+        ptrdiff_t hole = ptrdiff_t(FSize++);
+        while (hole > 0) {
+            const ptrdiff_t parent = (hole - 1) / 2;
+            if (!(k[parent] > ACost))
+                break;
+            k[hole] = k[parent];
+            v[hole] = v[parent];
+            hole = parent;
+        }
+        k[hole] = ACost;
+        v[hole] = AState;
+    }
+
+    // Takes the cheapest item off the heap (it must not be empty).
+    TItem Pop()
+    {
+        double* const k = FCosts.data();
+        quint64* const v = FStates.data();
+        const TItem top{k[0], v[0]};
+        const ptrdiff_t len = ptrdiff_t(--FSize);
+        if (len > 0) {
+            const double lastCost = k[len];
+            const quint64 lastState = v[len];
+            const auto move = [&](ptrdiff_t ATo, ptrdiff_t AFrom) {
+                k[ATo] = k[AFrom];
+                v[ATo] = v[AFrom];
+            };
+            // Down to a leaf along the cheaper child (the second one when both cost the same)...
+            const ptrdiff_t inner = (len - 1) / 2; // the items with two children
+            ptrdiff_t hole = 0;
+            while (2 * hole + 2 < inner) {
+                const ptrdiff_t r = 2 * hole + 2;
+                const double left = k[r - 1], right = k[r];
+                const double g0 = k[2 * r - 1], g1 = k[2 * r], g2 = k[2 * r + 1], g3 = k[2 * r + 2];
+                const bool toLeft = right > left;
+                const ptrdiff_t c1 = r - ptrdiff_t(toLeft);
+                move(hole, c1);
+                const double left2 = toLeft ? g0 : g2, right2 = toLeft ? g1 : g3;
+                const bool toLeft2 = right2 > left2;
+                const ptrdiff_t c2 = 2 * c1 + 2 - ptrdiff_t(toLeft2);
+                move(c1, c2);
+                hole = c2;
+            }
+            while (hole < inner) {
+                ptrdiff_t child = 2 * hole + 2;
+                child -= ptrdiff_t(k[child] > k[child - 1]);
+                move(hole, child);
+                hole = child;
+            }
+            if ((len & 1) == 0 && hole == (len - 2) / 2) {
+                move(hole, 2 * hole + 1);
+                hole = 2 * hole + 1;
+            }
+            // ... and the last item up from there to its place.
+            while (hole > 0) {
+                const ptrdiff_t parent = (hole - 1) / 2;
+                if (!(k[parent] > lastCost))
+                    break;
+                move(hole, parent);
+                hole = parent;
+            }
+            k[hole] = lastCost;
+            v[hole] = lastState;
+        }
+        return top;
+    }
+
+private:
+    std::vector<double> FCosts;
+    std::vector<quint64> FStates;
+    size_t FSize = 0;
 };
 
 } // namespace
@@ -386,23 +464,20 @@ std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoute
         if (j + 1 < ys.size())
             stepY[j] = std::abs(ys[j + 1] - ys[j]);
     }
-    TDetourTables::TState* const states = t.States.data();
-    const quint32 search = t.Search;
-    std::vector<TDetourTables::TItem>& heap = t.Heap;
+    double* const costs = t.Costs.data();
+    int* const from = t.From.data();
     // A heap item names its state by lane and direction; the state's place in the tables follows from them.
     const auto item = [](int i, int j, int d) { return (quint64(j) << 32) | (quint64(i) << 2) | quint64(d); };
     const auto place = [nx](int i, int j, int d) { return (size_t(j) * size_t(nx) + size_t(i)) * 4 + size_t(d); };
-    const auto later = [](const TDetourTables::TItem& x, const TDetourTables::TItem& y) { return x.first > y.first; };
-    states[place(si, sj, startDir)] = {0, -1, search};
-    heap.emplace_back(leftX[size_t(si)] + leftY[size_t(sj)], item(si, sj, startDir));
+    costs[place(si, sj, startDir)] = 0;
+    from[place(si, sj, startDir)] = -1;
+    t.Push(leftX[size_t(si)] + leftY[size_t(sj)], item(si, sj, startDir));
     int goal = -1;
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        const auto [f, it] = heap.back();
-        heap.pop_back();
+    while (!t.Empty()) {
+        const auto [f, it] = t.Pop();
         const int d = int(it & 3), i = int((it >> 2) & 0x3FFFFFFF), j = int(it >> 32);
         const int st = int(place(i, j, d));
-        const double c = states[st].Cost;
+        const double c = costs[st];
         if (f > c + (leftX[size_t(i)] + leftY[size_t(j)]) + 1e-9)
             continue; // reached more cheaply since
         if (i == ei && j == ej && d == endDir) {
@@ -426,18 +501,18 @@ std::vector<QPointF> RouteAroundBlocks(const TRoutePointKW& AStart, const TRoute
             if ((edge & EdgeClose) != 0)
                 len *= DetourCloseCost;
             const double nc = c + len + (nd == d ? 0 : DetourCornerCost);
-            TDetourTables::TState& next = states[place(ni, nj, nd)];
-            if (next.Reached != search || nc < next.Cost) {
-                next = {nc, st, search};
-                heap.emplace_back(nc + (leftX[size_t(ni)] + leftY[size_t(nj)]), item(ni, nj, nd));
-                std::push_heap(heap.begin(), heap.end(), later);
+            const size_t next = place(ni, nj, nd);
+            if (nc < costs[next]) {
+                costs[next] = nc;
+                from[next] = st;
+                t.Push(nc + (leftX[size_t(ni)] + leftY[size_t(nj)]), item(ni, nj, nd));
             }
         }
     }
     if (goal < 0)
         return {};
     std::vector<QPointF> lane;
-    for (int st = goal; st >= 0; st = states[st].From) {
+    for (int st = goal; st >= 0; st = from[st]) {
         const int cell = st / 4;
         lane.emplace_back(xs[size_t(cell % nx)], ys[size_t(cell / nx)]);
     }
