@@ -151,7 +151,9 @@ bool TTMS_ER_ZoomControlBaseKW::eventFilter(QObject* AObject, QEvent* AEvent)
     if (AObject == FEdit) {
         if (AEvent->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(AEvent);
-            if (k->key() == Qt::Key_Escape) {
+            // Escape takes back a zoom typed but not taken; with nothing typed it is the window's, which it
+            // closes (the print preview opens with the focus in this field).
+            if (k->key() == Qt::Key_Escape && FEdit->isModified()) {
                 Revert();
                 return true;
             }

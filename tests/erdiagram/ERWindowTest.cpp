@@ -597,6 +597,25 @@ TEST(ERPreviewTest, OpensUnderItsCaptionAtTheTopOfThePage)
     EXPECT_LE(PageTopInView(several), 20);
 }
 
+// Escape in the preview's zoom field, where the preview opens, first takes back a zoom typed there, then
+// closes the preview.
+TEST(ERPreviewTest, EscapeTakesBackATypedZoomThenClosesThePreview)
+{
+    TSmallDiagram t;
+    TTMS_ER_PreviewFrmKW f(t.D);
+    f.show();
+    QLineEdit* zoom = f.findChild<TTMS_ER_ZoomControlKW*>()->Edit();
+    zoom->setFocus();
+    const QString shown = zoom->text();
+    zoom->selectAll();
+    QTest::keyClicks(zoom, "250");
+    QTest::keyClick(zoom, Qt::Key_Escape);
+    EXPECT_EQ(zoom->text(), shown);
+    EXPECT_TRUE(f.isVisible());
+    QTest::keyClick(zoom, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+}
+
 // Print in the preview prints into a PDF file as the tool bar's Print does: it asks for the file (starting where
 // the last PDF print went), and asks again for the next print instead of overwriting the first file.
 TEST(ERPreviewTest, PrintIntoAPDFFileAsksForTheFileEachTime)
