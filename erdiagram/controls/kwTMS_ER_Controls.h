@@ -295,7 +295,8 @@ private:
 };
 
 // Shows the print preview of the diagram (modal) and prints from it on request.
-void ShowDiagramPreview(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent, const QString& ACaption = {});
+void ShowDiagramPreview(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent,
+                        const std::function<void(QWidget& APreview)>& ABeforeShow = {});
 // A printer for the diagram: the default printer when one is installed, else a PDF printer.
 std::unique_ptr<QPrinter> CreateDiagramPrinter();
 // Prints the diagram on APrinter. A PDF printer without a file first asks for one (the dialog starts where the

@@ -373,7 +373,7 @@ void RegisterStandardDiagramActions()
     simple(
         "TTMS_ER_PreviewDiagramActionKW", "Print", "Preview",
         [] { return ThemeIcon("document-print-preview", [] { return StdIcon(QStyle::SP_FileDialogContentsView); }); },
-        [](TTMS_ER_DiagramViewKW& v) { ShowDiagramPreview(*v.Diagram(), v.window()); });
+        [](TTMS_ER_DiagramViewKW& v) { ShowDiagramPreview(*v.Diagram(), v.window(), v.OnBeforeShowPreview); });
     auto tool = [](const char* cls, const char* hint, std::function<QIcon()> icon,
                    std::function<std::unique_ptr<TTMS_ER_DiagramToolBaseKW>()> make) {
         RegisterDiagramActionClass(

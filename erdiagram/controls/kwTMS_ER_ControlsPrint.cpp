@@ -464,7 +464,7 @@ TTMS_ER_PreviewFrmKW::TTMS_ER_PreviewFrmKW(TTMS_ER_DiagramKW& ADiagram, QWidget*
     : QDialog(AParent), FDiagram(ADiagram), FPrinter(CreateDiagramPrinter())
 {
     setObjectName(QStringLiteral("TTMS_ER_PreviewFrmKW"));
-    setWindowTitle(QStringLiteral("ER Diagrammer Print Preview"));
+    setWindowTitle(QStringLiteral("Diagram Print Preview"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -672,10 +672,11 @@ bool TTMS_ER_PreviewFrmKW::eventFilter(QObject* AWatched, QEvent* AEvent)
     return QDialog::eventFilter(AWatched, AEvent);
 }
 
-void ShowDiagramPreview(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent, const QString& ACaption)
+void ShowDiagramPreview(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent,
+                        const std::function<void(QWidget& APreview)>& ABeforeShow)
 {
     TTMS_ER_PreviewFrmKW dlg(ADiagram, AParent);
-    if (!ACaption.isEmpty())
-        dlg.setWindowTitle(ACaption);
+    if (ABeforeShow)
+        ABeforeShow(dlg);
     dlg.exec();
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -230,6 +231,8 @@ public:
 
     // The diagram's actions (one per registered action class), in registration order.
     QList<QAction*>& InternalActionList() { return FActions; }
+    // Called with the print preview window before it shows (the window that holds the view names it).
+    std::function<void(QWidget& APreview)> OnBeforeShowPreview;
     QAction* FindAction(const QString& AClassName) const;
 
     // The context menu for the block (nil: none); AEnableAll enables every item.

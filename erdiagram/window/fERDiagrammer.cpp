@@ -16,6 +16,10 @@ TfrmERDiagrammer::TfrmERDiagrammer(QWidget* AParent)
     addToolBar(Qt::TopToolBarArea, FToolbar);
     CreateDiagramActions(FView);
     FToolbar->SetDiagram(FView);
+    // The preview of this window's diagram says whose it is.
+    FView->OnBeforeShowPreview = [](QWidget& APreview) {
+        APreview.setWindowTitle(QStringLiteral("ER Diagrammer Print Preview"));
+    };
 }
 
 TfrmERDiagrammer::~TfrmERDiagrammer() = default;

@@ -575,7 +575,7 @@ TEST(ERPreviewTest, OpensUnderItsCaptionAtTheTopOfThePage)
     }
     TTMS_ER_PreviewFrmKW f(t.D);
     f.show();
-    EXPECT_EQ(f.windowTitle().toStdString(), "ER Diagrammer Print Preview");
+    EXPECT_EQ(f.windowTitle().toStdString(), "Diagram Print Preview");
     ASSERT_EQ(f.PreviewWidget()->currentPage(), 1);
     const auto* view = f.PreviewWidget()->findChild<QGraphicsView*>();
     ASSERT_GT(view->verticalScrollBar()->maximum(), 0) << "the page is taller than the view";
@@ -595,6 +595,23 @@ TEST(ERPreviewTest, OpensUnderItsCaptionAtTheTopOfThePage)
     EXPECT_EQ(several.PreviewWidget()->currentPage(), 2);
     EXPECT_GE(PageTopInView(several), 0);
     EXPECT_LE(PageTopInView(several), 20);
+}
+
+// The diagrammer's preview names the diagrammer in its caption.
+TEST(ERPreviewTest, TheDiagrammersPreviewIsCaptionedAsItsOwn)
+{
+    auto model = talvex::test::BuildSalesModel();
+    TfrmERDiagrammer w;
+    w.InitFromMeta(model.get());
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            caption = d->windowTitle();
+            d->reject();
+        }
+    });
+    w.DiagramView()->FindAction(QStringLiteral("TTMS_ER_PreviewDiagramActionKW"))->trigger();
+    EXPECT_EQ(caption.toStdString(), "ER Diagrammer Print Preview");
 }
 
 // Escape in the preview's zoom field, where the preview opens, first takes back a zoom typed there, then
