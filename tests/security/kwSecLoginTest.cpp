@@ -266,8 +266,8 @@ TEST_F(SecLogin, InternalsWrongPasswordsInTheDialogCount)
 }
 
 // At the limit the lock cannot be written (the database refuses it; a trigger on the lock's value stands in
-// for that): the error is shown, the dialog closes all the same and the program ends, and no "Account is
-// locked" is logged for a lock that does not hold.
+// for that): the error is shown, the dialog closes all the same and the program ends, and no
+// "Account is locked" is logged for a lock that does not hold.
 TEST_F(SecLogin, ALockThatCannotBeWrittenStillEndsTheLogin)
 {
     UseSettings("MLOG", 3);
