@@ -314,14 +314,7 @@ int main(int argc, char** argv)
                 info.SourceGrantTables = *tables;
             return info;
         };
-        TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool AImport, const TTalvexRepoSetting& ARepository,
-                                                              const TRunConnectedKW& ARunConnected) {
-            TfrmRepositoryImpExp window(QApplication::activeWindow());
-            window.Init(AImport ? TRepositoryImpExpMode::RepoImpExpMode_Import
-                                : TRepositoryImpExpMode::RepoImpExpMode_Export,
-                        &ARepository, ARunConnected);
-            S_ShowModal(window);
-        };
+        TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = ShowRepositoryImpExpModal;
         data = std::make_unique<TdmFrmTalvex>();
         data->DataModuleCreateOrExit();
         mainWindow = std::make_unique<TfrmMain>(*actions);

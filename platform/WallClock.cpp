@@ -1,9 +1,6 @@
 #include "WallClock.h"
 
-namespace {
-
-// AFormat without its zone (the letter t outside quotes) and the blanks before it.
-QString WithoutZone(const QString& AFormat)
+QString FormatWithoutZone(const QString& AFormat)
 {
     QString out;
     bool quoted = false;
@@ -19,6 +16,8 @@ QString WithoutZone(const QString& AFormat)
     }
     return out;
 }
+
+namespace {
 
 // Qt reads a text with a zone of its own without a lookup of the local zone: the reading is told to be UTC.
 const QString ZoneText = QStringLiteral(" Z");
@@ -42,7 +41,7 @@ QDateTime WallClockOf(const QDateTime& AValue)
 
 QDateTime WallClockFromString(const QString& AText, const QString& AFormat)
 {
-    return QDateTime::fromString(AText + ZoneText, WithoutZone(AFormat) + ZoneFormat);
+    return QDateTime::fromString(AText + ZoneText, FormatWithoutZone(AFormat) + ZoneFormat);
 }
 
 QDateTime WallClockFromIsoString(const QString& AText)
@@ -57,7 +56,7 @@ QDateTime WallClockFromIsoString(const QString& AText)
 
 QDateTime WallClockFromLocale(const QLocale& ALocale, const QString& AText, const QString& AFormat)
 {
-    return ALocale.toDateTime(AText + ZoneText, WithoutZone(AFormat) + ZoneFormat);
+    return ALocale.toDateTime(AText + ZoneText, FormatWithoutZone(AFormat) + ZoneFormat);
 }
 
 QDateTime WallClockFromLocale(const QLocale& ALocale, const QString& AText, QLocale::FormatType AType)

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QString>
 
+// AFormat (a date-time format) without its zone (the letter t outside quotes) and the blanks before it.
+QString FormatWithoutZone(const QString& AFormat);
 // The reading of ADate at ATime.
 QDateTime WallClock(const QDate& ADate, const QTime& ATime = QTime(0, 0));
 // The reading AValue shows (its date and time in its own zone), also of a local time in a gap, which Qt

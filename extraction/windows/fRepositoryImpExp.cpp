@@ -398,3 +398,12 @@ void TfrmRepositoryImpExp::done(int r)
         return;
     QDialog::done(r);
 }
+
+void ShowRepositoryImpExpModal(bool AImport, const TTalvexRepoSetting& ARepository,
+                               const TRunConnectedKW& ARunConnected)
+{
+    TfrmRepositoryImpExp window(QApplication::activeWindow());
+    window.Init(AImport ? TRepositoryImpExpMode::RepoImpExpMode_Import : TRepositoryImpExpMode::RepoImpExpMode_Export,
+                &ARepository, ARunConnected);
+    S_ShowModal(window);
+}

@@ -72,3 +72,8 @@ private:
     std::unique_ptr<TExtractorRepositoryImpExp> FExtractor;
     bool FTerminationRaised = false;
 };
+
+// Runs the Repository Import (AImport) or Export window on ARepository, modal over the active window, as the
+// repository manager shows it.
+void ShowRepositoryImpExpModal(bool AImport, const TTalvexRepoSetting& ARepository,
+                               const TRunConnectedKW& ARunConnected);

@@ -16,20 +16,6 @@
 
 namespace {
 
-// A time format of the locale without its time zone: the values carry none.
-QString WithoutZone(const QString& AFormat)
-{
-    QString out;
-    bool quoted = false;
-    for (const QChar c : AFormat) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't')
-            out += c;
-    }
-    return out.simplified();
-}
-
 template <class L>
 L* NoMargins(L* ALayout)
 {
@@ -43,7 +29,8 @@ QString S_TimePickerFormat(TDateEditTimeFormatKW AFormat)
 {
     const QLocale locale;
     if (AFormat == TDateEditTimeFormatKW::detfHourMinuteSecond) {
-        const QString format = WithoutZone(locale.timeFormat(QLocale::LongFormat));
+        // The locale's time format without its time zone: the values carry none.
+        const QString format = FormatWithoutZone(locale.timeFormat(QLocale::LongFormat)).simplified();
         return format.isEmpty() ? QStringLiteral("HH:mm:ss") : format;
     }
     const QString shortFormat = locale.timeFormat(QLocale::ShortFormat);

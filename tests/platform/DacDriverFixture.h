@@ -36,6 +36,17 @@ protected:
         s.ExecSQL();
     }
     void Exec(const QString& ASql) { Exec(FConnection, ASql); }
+    // The values of column A of table T, in order, joined by commas.
+    QString Rows()
+    {
+        DacStatement s(&FConnection);
+        s.SetSQL("SELECT A FROM T ORDER BY A");
+        s.Open();
+        QStringList out;
+        for (; !s.Eof(); s.Next())
+            out << s.Value(0).toString();
+        return out.join(u',');
+    }
 
     QTemporaryDir FDir;
     QString FFile;

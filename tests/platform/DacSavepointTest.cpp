@@ -16,16 +16,6 @@ protected:
         Exec("CREATE TABLE T (A VARCHAR(10))");
     }
     void Insert(const char* AValue) { Exec(QStringLiteral("INSERT INTO T VALUES ('%1')").arg(QLatin1String(AValue))); }
-    QString Rows()
-    {
-        DacStatement s(&FConnection);
-        s.SetSQL("SELECT A FROM T ORDER BY A");
-        s.Open();
-        QStringList out;
-        for (; !s.Eof(); s.Next())
-            out << s.Value(0).toString();
-        return out.join(u',');
-    }
 };
 
 TEST_P(DacSavepointOnDriver, AnUnreleasedSavepointTakesBackItsRowsAndAReleasedOneKeepsThem)

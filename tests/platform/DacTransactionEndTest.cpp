@@ -25,16 +25,6 @@ protected:
         FConnection.Close();
         FConnection.Open(DacConnectionDef::FromConnectionString("TEST", ConnectionStringFor(GetParam(), FFile)));
     }
-    QString Rows()
-    {
-        DacStatement s(&FConnection);
-        s.SetSQL("SELECT A FROM T ORDER BY A");
-        s.Open();
-        QStringList out;
-        for (; !s.Eof(); s.Next())
-            out << s.Value(0).toString();
-        return out.join(u',');
-    }
     static QString MessageOf(const std::function<void()>& AWork)
     {
         try {

@@ -8,7 +8,7 @@
 // a "box=" line per box shown and "ended=1" when the login was ended, each value percent-encoded; the exit
 // code is 0, or 2 with an "error=" line after an error. The per-user settings (and password key) lie below the
 // folder TALVEX_TEST_SETTINGS_DIR.
-#include "SecFixture.h"
+#include "SecProbeSupport.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,18 +20,12 @@
 
 namespace {
 
-void Print(const char* AKey, const QString& AValue)
-{
-    std::printf("%s=%s\n", AKey, AValue.toUtf8().toPercentEncoding().constData());
-    std::fflush(stdout);
-}
-
 class OkToEveryBox : public TMessageBoxServiceKW
 {
 public:
     int Show(const TMessageBoxRequestKW& ARequest) override
     {
-        Print("box", ARequest.Text);
+        talvex::test::ProbePrint("box", ARequest.Text);
         return ARequest.DefaultButton;
     }
 };
@@ -47,11 +41,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: talvex_seclogin_probe <executable> <user id> <password> <go file>\n");
         return 1;
     }
-    QStandardPaths::setTestModeEnabled(true);
-    const QString settings = qEnvironmentVariable("TALVEX_TEST_SETTINGS_DIR");
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings + QStringLiteral("/user"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings + QStringLiteral("/system"));
-    SecSetPasswordCost(SecMinimalPasswordCost());
+    talvex::test::PrepareProbeSettings();
 
     const QStringList args = app.arguments();
     const QString exe = args[1];
@@ -72,7 +62,7 @@ int main(int argc, char** argv)
     S_SetMessageBoxService(std::make_unique<OkToEveryBox>());
     try {
         if (!bank.SecurityOpen()) {
-            Print("error", QStringLiteral("the meta base did not open"));
+            talvex::test::ProbePrint("error", QStringLiteral("the meta base did not open"));
             return 2;
         }
         std::printf("ready\n");
@@ -80,12 +70,12 @@ int main(int argc, char** argv)
         while (!QFileInfo::exists(args[4]))
             QThread::msleep(1);
         TProdUsersKW user(&bank);
-        Print("result", user.IsValidUserPW(args[2], args[3], true, true) ? QStringLiteral("1") : QStringLiteral("0"));
+        talvex::test::ProbePrint("result", user.IsValidUserPW(args[2], args[3], true, true) ? QStringLiteral("1") : QStringLiteral("0"));
         if (ended)
-            Print("ended", QStringLiteral("1"));
+            talvex::test::ProbePrint("ended", QStringLiteral("1"));
         return 0;
     } catch (const std::exception& e) {
-        Print("error", QString::fromUtf8(e.what()));
+        talvex::test::ProbePrint("error", QString::fromUtf8(e.what()));
         return 2;
     }
 }

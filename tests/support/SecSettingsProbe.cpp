@@ -9,7 +9,7 @@
 // after the dialog, or "error=" and the message of the error raised, each value percent-encoded (messages
 // hold line breaks); the exit code is 0, or 2 after an error.
 // The per-user settings (and password key) lie below the folder TALVEX_TEST_SETTINGS_DIR.
-#include "SecFixture.h"
+#include "SecProbeSupport.h"
 
 #include "kwSecDBAccess.h"
 
@@ -20,15 +20,6 @@
 
 #include <cstdio>
 
-namespace {
-
-void Print(const char* AKey, const QString& AValue)
-{
-    std::printf("%s=%s\n", AKey, AValue.toUtf8().toPercentEncoding().constData());
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -38,11 +29,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: talvex_secsettings_probe <executable> <shared folder> [start parameters...]\n");
         return 1;
     }
-    QStandardPaths::setTestModeEnabled(true);
-    const QString settings = qEnvironmentVariable("TALVEX_TEST_SETTINGS_DIR");
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings + QStringLiteral("/user"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings + QStringLiteral("/system"));
-    SecSetPasswordCost(SecMinimalPasswordCost());
+    talvex::test::PrepareProbeSettings();
 
     const QStringList args = app.arguments();
     const QString exe = args[1];
@@ -72,20 +59,20 @@ int main(int argc, char** argv)
                 return dlg.result();
             });
             if (!bank.ShowSetDBAccessDialog()) {
-                Print("error", QStringLiteral("the dialog was not accepted"));
+                talvex::test::ProbePrint("error", QStringLiteral("the dialog was not accepted"));
                 return 2;
             }
-            Print("written", bank.SecurityIniFile());
+            talvex::test::ProbePrint("written", bank.SecurityIniFile());
             return 0;
         }
         const TSecurityIniFileKW& file = bank.SecurityIniFileObj();
-        Print("file", file.IniFileName);
-        Print("user", file.FDBUserName);
-        Print("password", file.FDBPassword);
-        Print("internal", file.FInternalUserPasswordHash);
+        talvex::test::ProbePrint("file", file.IniFileName);
+        talvex::test::ProbePrint("user", file.FDBUserName);
+        talvex::test::ProbePrint("password", file.FDBPassword);
+        talvex::test::ProbePrint("internal", file.FInternalUserPasswordHash);
         return 0;
     } catch (const std::exception& e) {
-        Print("error", QString::fromUtf8(e.what()));
+        talvex::test::ProbePrint("error", QString::fromUtf8(e.what()));
         return 2;
     }
 }
