@@ -1,4 +1,5 @@
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,7 +97,7 @@ bool DacSQLiteCursor::Next()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(FDb));
+    const QString msg = DacSQLiteErrorText(FDb, rc);
     sqlite3_reset(FStmt);
     if (FConnection)
         FConnection->NoteError(msg);
@@ -203,9 +204,10 @@ DacSQLiteTextFunction::DacSQLiteTextFunction(DacConnection& AConnection, const Q
     // The state belongs to the connection: SQLite deletes it when the function is replaced or removed, or
     // when this registration fails.
     auto* state = new TState{std::move(AFunction)};
-    if (sqlite3_create_function_v2(FDb, FName.constData(), 1, SQLITE_UTF8, state, CallTextFunction, nullptr,
-                                   nullptr, DestroyTextFunction) != SQLITE_OK)
-        throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+    const int rc = sqlite3_create_function_v2(FDb, FName.constData(), 1, SQLITE_UTF8, state, CallTextFunction, nullptr,
+                                              nullptr, DestroyTextFunction);
+    if (rc != SQLITE_OK)
+        throw DacError(DacSQLiteErrorText(FDb, rc));
     FState = state;
 }
 
@@ -252,8 +254,9 @@ DacSQLiteCursor::DacSQLiteCursor(sqlite3* ADb, const QString& ASQL) : FDb(ADb), 
     if (!FDb)
         throw DacError(QStringLiteral("No open SQLite connection for: ") + ASQL);
     const QByteArray sql = ASQL.toUtf8();
-    if (sqlite3_prepare_v2(FDb, sql.constData(), static_cast<int>(sql.size()), &FStmt, nullptr) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(FDb));
+    const int rc = sqlite3_prepare_v2(FDb, sql.constData(), static_cast<int>(sql.size()), &FStmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = DacSQLiteErrorText(FDb, rc);
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
         throw DacError(msg);

@@ -20,8 +20,9 @@ void DacSQLiteCreateOwnerOnly(const QString& AFile)
 DacSQLiteFile::DacSQLiteFile(const QString& AFile)
 {
     DacSQLiteCreateOwnerOnly(AFile);
-    if (sqlite3_open(AFile.toUtf8().constData(), &FDb) != SQLITE_OK) {
-        const QString error = FDb ? DacSQLiteErrorText(FDb) : QStringLiteral("out of memory");
+    const int rc = sqlite3_open(AFile.toUtf8().constData(), &FDb);
+    if (rc != SQLITE_OK) {
+        const QString error = DacSQLiteErrorText(FDb, rc);
         sqlite3_close(FDb);
         FDb = nullptr;
         throw DacError(QStringLiteral("Cannot open the database file ") + AFile + QStringLiteral(": ") + error);

@@ -137,9 +137,10 @@ DacSQLiteFunction::DacSQLiteFunction(sqlite3* ADb, const QString& AName, int AAr
     // when this registration fails.
     auto* state = new TState{std::move(AFunction)};
     const int flags = SQLITE_UTF8 | (ADeterministic ? SQLITE_DETERMINISTIC : 0);
-    if (sqlite3_create_function_v2(FDb, FName.constData(), FArgCount, flags, state, CallFunction, nullptr, nullptr,
-                                   DestroyFunction) != SQLITE_OK)
-        throw DacError(DacSQLiteErrorText(FDb));
+    const int rc = sqlite3_create_function_v2(FDb, FName.constData(), FArgCount, flags, state, CallFunction, nullptr,
+                                              nullptr, DestroyFunction);
+    if (rc != SQLITE_OK)
+        throw DacError(DacSQLiteErrorText(FDb, rc));
     FState = state;
 }
 
@@ -160,16 +161,20 @@ void DacSQLiteExec(sqlite3* ADb, const QString& ASQL)
     if (!ADb)
         throw DacError(QStringLiteral("No open SQLite connection for: ") + ASQL);
     char* error = nullptr;
-    if (sqlite3_exec(ADb, ASQL.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : DacSQLiteErrorText(ADb);
+    const int rc = sqlite3_exec(ADb, ASQL.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : DacSQLiteErrorText(ADb, rc);
         sqlite3_free(error);
         throw DacError(message);
     }
 }
 
-QString DacSQLiteErrorText(sqlite3* ADb)
+QString DacSQLiteErrorText(sqlite3* ADb, int ACode)
 {
-    return QString::fromUtf8(sqlite3_errmsg(ADb));
+    // The handle's code is the primary one unless extended codes were asked for; some calls return extended ones.
+    if (ADb && (sqlite3_extended_errcode(ADb) & 0xff) == (ACode & 0xff))
+        return QString::fromUtf8(sqlite3_errmsg(ADb));
+    return QString::fromUtf8(sqlite3_errstr(ACode));
 }
 
 bool DacSQLiteInTransaction(sqlite3* ADb)

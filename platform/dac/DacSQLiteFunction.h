@@ -99,8 +99,10 @@ private:
 
 // Runs one or more statements without results on the handle; raises DacError with SQLite's message.
 void DacSQLiteExec(sqlite3* ADb, const QString& ASQL);
-// SQLite's message of the handle's last failure.
-QString DacSQLiteErrorText(sqlite3* ADb);
+// SQLite's text of ACode, what a call on the handle (null where there is none) returned: the handle's message
+// where it tells of that failure, else the code's own text. Some calls set no message (the cache flush, a
+// registration refused for its arguments), and the one there is then tells of an earlier call or of none.
+QString DacSQLiteErrorText(sqlite3* ADb, int ACode);
 // Whether the handle is inside a transaction (not in autocommit).
 bool DacSQLiteInTransaction(sqlite3* ADb);
 // Whether the handle runs triggers (they can be switched off per connection).

@@ -41,9 +41,10 @@ void DacSQLiteKeptRows::InsertInto(sqlite3* db, const QString& AInsert) const
         throw DacError(QStringLiteral("No open SQLite connection for: ") + AInsert);
     sqlite3_stmt* stmt = nullptr;
     const QByteArray sql = AInsert.toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    const int prepared = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (prepared != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        throw DacError(DacSQLiteErrorText(db));
+        throw DacError(DacSQLiteErrorText(db, prepared));
     }
     auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
     // Outside a transaction each row would be one.
@@ -56,8 +57,9 @@ void DacSQLiteKeptRows::InsertInto(sqlite3* db, const QString& AInsert) const
     for (const auto& r : FRows) {
         for (size_t i = 0; i < r.size(); ++i)
             sqlite3_bind_value(stmt, static_cast<int>(i) + 1, r[i]);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            throw DacError(DacSQLiteErrorText(db));
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE)
+            throw DacError(DacSQLiteErrorText(db, rc));
         sqlite3_reset(stmt);
     }
     release.dismiss();

@@ -1,6 +1,7 @@
 #include "dac/DacSQLitePageHandOver.h"
 
 #include "dac/DacConnection.h"
+#include "dac/DacSQLiteFunction.h"
 
 #include <QString>
 
@@ -51,7 +52,7 @@ void DacSQLitePageHandOver::Send()
     // SQLITE_BUSY: a reader of another connection holds some pages back; they go with the commit.
     const int rc = sqlite3_db_cacheflush(FDb);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-        throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+        throw DacError(DacSQLiteErrorText(FDb, rc));
     if (!FFile)
         return;
     {

@@ -2,6 +2,7 @@
 
 #include "dac/DacFirebird.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
 
 #include "WallClock.h"
 
@@ -291,8 +292,9 @@ public:
     SQLiteArrayRow(sqlite3* ADb, const QString& ASQL) : FDb(ADb)
     {
         const QByteArray sql = ASQL.toUtf8();
-        if (sqlite3_prepare_v2(FDb, sql.constData(), int(sql.size()), &FStmt, nullptr) != SQLITE_OK)
-            throw DacError(QString::fromUtf8(sqlite3_errmsg(FDb)));
+        const int rc = sqlite3_prepare_v2(FDb, sql.constData(), int(sql.size()), &FStmt, nullptr);
+        if (rc != SQLITE_OK)
+            throw DacError(DacSQLiteErrorText(FDb, rc));
     }
     ~SQLiteArrayRow() { sqlite3_finalize(FStmt); }
     SQLiteArrayRow(const SQLiteArrayRow&) = delete;
@@ -313,7 +315,7 @@ public:
         }
         const int rc = sqlite3_step(FStmt);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            AMessage = QString::fromUtf8(sqlite3_errmsg(FDb));
+            AMessage = DacSQLiteErrorText(FDb, rc);
         sqlite3_reset(FStmt);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             return false;

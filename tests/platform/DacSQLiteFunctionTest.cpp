@@ -17,8 +17,9 @@ struct MemoryDb
     QString Text(const char* ASql) const
     {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(Db, ASql, -1, &st, nullptr) != SQLITE_OK)
-            return QStringLiteral("prepare: ") + DacSQLiteErrorText(Db);
+        const int prepared = sqlite3_prepare_v2(Db, ASql, -1, &st, nullptr);
+        if (prepared != SQLITE_OK)
+            return QStringLiteral("prepare: ") + DacSQLiteErrorText(Db, prepared);
         QString out;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW)
@@ -26,7 +27,7 @@ struct MemoryDb
                       ? QStringLiteral("NULL")
                       : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         else if (rc != SQLITE_DONE)
-            out = QStringLiteral("error: ") + DacSQLiteErrorText(Db);
+            out = QStringLiteral("error: ") + DacSQLiteErrorText(Db, rc);
         sqlite3_finalize(st);
         return out;
     }

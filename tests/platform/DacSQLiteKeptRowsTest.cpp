@@ -10,8 +10,9 @@ namespace {
 QString Rows(sqlite3* ADb, const char* ASql)
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(ADb, ASql, -1, &st, nullptr) != SQLITE_OK)
-        return QStringLiteral("prepare: ") + DacSQLiteErrorText(ADb);
+    const int prepared = sqlite3_prepare_v2(ADb, ASql, -1, &st, nullptr);
+    if (prepared != SQLITE_OK)
+        return QStringLiteral("prepare: ") + DacSQLiteErrorText(ADb, prepared);
     QStringList rows;
     while (sqlite3_step(st) == SQLITE_ROW)
         rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));

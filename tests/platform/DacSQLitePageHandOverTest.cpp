@@ -1,4 +1,7 @@
 #include "dac/DacSQLitePageHandOver.h"
+#include "dac/DacConnection.h"
+
+#include "FullDiskVfs.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -125,6 +128,30 @@ TEST_F(DacSQLitePageHandOverTest, AnInMemoryDatabaseIsFlushedByNoThread)
     Exec(mem, "COMMIT");
     EXPECT_EQ(Count(mem, "SELECT COUNT(*) FROM T"), 1);
     sqlite3_close(mem);
+}
+
+// SQLite sets no message of the connection where the cache flush fails: the failure is told by its own code.
+TEST_F(DacSQLitePageHandOverTest, AFullDiskMetByTheHandOverIsReportedAsSuch)
+{
+    talvex::test::TFullDiskVfs disk;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(FFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, disk.Name()), SQLITE_OK);
+    Exec(db, "BEGIN");
+    Exec(db, "INSERT INTO T (B) SELECT B FROM T");
+    {
+        DacSQLitePageHandOver handOver(db);
+        disk.SetFull(true);
+        try {
+            handOver.Send();
+            ADD_FAILURE() << "the pages were written";
+        } catch (const DacError& e) {
+            EXPECT_EQ(e.Message().toStdString(), "database or disk is full");
+        }
+        disk.SetFull(false);
+    }
+    Exec(db, "ROLLBACK");
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM T"), 1);
+    sqlite3_close(db);
 }
 
 // Closing a descriptor of a file drops every record lock the process holds on it. The hand-over's handle must

@@ -522,6 +522,52 @@ TEST(DacConnection, OwnTransactionsInASharedOneAreItsSavepoints)
     EXPECT_EQ(rows(other), "1,2,6");
 }
 
+// A registration SQLite refuses for its arguments sets no message of the connection (the one there is tells of
+// an earlier call, or of none): the refusal is told by its code. One refused for a running statement has its own.
+TEST(DacSQLiteFunction, ARefusedRegistrationIsToldByItsOwnFailure)
+{
+    QTemporaryDir dir;
+    DacConnection c;
+    c.Open(DacConnectionDef::FromConnectionString("X", "Provider=SQLite;Data Source=" + dir.filePath("a.db")));
+    const auto none = [](const DacSQLiteArgs&, DacSQLiteResult& R) { R.SetNull(); };
+    const auto noText = [](qint64) { return QByteArrayView(); };
+    const QString longName(256, u'F');
+    const struct
+    {
+        const char* Case;
+        std::function<void()> Register;
+        const char* Message;
+    } cases[] = {
+        {"too many arguments", [&] { DacSQLiteFunction f(c, QStringLiteral("F"), 200, none); },
+         "bad parameter or other API misuse"},
+        {"name too long, after a failed statement",
+         [&] {
+             EXPECT_THROW(DacSQLiteCursor(c, QStringLiteral("SELECT * FROM MISSING")), DacError);
+             DacSQLiteFunction f(c, longName, 1, none);
+         },
+         "bad parameter or other API misuse"},
+        {"text function's name too long", [&] { DacSQLiteTextFunction f(c, longName, noText); },
+         "bad parameter or other API misuse"},
+        {"replaced while a statement runs",
+         [&] {
+             DacSQLiteFunction f(c, QStringLiteral("F"), 1, none);
+             DacSQLiteCursor running(c, QStringLiteral("SELECT F(1) UNION ALL SELECT F(2)"));
+             ASSERT_TRUE(running.Next());
+             DacSQLiteFunction again(c, QStringLiteral("F"), 1, none);
+         },
+         "unable to delete/modify user-function due to active statements"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.Case);
+        try {
+            t.Register();
+            ADD_FAILURE() << "registered";
+        } catch (const DacError& e) {
+            EXPECT_EQ(e.Message().toStdString(), t.Message);
+        }
+    }
+}
+
 TEST(DacSQLiteTextFunction, AStatementStillRunningWhenTheFunctionEndsGetsAnErrorNotTheEndedFunction)
 {
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 #include "settings/Registry.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
+#include "FullDiskVfs.h"
 #include "StatementTrace.h"
 
 #include <QFile>
@@ -797,6 +798,28 @@ TEST_F(RepoCleanUp, TwinRelationshipsGoWithTheirItemsAndReferencesFollowTheItems
         t.contains("W:Warning: Relationships with only generic or constant Items exist. e.g Relationship_ID: '4' "
                    "/ Parent-Table: 'KNA1' / Child-Table: 'KNA1'"));
     EXPECT_TRUE(t.contains("Total No of Parent-Table/-Field references written: 1"));
+}
+
+// A disk that fills while the full run hands its pages to the file: the failure is the disk's, told as such.
+TEST_F(RepoCleanUp, AFullDiskMetWhileThePagesAreHandedOverIsReportedAsSuch)
+{
+    talvex::test::TFullDiskVfs disk;
+    // Opened through the full disk's file layer; closed before the layer ends.
+    NewRepository(dir.filePath("repo-full-disk.sqlite"));
+    const auto close = qScopeGuard([this] { dm->DBRepoClose(); });
+    Table("KNA1", "Customer");
+    Field("KNA1", "KUNNR", 1, true);
+    Field("KNA1", "NAME1", 2, false);
+    TRepoCleanUp::PagesHandedOver() = 0;
+    disk.SetFull(true);
+    EXPECT_THROW(Run(M::repoCleanUpMode_All), std::exception);
+    disk.SetFull(false);
+    EXPECT_EQ(TRepoCleanUp::PagesHandedOver(), 0);
+    QString message;
+    for (int i = 0; i < logs.LogTreeMessagesCount(); ++i)
+        if (logs.LogTreeMessages(i)->LogTitle() == "Repository Reorganisation failed")
+            message = logs.LogTreeMessages(i)->LogMessage().join('\n');
+    EXPECT_EQ(message.toStdString(), "Error: database or disk is full");
 }
 
 TEST_F(RepoCleanUp, IdentifyingAndLastMembersWinTheParentReference)
