@@ -1,17 +1,65 @@
 #include "UserNamespace.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
 
-QString& UidMapFile()
+QString& ProcFolder()
 {
-    static QString file;
-    return file;
+    static QString folder;
+    return folder;
+}
+
+class TFd
+{
+public:
+    explicit TFd(int AFd) : F(AFd) {}
+    ~TFd()
+    {
+        if (F >= 0)
+            ::close(F);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return F; }
+
+private:
+    int F;
+};
+
+// Whether AFd is open on the kernel's process file system: a folder or file of any other (a tmpfs mounted over
+// /proc, a file bind-mounted over the map) is a user's own.
+bool OnProc(int AFd)
+{
+    struct statfs fs;
+    return AFd >= 0 && ::fstatfs(AFd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// Opens the entry AName of the folder ADir, following no symbolic link and crossing no mount point: a proc
+// file or folder of another process bind-mounted over the process's own is of the same file system, but
+// stands on a mount of its own. A kernel before openat2 (Linux 5.6), or a filter that refuses it, is left
+// with the plain open, which does not see such a mount; another process's map shows the identity map only to
+// a reader whose namespace maps root to root, who is root anyway.
+int OpenIn(int ADir, const char* AName, int AFlags)
+{
+    open_how how{};
+    how.flags = std::uint64_t(AFlags | O_NOFOLLOW | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, ADir, AName, &how, sizeof how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+        return int(fd);
+    return ::openat(ADir, AName, AFlags | O_NOFOLLOW | O_CLOEXEC);
 }
 
 } // namespace
@@ -22,20 +70,40 @@ bool IsIdentityUidMap(const QByteArray& AUidMap)
     return fields == QList<QByteArray>{"0", "0", "4294967295"};
 }
 
-bool IsSystemUserNamespace()
+bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName)
 {
-    const QString name = UidMapFile().isEmpty() ? QStringLiteral("/proc/self/uid_map") : UidMapFile();
-    QFile file(name);
-    if (!file.exists())
-        return QFileInfo(QFileInfo(name).absolutePath()).isDir();
-    if (!file.open(QIODevice::ReadOnly))
+    const TFd proc(::open(QFile::encodeName(AProcFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!OnProc(proc.Get()))
+        return false;
+    // A proc of another pid namespace (mounted by a child of the process in one of its own) names other
+    // processes by the process's id, and "self" names none of them.
+    const QByteArray pid = QByteArray::number(AProcessId);
+    char self[32];
+    const ssize_t length = ::readlinkat(proc.Get(), "self", self, sizeof self);
+    if (length <= 0 || QByteArray(self, length) != pid)
+        return false;
+    const TFd folder(OpenIn(proc.Get(), pid.constData(), O_RDONLY | O_DIRECTORY));
+    if (!OnProc(folder.Get()))
+        return false;
+    const TFd map(OpenIn(folder.Get(), AMapName.constData(), O_RDONLY));
+    if (map.Get() < 0)
+        // A kernel without user namespaces shows no map in the process's folder.
+        return errno == ENOENT;
+    QFile file;
+    if (!OnProc(map.Get()) || !file.open(map.Get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return false;
     // The kernel's file tells no size: read until its end.
     const QByteArray text = file.readAll();
     return file.error() == QFileDevice::NoError && IsIdentityUidMap(text);
 }
 
-QString SetUidMapFile(const QString& AFile)
+bool IsSystemUserNamespace()
 {
-    return std::exchange(UidMapFile(), AFile);
+    return IsSystemUserNamespaceIn(ProcFolder().isEmpty() ? QStringLiteral("/proc") : ProcFolder(), ::getpid(),
+                                   "uid_map");
+}
+
+QString SetProcFolder(const QString& AFolder)
+{
+    return std::exchange(ProcFolder(), AFolder);
 }

@@ -1,25 +1,16 @@
-// The system's user namespace is told by the identity map of the process's user ids; a map of a namespace of
-// the process's own, a map that cannot be read, or none where the kernel would show one, is not the system's.
+// The system's user namespace is told by the identity map of the process's user ids, as the kernel's own
+// process file system shows it; a map of a namespace of the process's own, a map that cannot be read, none
+// where the kernel would show one, or one of any other file system, is not the system's.
 #include "UserNamespace.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
-
-class UidMapFile
-{
-public:
-    explicit UidMapFile(const QString& AFile) : FPrevious(SetUidMapFile(AFile)) {}
-    ~UidMapFile() { SetUidMapFile(FPrevious); }
-    UidMapFile(const UidMapFile&) = delete;
-    UidMapFile& operator=(const UidMapFile&) = delete;
-
-private:
-    QString FPrevious;
-};
 
 TEST(UserNamespace, OnlyTheIdentityMapIsTheSystems)
 {
@@ -42,38 +33,96 @@ TEST(UserNamespace, OnlyTheIdentityMapIsTheSystems)
         EXPECT_EQ(IsIdentityUidMap(c.Map), c.Identity) << c.Map;
 }
 
-TEST(UserNamespace, TheProcessIsJudgedByTheMapFileItReads)
+// A map is read only from the kernel's process file system whose "self" names the process: a folder laid out
+// as /proc is, on any other file system, tells nothing, whatever map it holds.
+TEST(UserNamespace, TheProcessIsJudgedOnlyByTheKernelsMapOfItsOwn)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto write = [&](const QString& AName, const QByteArray& AText) {
-        QFile f(dir.filePath(AName));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(AText);
-        return f.fileName();
+    const qint64 pid = ::getpid();
+    const QString own = QString::number(pid);
+    const auto proc = [&](const QString& AName, const QByteArray& AMap) {
+        const QString folder = dir.filePath(AName);
+        EXPECT_TRUE(QDir().mkpath(folder + "/" + own));
+        EXPECT_TRUE(QFile::link(own, folder + "/self"));
+        if (!AMap.isNull()) {
+            QFile f(folder + "/" + own + "/uid_map");
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(AMap);
+        }
+        return folder;
     };
+    QFile real(QStringLiteral("/proc/self/uid_map"));
+    const bool realIdentity = real.open(QIODevice::ReadOnly) ? IsIdentityUidMap(real.readAll()) : !real.exists();
     const struct
     {
-        QString File;
+        QString Folder;
+        qint64 Pid;
+        QByteArray Map;
         bool System;
         const char* Name;
     } cases[] = {
-        {write("identity", "         0          0 4294967295\n"), true, "the identity map"},
-        {write("mapped", "      1001       1000          1\n"), false, "a map of the process's own"},
-        {write("empty", ""), false, "an empty map"},
-        {dir.filePath("none"), true, "no map in its folder: a kernel without user namespaces"},
-        {dir.filePath("no-proc/uid_map"), false, "no folder of the map: nothing to tell by"},
-        {dir.path(), false, "a map that cannot be read"},
+        {proc("identity", "         0          0 4294967295\n"), pid, "uid_map", false,
+         "the identity map on a file system of a user's own"},
+        {proc("mapped", "      1001       1000          1\n"), pid, "uid_map", false, "a map of the process's own"},
+        {proc("none", QByteArray()), pid, "uid_map", false, "no map there"},
+        {dir.filePath("no-proc"), pid, "uid_map", false, "no folder: nothing to tell by"},
+        {QStringLiteral("/proc"), pid, "uid_map", realIdentity, "the kernel's map of the process"},
+        {QStringLiteral("/proc"), ::getppid(), "uid_map", false, "a /proc whose self names another process"},
+        {QStringLiteral("/proc"), pid, "no-such-map", true, "no map in the process's folder: a kernel without them"},
+        {QStringLiteral("/proc"), pid, "task", false, "a map that cannot be read"},
+        {QStringLiteral("/proc"), pid, "cwd", false, "a link in the map's place"},
     };
-    for (const auto& c : cases) {
-        const UidMapFile map(c.File);
-        EXPECT_EQ(IsSystemUserNamespace(), c.System) << c.Name;
-    }
-    // Without a file of the tests' the process's own map is read.
-    QFile own(QStringLiteral("/proc/self/uid_map"));
-    if (own.open(QIODevice::ReadOnly)) {
-        EXPECT_EQ(IsSystemUserNamespace(), IsIdentityUidMap(own.readAll()));
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSystemUserNamespaceIn(c.Folder, c.Pid, c.Map), c.System) << c.Name;
+    // The process itself is judged by /proc, or by the folder the tests put in its place.
+    EXPECT_EQ(IsSystemUserNamespace(), realIdentity);
+    const QString previous = SetProcFolder(proc("in-place", "         0          0 4294967295\n"));
+    EXPECT_FALSE(IsSystemUserNamespace());
+    EXPECT_EQ(SetProcFolder(previous), dir.filePath("in-place"));
+    EXPECT_EQ(IsSystemUserNamespace(), realIdentity);
+}
+
+// What the probe tells run in a user and mount namespace of its own (unshare -Urm) after the shell commands
+// ACommands there; empty when the namespace cannot be made.
+QString ProbeInOwnNamespace(const QString& ACommands)
+{
+    QProcess p;
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
+             ACommands + QStringLiteral("\nexec \"$0\""), QStringLiteral(TALVEX_USERNS_PROBE)});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// In a namespace of its own any user may mount what they like over /proc, or over the process's map in it:
+// none of it is the kernel's map of the process, so the process is judged by none of it.
+TEST(UserNamespace, AMapThatIsNotTheKernelsOwnTellsANamespaceOfItsOwn)
+{
+    if (ProbeInOwnNamespace(QStringLiteral("true")).isEmpty())
+        GTEST_SKIP() << "this system lets no user make a user and mount namespace";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString identity = QStringLiteral("echo '         0          0 4294967295' > ");
+    const struct
+    {
+        QString Commands;
+        const char* Name;
+    } cases[] = {
+        {QStringLiteral("true"), "nothing forged"},
+        {QStringLiteral("mount -t tmpfs none /proc && mkdir /proc/self && ") + identity + "/proc/self/uid_map",
+         "a file system of its own over /proc"},
+        {QStringLiteral("mount -t tmpfs none /proc && mkdir /proc/$$ && ln -s $$ /proc/self && ") + identity +
+             "/proc/$$/uid_map",
+         "a file system of its own over /proc, its /proc/self naming the process"},
+        {identity + dir.filePath("map") + " && mount --bind " + dir.filePath("map") + " /proc/$$/uid_map",
+         "a file of its own over the process's map"},
+        {QStringLiteral("mount --bind /proc/1/uid_map /proc/$$/uid_map"), "another process's map over its own"},
+        {QStringLiteral("mount --bind /proc/1 /proc/$$"), "another process's folder over its own"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProbeInOwnNamespace(c.Commands).toStdString(), "own") << c.Name;
 }
 
 } // namespace

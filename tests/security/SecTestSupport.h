@@ -7,6 +7,8 @@
 #include "UserNamespace.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -23,20 +25,24 @@ public:
     void SetUp() override { SecSetPasswordCost(SecMinimalPasswordCost()); }
 };
 
-// The process as it would run in a user namespace of its own (unshare --map-user=1001): the map of its user
-// ids is not the system's for a while.
+// The process as it would run in a user namespace of its own (unshare --map-user=1001) with a /proc of its
+// own beside it: for a while the process's map is read in a folder of the tests', which is no kernel's process
+// file system, whatever map it holds.
 class ForeignUserNamespace
 {
 public:
     ForeignUserNamespace()
     {
-        QFile map(FDir.filePath(QStringLiteral("uid_map")));
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        EXPECT_TRUE(QDir(FDir.path()).mkdir(pid));
+        EXPECT_TRUE(QFile::link(pid, FDir.filePath(QStringLiteral("self"))));
+        QFile map(FDir.filePath(pid + QStringLiteral("/uid_map")));
         EXPECT_TRUE(map.open(QIODevice::WriteOnly));
         map.write("      1001       1000          1\n");
         map.close();
-        FPrevious = SetUidMapFile(map.fileName());
+        FPrevious = SetProcFolder(FDir.path());
     }
-    ~ForeignUserNamespace() { SetUidMapFile(FPrevious); }
+    ~ForeignUserNamespace() { SetProcFolder(FPrevious); }
     ForeignUserNamespace(const ForeignUserNamespace&) = delete;
     ForeignUserNamespace& operator=(const ForeignUserNamespace&) = delete;
 

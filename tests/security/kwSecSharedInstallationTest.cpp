@@ -192,7 +192,8 @@ TEST_F(SecTwoUsers, APerUserFileIsItsOwnersAlone)
 
 // A user namespace of the user's own, which any user may make: a member of the group who puts a copy of the
 // shared folder in its place there (a bind mount) may write that copy, but the program refuses /SetDBAccess
-// and /MigrateIniFile there, and reads no shared file there at all.
+// and /MigrateIniFile there, and reads no shared file there at all, whatever map of the process's user ids the
+// user puts in place of the kernel's.
 TEST_F(SecTwoUsers, AUserNamespaceOfItsOwnCannotStandInForTheSharedFolder)
 {
     MakeSharedFolder();
@@ -213,23 +214,29 @@ TEST_F(SecTwoUsers, AUserNamespaceOfItsOwnCannotStandInForTheSharedFolder)
                         file +
                         "\r\n\r\nWhat the program sees of the system's files there may be a user's own. Please start "
                         "the application outside such a namespace.";
-    for (const char* param : {"/SetDBAccess", "/MigrateIniFile"}) {
-        QDir(copy).removeRecursively();
-        const Run r = Probe(Exe(), {param}, UsersGroup, inPlace);
-        EXPECT_EQ(r.code, 2) << param;
-        EXPECT_EQ(r.values.value("error"), why.arg(param)) << param;
-        EXPECT_EQ(Bytes(copy + "/secapp.INI"), before) << param;
-        EXPECT_EQ(Bytes(file), before) << param;
+    // Nor does an identity map of the user's own, bind-mounted over the process's map, stand in for the kernel's.
+    const QString forgedMap =
+        QString("echo '0 0 4294967295' > '%1/map' && mount --bind '%1/map' /proc/$$/uid_map && ").arg(Home());
+    for (const QString& forge : {QString(), forgedMap}) {
+        for (const char* param : {"/SetDBAccess", "/MigrateIniFile"}) {
+            QDir(copy).removeRecursively();
+            const Run r = Probe(Exe(), {param}, UsersGroup, forge + inPlace);
+            EXPECT_EQ(r.code, 2) << param << forge.toStdString();
+            EXPECT_EQ(r.values.value("error"), why.arg(param)) << param << forge.toStdString();
+            EXPECT_EQ(Bytes(copy + "/secapp.INI"), before) << param << forge.toStdString();
+            EXPECT_EQ(Bytes(file), before) << param;
+        }
+        const Run read = Probe(Exe(), {}, UsersGroup, forge + "true");
+        EXPECT_EQ(read.code, 2) << forge.toStdString();
+        EXPECT_EQ(read.values.value("error"),
+                  "The program runs in a user namespace that is not the system's, so the IniFile of this "
+                  "installation cannot be trusted!\r\n\r\nIniFile: " +
+                      file +
+                      "\r\n\r\nWhat the program sees of the system's files there may be a user's own. Please start "
+                      "the application outside such a namespace.")
+            << forge.toStdString();
+        EXPECT_FALSE(read.values.contains("password")) << forge.toStdString();
     }
-    const Run read = Probe(Exe(), {}, UsersGroup, "true");
-    EXPECT_EQ(read.code, 2);
-    EXPECT_EQ(read.values.value("error"),
-              "The program runs in a user namespace that is not the system's, so the IniFile of this installation "
-              "cannot be trusted!\r\n\r\nIniFile: " +
-                  file +
-                  "\r\n\r\nWhat the program sees of the system's files there may be a user's own. Please start the "
-                  "application outside such a namespace.");
-    EXPECT_FALSE(read.values.contains("password"));
 }
 
 // Whoever may write the shared folder but not give a file its group makes no installation key and no settings
