@@ -36,7 +36,10 @@ QDateTime WallClockOf(const QDateTime& AValue)
         return {};
     if (AValue.timeSpec() == Qt::UTC)
         return AValue;
-    return WallClock(AValue.date(), AValue.time());
+    // Told to be UTC, the value keeps its reading and is not taken apart and built again.
+    QDateTime out = AValue;
+    out.setTimeSpec(Qt::UTC);
+    return out;
 }
 
 QDateTime WallClockFromString(const QString& AText, const QString& AFormat)

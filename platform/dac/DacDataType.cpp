@@ -138,26 +138,58 @@ DacDeclaredType DacFromOdbcType(int ASqlType, int AColumnSize, int ADecimalDigit
 
 namespace {
 
-// A stored date-time is a reading without a zone (see WallClock.h).
-QDateTime ParseDateTime(const QString& s)
+// The number that the ACount digits at AAt give; -1 when one of them is none. Only ASCII digits count, as they
+// did for Qt's format reader.
+int DigitsAt(QStringView AText, qsizetype AAt, int ACount)
 {
-    for (const char* fmt : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz",
-                            "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
-        const QDateTime d = WallClockFromString(s, QLatin1String(fmt));
-        if (d.isValid())
-            return d;
+    int v = 0;
+    for (qsizetype i = AAt; i < AAt + ACount; ++i) {
+        const char16_t c = AText[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
     }
-    return {};
+    return v;
 }
 
-QTime ParseTime(const QString& s)
+// hh:mm:ss.zzz, hh:mm:ss or hh:mm, each field with all its digits; invalid otherwise. Read by hand: Qt's
+// format reader, tried form after form, cost far more than the rest of a row.
+QTime ParseTime(QStringView s)
 {
-    for (const char* fmt : {"hh:mm:ss.zzz", "hh:mm:ss", "hh:mm"}) {
-        const QTime t = QTime::fromString(s, QLatin1String(fmt));
-        if (t.isValid())
-            return t;
-    }
-    return {};
+    const qsizetype n = s.size();
+    if ((n != 5 && n != 8 && n != 12) || s[2] != u':' || (n > 5 && s[5] != u':') || (n == 12 && s[8] != u'.'))
+        return {};
+    const int h = DigitsAt(s, 0, 2);
+    const int m = DigitsAt(s, 3, 2);
+    const int sec = n > 5 ? DigitsAt(s, 6, 2) : 0;
+    const int ms = n == 12 ? DigitsAt(s, 9, 3) : 0;
+    if (h < 0 || m < 0 || sec < 0 || ms < 0)
+        return {};
+    return QTime(h, m, sec, ms);
+}
+
+// A stored date-time is a reading without a zone (see WallClock.h): yyyy-MM-dd (the year may have a minus
+// sign), alone, or followed by a blank or a T and hh:mm:ss.zzz or hh:mm:ss, or by a blank and hh:mm.
+QDateTime ParseDateTime(QStringView s)
+{
+    const qsizetype o = s.startsWith(u'-') ? 1 : 0;
+    if (s.size() < o + 10 || s[o + 4] != u'-' || s[o + 7] != u'-')
+        return {};
+    const int y = DigitsAt(s, o, 4);
+    const int m = DigitsAt(s, o + 5, 2);
+    const int d = DigitsAt(s, o + 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return {};
+    const QDate date(o ? -y : y, m, d);
+    if (!date.isValid())
+        return {};
+    const QStringView rest = s.sliced(o + 10);
+    if (rest.isEmpty())
+        return WallClock(date);
+    if (rest[0] != u' ' && (rest[0] != u'T' || rest.size() == 6))
+        return {};
+    const QTime time = ParseTime(rest.sliced(1));
+    return time.isValid() ? WallClock(date, time) : QDateTime();
 }
 
 } // namespace
