@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -146,6 +147,41 @@ void CheckRepositoryImportVersion(const QString& ARemark)
                         QStringLiteral(" repository version: ") + Quoted(current) + QStringLiteral(" / ") +
                         QStringLiteral("this version of import file is nomore supported and the process will be aborted!"));
 }
+
+namespace {
+
+// What the check at opening accepts: no ERP type at all (a repository never extracted), or a code of the
+// target's type. Raises naming both otherwise.
+void CheckRepositoryImportERPType(const std::optional<QString>& AStored, TERPType ATarget)
+{
+    if (!AStored)
+        return;
+    const TERPType stored = ERPTypeFromUniqueID(*AStored);
+    if (stored == ATarget)
+        return;
+    const QString name = stored == TERPType::ERPTypeUnknown ? *AStored : ERPTypeAsDispStringLong(stored);
+    SchemabankError(QStringLiteral("ERP-Type of the Repository Import File is ") + Quoted(name) +
+                    QStringLiteral("\r\nand does not fit to your setting of ") +
+                    Quoted(ERPTypeAsDispStringLong(ATarget)));
+}
+
+// The ERP type code the file's DD_SETTING holds; none when it holds none or the file lacks the table (which
+// the check of the tables refuses). Requires an open file.
+std::optional<QString> RepositoryImportERPType(TImportObjKW& AImport)
+{
+    TDD_Setting setting;
+    std::optional<QString> code;
+    if (!AImport.IsEntityInImport(setting))
+        return code;
+    AImport.ImportAllByUserFunction(setting, [&code](TEntityObjKW* o) {
+        const auto* row = static_cast<const TDD_Setting*>(o);
+        if (row->DD_SETTING_TYPE() == TDD_Setting_Type::dd_setting_type_ERPType)
+            code = row->DD_SETTING_VALUE();
+    });
+    return code;
+}
+
+} // namespace
 
 // ---- Export -----------------------------------------------------------------------------------------
 
@@ -298,6 +334,8 @@ void TExtractorStep_UnzipImportRepositoryFile::CheckImportFile()
         TImportObjKW imp(work);
         imp.Reset();
         CheckRepositoryImportVersion(imp.Remark());
+        // Imported into a repository of another ERP type, the archive would leave one that does not open.
+        CheckRepositoryImportERPType(RepositoryImportERPType(imp), Extractor()->ERPType());
         imp.Close();
     }
     // Every table is read through to its end with the class that will receive it, so a missing block, a

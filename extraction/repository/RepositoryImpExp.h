@@ -7,8 +7,8 @@
 //
 // An import replaces the user's whole repository, so nothing is dropped before the archive has proved
 // sound: the unzip step (in the test run too) checks the entry count, the file's header and directory,
-// its version, that every table has a block and that every block reads to its end; only then does the
-// re-creation run.
+// its version, that its ERP type fits the repository's, that every table has a block and that every block
+// reads to its end; only then does the re-creation run.
 #include "ExtractBase.h"
 
 #include <QDateTime>

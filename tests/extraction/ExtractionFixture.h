@@ -355,13 +355,13 @@ protected:
         dm->DBRepoClose();
         dm->dbSource().Close();
     }
-    // Adds a definition for a new SQLite repository file, creates its tables and leaves it closed; the
-    // answer is the definition's section name.
-    QString NewRepository(const QString& AName, const QString& AFile)
+    // Adds a definition for a new SQLite repository file of the ERP type, creates its tables and leaves it
+    // closed; the answer is the definition's section name.
+    QString NewRepository(const QString& AName, const QString& AFile, TERPType AERPType = TERPType::ERPTypeSAP)
     {
         TTalvexRepoSetting s;
         s.Name = AName;
-        s.ERPType = TERPType::ERPTypeSAP;
+        s.ERPType = AERPType;
         s.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
         s.SourceDBConnectionDefName = "SRC";
         s.SourceSAPViaRFC = false;

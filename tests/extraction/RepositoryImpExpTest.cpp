@@ -89,6 +89,11 @@ protected:
                 stmts.DBWriteDirect(*obj, TEntityObjDBWriteMode::objdbInsert);
             }
         }
+        // The synthetic rows include the ERP type's setting; it holds the repository's code, as an
+        // extraction writes it.
+        ExecSQL(dm->dbRepo(), "UPDATE DD_SETTING SET DD_SETTING_VALUE = '" +
+                                  ERPTypeAsUniqueID(TalvexRepoSetting->ERPType) +
+                                  "' WHERE DD_SETTING_TYPE = 'ERPTYPE'");
     }
     // "TABLE=count" of every repository table.
     QStringList Counts() const
@@ -154,11 +159,13 @@ protected:
         lastLog = Errors(e);
         return ok;
     }
-    // Opens a second repository as the current one.
-    void SwitchToNewRepository()
+    // Opens another repository, of the ERP type, as the current one.
+    void SwitchToNewRepository(TERPType AERPType = TERPType::ERPTypeSAP)
     {
         dm->DBRepoClose();
-        targetSection = NewRepository(QStringLiteral("Import Target %1").arg(repoNo), dir.filePath("target.sqlite"));
+        ++targets;
+        targetSection = NewRepository(QStringLiteral("Import Target %1.%2").arg(repoNo).arg(targets),
+                                      dir.filePath(QStringLiteral("target%1.sqlite").arg(targets)), AERPType);
         QString err;
         ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(targetSection, err)) << err.toStdString();
     }
@@ -186,6 +193,7 @@ protected:
     QString archive;
     QString lastLog;
     QString targetSection;
+    int targets = 0;
 };
 
 TEST_F(RepositoryImpExp, ExportThenImportIntoANewRepositoryKeepsEveryRowOfAllTables)
@@ -324,6 +332,79 @@ TEST_F(RepositoryImpExp, AWrongArchiveIsRefusedInTestAndRealRunAndTheTargetStays
         EXPECT_TRUE(Errors(real).contains(QLatin1String(c.Error))) << Errors(real).toStdString();
         EXPECT_EQ(Content(), content);
         EXPECT_FALSE(QFileInfo::exists(real.WorkFileName()));
+    }
+}
+
+// Imported, an archive of another ERP type would leave a repository that cannot be opened: the import
+// refuses what the check at opening refuses, and takes what it takes.
+TEST_F(RepositoryImpExp, AnArchiveIsImportedOnlyIntoARepositoryOfItsERPType)
+{
+    FillAllTables();
+    const auto makeArchive = [&](const QString& AName, const char* ACode) {
+        if (ACode)
+            ExecSQL(dm->dbRepo(),
+                    QStringLiteral("UPDATE DD_SETTING SET DD_SETTING_VALUE = '%1' WHERE DD_SETTING_TYPE = 'ERPTYPE'")
+                        .arg(QLatin1String(ACode)));
+        else
+            ExecSQL(dm->dbRepo(), "DELETE FROM DD_SETTING WHERE DD_SETTING_TYPE = 'ERPTYPE'");
+        const QString a = dir.filePath(QStringLiteral("out/%1.zip").arg(AName));
+        ZipSingleFile(a, WorkFile(QStringLiteral("V05.00.00")), AName + QStringLiteral(".exp"));
+        return a;
+    };
+    const QString sap = makeArchive("sap", "SAP");
+    const QString ebs = makeArchive("ebs", "ORAEBS");
+    const QString odd = makeArchive("odd", "XYZ");
+    // A repository that was never extracted carries no ERP type; opening it fits any setting.
+    const QString none = makeArchive("none", nullptr);
+    // The log keeps the message's two lines; Errors joins them with a blank.
+    const QString fits = QStringLiteral(" and does not fit to your setting of ");
+    struct Case
+    {
+        const char* Name;
+        QString Archive;
+        TERPType Target;
+        QString Refusal; // empty: imported
+    };
+    const Case cases[] = {
+        {"SAP into SAP", sap, TERPType::ERPTypeSAP, {}},
+        {"EBS into EBS", ebs, TERPType::ERPTypeORAEBS, {}},
+        {"no ERP type into EBS", none, TERPType::ERPTypeORAEBS, {}},
+        {"SAP into EBS", sap, TERPType::ERPTypeORAEBS,
+         "ERP-Type of the Repository Import File is 'SAP ERP (R/3 and ECC)'" + fits + "'Oracle E-Business Suite'"},
+        {"EBS into SAP", ebs, TERPType::ERPTypeSAP,
+         "ERP-Type of the Repository Import File is 'Oracle E-Business Suite'" + fits + "'SAP ERP (R/3 and ECC)'"},
+        {"unknown code into SAP", odd, TERPType::ERPTypeSAP,
+         "ERP-Type of the Repository Import File is 'XYZ'" + fits + "'SAP ERP (R/3 and ECC)'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SwitchToNewRepository(c.Target);
+        // The target holds rows of its own, of its own ERP type.
+        FillAllTables();
+        ExecSQL(dm->dbRepo(),
+                "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('DBCHARENCD', 'own')");
+        const QString content = Content();
+        TRepositoryImportMark mark;
+        for (const bool test : {true, false}) {
+            SCOPED_TRACE(test ? "test run" : "real run");
+            TExtractorRepositoryImport imp;
+            imp.SetFileName(c.Archive);
+            WithoutReorganisation(imp);
+            const bool ok = test ? imp.RunTest() : imp.RunExtract();
+            if (c.Refusal.isEmpty()) {
+                EXPECT_TRUE(ok) << Errors(imp).toStdString();
+                continue;
+            }
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(Errors(imp).contains(c.Refusal)) << Errors(imp).toStdString();
+            EXPECT_EQ(Content(), content);
+            EXPECT_FALSE(ReadRepositoryImportMark(mark)) << "nothing of the repository was dropped";
+            EXPECT_FALSE(QFileInfo::exists(imp.WorkFileName()));
+        }
+        QString err;
+        EXPECT_TRUE(TalvexRepoSetting->RepoDBERPTypeCheck(err, dm->dbRepo())) << err.toStdString();
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_SETTING WHERE DD_SETTING_VALUE = 'own'"),
+                  c.Refusal.isEmpty() ? "0" : "1");
     }
 }
 

@@ -183,6 +183,15 @@ TEST_F(RepositoryImpExpWindow, AFailingRunSaysWhyInABoxAndChangesNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not an archive");
     f.close();
+    // An archive of another ERP's repository.
+    const QString ebs = dir.filePath("out/ebs.zip");
+    ExecSQL(dm->dbRepo(), "INSERT INTO DD_SETTING (DD_SETTING_TYPE, DD_SETTING_VALUE) VALUES ('ERPTYPE', 'ORAEBS')");
+    {
+        TExtractorRepositoryExport e;
+        e.SetFileName(ebs);
+        ASSERT_TRUE(e.RunTest() && e.RunExtract()) << AllText(e.LogTreeMessageList()).toStdString();
+    }
+    ExecSQL(dm->dbRepo(), "UPDATE DD_SETTING SET DD_SETTING_VALUE = 'SAP' WHERE DD_SETTING_TYPE = 'ERPTYPE'");
     struct Case
     {
         TRepositoryImpExpMode Mode;
@@ -194,6 +203,9 @@ TEST_F(RepositoryImpExpWindow, AFailingRunSaysWhyInABoxAndChangesNothing)
          "No valid file path found!"},
         {TRepositoryImpExpMode::RepoImpExpMode_Import, wrong,
          "Only files with extention .ZIP allowed for import source / export target!"},
+        {TRepositoryImpExpMode::RepoImpExpMode_Import, ebs,
+         "ERP-Type of the Repository Import File is 'Oracle E-Business Suite' and does not fit to your setting of "
+         "'SAP ERP (R/3 and ECC)'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.FileName.toStdString());
@@ -214,6 +226,12 @@ TEST_F(RepositoryImpExpWindow, AFailingRunSaysWhyInABoxAndChangesNothing)
         }
         EXPECT_EQ(Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING WHERE DD_SETTING_TYPE = 'WINTEST'"),
                   "kept by the archive");
+        EXPECT_EQ(Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING WHERE DD_SETTING_TYPE = 'ERPTYPE'"), "SAP");
+        if (c.FileName == ebs) {
+            w.resize(w.sizeHint().expandedTo(QSize(760, 520)));
+            w.show();
+            Screenshot(w, "repository-import-other-erp");
+        }
     }
 }
 
