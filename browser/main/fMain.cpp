@@ -372,6 +372,9 @@ void TfrmMain::ShowStatusMessage(const QString& AText)
 
 void TfrmMain::ShowPassingMessage(const QString& AText)
 {
+    // What the last command did was said before this gesture: told again once it passes, it would read as
+    // what the gesture did.
+    FStatusMessage.clear();
     FPassingMessage = AText;
     SetStatusPanelText(0, StatusMessage());
     HoldStatusMessage(!AText.isEmpty());

@@ -37,7 +37,8 @@ public:
     // action (a mouse button or key pressed); after that a hint shown over it gives way to it again.
     void ShowStatusMessage(const QString& AText);
     // What a gesture came to that changed nothing (a drop nowhere it could be taken): said at once over
-    // every hint, and gone with the user's next action, when the panel shows the last command's text again.
+    // every hint in place of the last command's text, and gone with the user's next action, which leaves the
+    // panel to the hints.
     void ShowPassingMessage(const QString& AText);
     // The text the hint panel falls back to: a passing message while it lasts, else the last command's.
     QString StatusMessage() const { return FPassingMessage.isEmpty() ? FStatusMessage : FPassingMessage; }

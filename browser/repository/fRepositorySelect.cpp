@@ -468,6 +468,15 @@ void TfrmRepositorySelect::CloseAfterFailedReconnect()
     S_ShowErrors([this] { CloseRepositoryDB(); });
 }
 
+void TfrmRepositorySelect::CloseWithItsWindows(const QString& ASection)
+{
+    if (dmFrmTalvexActions && FWindowsOf.Section == ASection)
+        dmFrmTalvexActions->CloseRepositoryWindows();
+    FWindowsOf = {};
+    FChanged = {};
+    CloseRepositoryDB();
+}
+
 void TfrmRepositorySelect::CloseWindowsBeforeChangeOf(const TRepoRefKW& ARepo)
 {
     if (FWindowsOf.Section.isEmpty() ||
@@ -500,6 +509,7 @@ TRunConnectedKW TfrmRepositorySelect::RunConnectedTo(const TRepoRefKW& ARepo, bo
     return [this, ARepo, ACheck, AChanges](const std::function<void()>& ARun) {
         const TRepoRefKW before = OpenNow();
         bool ran = false;
+        bool refused = false; // ARepo did not connect or failed its checks, and said so
         std::exception_ptr failure;
         try {
             if (AChanges)
@@ -508,13 +518,21 @@ TRunConnectedKW TfrmRepositorySelect::RunConnectedTo(const TRepoRefKW& ARepo, bo
                 if (!ACheck || CheckOpenRepository()) {
                     ARun();
                     ran = true;
+                } else {
+                    refused = true;
                 }
+            } else {
+                refused = true;
             }
         } catch (...) {
             failure = std::current_exception();
         }
-        // Also after a failing action: the browser gets back the repository it had.
-        ReopenRepository(before);
+        // Also after a failing action: the browser gets back the repository it had, unless that is the one
+        // that just refused (connected again, it would only tell the same failure once more).
+        if (refused && before.Section == ARepo.Section)
+            CloseWithItsWindows(before.Section);
+        else
+            ReopenRepository(before);
         if (failure)
             std::rethrow_exception(failure);
         return ran;
@@ -554,15 +572,20 @@ bool TfrmRepositorySelect::CheckOpenRepository()
         error = MessageOf(e);
     }
     if (!ok) {
+        // Closed before it is said, so the status bar tells what the browser is left with while the box stands;
+        // the maintenance offered has it connected while its window stands.
+        const TRepoRefKW failed = RefOf(repo);
+        CloseRepositoryDB();
         S_EBox(QStringLiteral("Repository test failed") + CrLf + QStringLiteral("Reason: ") + error);
         if (Hooks.ShowRepositoryDBManager &&
             S_DBoxYesNo(QStringLiteral("Should the repository maintenance be started?")) == mrYes)
-            S_ShowErrors([this, &repo] {
-                ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaMaintain, TDBRepositoryMgrActionKW::dbrmaDrop,
-                                   TDBRepositoryMgrActionKW::dbrmaCreate},
-                                  repo);
+            S_ShowErrors([this, &repo, &failed] {
+                RunConnectedTo(failed, false, false)([this, &repo] {
+                    ShowRepositoryMgr({TDBRepositoryMgrActionKW::dbrmaMaintain, TDBRepositoryMgrActionKW::dbrmaDrop,
+                                       TDBRepositoryMgrActionKW::dbrmaCreate},
+                                      repo);
+                });
             });
-        CloseRepositoryDB();
         return false;
     }
     QString info;
@@ -606,7 +629,11 @@ void TfrmRepositorySelect::actOpenExecute()
     // A repository that does not open leaves the browser with the one it had.
     const TRepoRefKW before = OpenNow();
     if (!OpenRepository(repo) || !CheckOpenRepository()) {
-        ReopenRepository(before);
+        // Not the one that just refused: connected again, it would only tell the same failure once more.
+        if (before.Section == repo.Section)
+            CloseWithItsWindows(repo.Section);
+        else
+            ReopenRepository(before);
         return;
     }
     if (TalvexProgSetting) {
@@ -694,13 +721,8 @@ void TfrmRepositorySelect::actDeleteExecute()
     FillRepositoryList();
     // The open repository goes with its definition (a later definition may take its section), and so do the
     // windows that read it; any other stays.
-    if (OpenNow().Section == section) {
-        if (dmFrmTalvexActions && FWindowsOf.Section == section)
-            dmFrmTalvexActions->CloseRepositoryWindows();
-        FWindowsOf = {};
-        FChanged = {};
-        CloseRepositoryDB();
-    }
+    if (OpenNow().Section == section)
+        CloseWithItsWindows(section);
 }
 
 void TfrmRepositorySelect::actImportExecute()

@@ -7,10 +7,11 @@
 // program ends. Every other action leaves the browser with the repository it had open: looking at a window
 // changes nothing, and an action that needs another repository connected (a database action, an export or
 // import, the check of a new definition) connects it only while it runs and connects the one open before
-// again afterwards. An action that changes the repository the browser shows (through its own definition or
-// another one of the same database) first closes the browser's windows over it, as a switch would; when the
-// window then closes without Open, that repository goes through Open's checks again and the result is OK
-// when it passes.
+// again afterwards, unless the one open before is what the action found not connecting or failing its checks
+// (which was told): the browser is then left not connected. An action that changes the repository the browser
+// shows (through its own definition or another one of the same database) first closes the browser's windows
+// over it, as a switch would; when the window then closes without Open, that repository goes through Open's
+// checks again and the result is OK when it passes.
 //
 // The repository wizard, the repository database manager window and the repository import and export
 // window belong to layers this one cannot see; they are reached through hooks that their layer or the
@@ -129,6 +130,9 @@ private:
     // Never raises: a failure is shown in the error box and leaves the browser not connected.
     void ReopenRepository(const TRepoRefKW& ARepo);
     void CloseAfterFailedReconnect();
+    // The repository of ASection goes (its definition deleted, or it did not connect or failed its checks
+    // again), and with it the windows that read it and what was marked of it: the browser is not connected.
+    void CloseWithItsWindows(const QString& ASection);
     // An action is about to change ARepo: when it is the repository whose windows the browser shows, they
     // close with what was said about it, and the repository is marked to be checked again.
     void CloseWindowsBeforeChangeOf(const TRepoRefKW& ARepo);

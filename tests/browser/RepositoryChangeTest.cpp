@@ -11,6 +11,7 @@
 #include "repository/kwDBRepositoryMgrForm.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -283,6 +284,89 @@ const TChangeCase ChangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Actions, RepositoryChange, ::testing::ValuesIn(ChangeCases),
                          [](const ::testing::TestParamInfo<TChangeCase>& AInfo) { return AInfo.param.Name; });
 
+// The repository the browser shows fails again as it is met again: dropped, then Cancel, Open or Export;
+// its file gone, then Open, Import or Drop. Its failure is told once, with the status bar already saying what
+// the browser is left with, and the program ends as the user then asks.
+struct TFailAgainCase
+{
+    const char* Name;
+    bool Drop;        // dropped first; else its file is gone
+    const char* Then; // the manager's action before Cancel: "", "Open", "Export", "Import" or "Maintenance"
+    const char* Told; // how the one error box begins
+};
+
+void PrintTo(const TFailAgainCase& ACase, std::ostream* AOut)
+{
+    *AOut << ACase.Name;
+}
+
+class RepositoryFailingAgain : public RepositoryChangeBase, public ::testing::WithParamInterface<TFailAgainCase>
+{
+};
+
+TEST_P(RepositoryFailingAgain, IsToldOnceWithTheStatusBarNotConnected)
+{
+    const TFailAgainCase& c = GetParam();
+    QPointer<TfrmSelect> form = OpenOverview();
+    ASSERT_TRUE(form);
+    if (!c.Drop) { // the open connection reads on; a new one cannot be made
+        ASSERT_TRUE(QFile::remove(TalvexRepoSetting->RepoSQLiteDBFilePath()));
+    }
+    GoingOnAnswers boxes;
+    // The status bar's repository panel at each box from the first error on.
+    QStringList atBoxes;
+    boxes.WhileShown([&](const TMessageBoxRequestKW& ABox) {
+        if (ABox.Kind == TMsgDlgTypeKW::mtError || !atBoxes.isEmpty())
+            atBoxes << ABox.Text.section(QStringLiteral("\r\n"), 0, 0) + " | " + mainWindow->StatusPanelText(1);
+    });
+    const QString then = QString::fromLatin1(c.Then);
+    RunRepositoryManager(
+        [&](TfrmRepositorySelect& AManager) {
+            Select(AManager, "Fixture");
+            if (c.Drop)
+                AManager.actMaintenance->trigger();
+            if (then == "Open")
+                AManager.actOpen->trigger();
+            else if (then == "Export")
+                AManager.actExport->trigger();
+            else if (then == "Import")
+                AManager.actImport->trigger();
+            else if (then == "Maintenance")
+                AManager.actMaintenance->trigger();
+            AManager.btnCancel->click();
+        },
+        [&](TfrmDBRepositoryMgrKW& ADB) { ADB.btnDropDB->click(); });
+
+    const QStringList errors = boxes.Texts(TMsgDlgTypeKW::mtError);
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n----\n").toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QString::fromLatin1(c.Told))) << errors[0].toStdString();
+    const QString notConnected = QStringLiteral("Repository: ?? not connected!");
+    const QString told = QString::fromLatin1(c.Told).section(QStringLiteral("\r\n"), 0, 0);
+    QStringList expected{told + " | " + notConnected};
+    if (c.Drop)
+        expected << "Should the repository maintenance be started? | " + notConnected;
+    expected << "There is no active repository! The application will be closed. | " + notConnected;
+    EXPECT_EQ(atBoxes.join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_FALSE(form);
+    EXPECT_EQ(mainWindow->MDIChildCount(), 0);
+    EXPECT_FALSE(dm->dbRepo().Connected());
+    EXPECT_EQ(mainWindow->StatusPanelText(1), notConnected);
+    EXPECT_EQ(FOpenedHookRuns, 0);
+    EXPECT_TRUE(actions->TerminateRequested());
+}
+
+const TFailAgainCase FailAgainCases[] = {
+    {"DropThenCancel", true, "", "Repository test failed\r\nReason: "},
+    {"DropThenOpen", true, "Open", "Repository test failed\r\nReason: "},
+    {"DropThenExport", true, "Export", "Repository test failed\r\nReason: "},
+    {"FileGoneThenOpen", false, "Open", "Connection to repository Fixture failed!\r\n\r\nReason: "},
+    {"FileGoneThenImport", false, "Import", "Connection to repository Fixture failed!\r\n\r\nReason: "},
+    {"FileGoneThenDrop", false, "Maintenance", "Connection to repository Fixture failed!\r\n\r\nReason: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, RepositoryFailingAgain, ::testing::ValuesIn(FailAgainCases),
+                         [](const ::testing::TestParamInfo<TFailAgainCase>& AInfo) { return AInfo.param.Name; });
+
 using RepositoryChangeElsewhere = RepositoryChangeBase;
 
 TEST_F(RepositoryChangeElsewhere, TheMaintenanceTheChecksOfExportOfferClosesTheWindowsBeforeItDrops)
@@ -309,11 +393,13 @@ TEST_F(RepositoryChangeElsewhere, TheMaintenanceTheChecksOfExportOfferClosesTheW
     EXPECT_EQ(seen, "closed");
     EXPECT_FALSE(form);
     EXPECT_EQ(mainWindow->MDIChildCount(), 0);
-    // Checked again at Cancel, the dropped repository cannot be opened: the browser says so.
+    // The repository that failed its check is not connected again (nor checked again at Cancel): its failure
+    // is told once, and the end is asked.
     const QStringList errors = boxes.Texts(TMsgDlgTypeKW::mtError);
-    ASSERT_EQ(errors.size(), 2);
+    ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("Repository test failed\r\nReason: ERP-Type")) << errors[0].toStdString();
-    EXPECT_TRUE(errors[1].startsWith("Repository test failed\r\nReason: ")) << errors[1].toStdString();
+    EXPECT_EQ(boxes.Texts(TMsgDlgTypeKW::mtWarning).value(0),
+              "There is no active repository! The application will be closed.");
     EXPECT_EQ(mainWindow->StatusPanelText(1), "Repository: ?? not connected!");
     EXPECT_TRUE(actions->TerminateRequested());
 }

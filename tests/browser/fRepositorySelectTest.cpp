@@ -263,7 +263,7 @@ TEST_F(RepositorySelect, AFailingCheckNamesItsReasonOffersMaintenanceAndClosesTh
         EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("Repository test failed\r\nReason: " + c.Reason))
             << boxes.Shown()[0].Text.toStdString();
         EXPECT_EQ(boxes.Shown()[1].Text, "Should the repository maintenance be started?");
-        // The manager windows run on the connection the check opened, which is closed afterwards.
+        // The manager windows run with the repository connected, which is closed afterwards.
         EXPECT_EQ(Shown, c.Windows);
         EXPECT_FALSE(dm->dbRepo().Connected());
         EXPECT_EQ(d->result(), 0);

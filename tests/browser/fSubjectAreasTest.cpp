@@ -107,8 +107,9 @@ protected:
     }
 
     // A user's drag of row ARow of AView: pressed, moved the drag distance, released; it ends on the
-    // subject-area window's member list or, with AOnTheWindow false, somewhere else. Answers the status text.
-    QString DragRow(QAbstractItemView& AView, int ARow, bool AOnTheWindow)
+    // subject-area window's member list or, with AOnTheWindow false, somewhere else, while the status bar tells
+    // ASaidBefore (what an earlier command did). Answers the status text.
+    QString DragRow(QAbstractItemView& AView, int ARow, bool AOnTheWindow, const QString& ASaidBefore = {})
     {
         const TSubjectAreaDragRunnerKW previous = SetSubjectAreaDragRunner([&](QDrag& ADrag) {
             if (!AOnTheWindow)
@@ -117,7 +118,7 @@ protected:
             frm->TakeDrop(&drop);
             return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
         });
-        mainWindow->ShowStatusMessage({});
+        mainWindow->ShowStatusMessage(ASaidBefore);
         const QPoint at = AView.visualRect(AView.model()->index(ARow, 0)).center();
         QTest::mousePress(AView.viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseMove(AView.viewport(), at + QPoint(0, QApplication::startDragDistance() + 2));
@@ -661,7 +662,8 @@ TEST_F(SubjectAreasWindow, RelationshipRowsDragFromAnyRowAndEveryDropSaysWhatHap
 
 // A drop that adds nothing is said at the drop: the hints that come up as the pointer returns into the
 // main window (its own, a tool button's) do not cover it, nor does the next refresh of the status bar; the
-// user's next action lets it go, and the hints show again.
+// user's next action lets it go, and the hints show again. What an earlier drop added is not told again then:
+// it was said before this drop, which added nothing.
 TEST_F(SubjectAreasWindow, ADropThatAddsNothingIsSaidAtTheDropAndGoesWithTheNextAction)
 {
     TfrmTableRelationships rel(Source(), {});
@@ -697,7 +699,8 @@ TEST_F(SubjectAreasWindow, ADropThatAddsNothingIsSaidAtTheDropAndGoesWithTheNext
         SCOPED_TRACE(c.Name);
         frm->cbbSubjectAreas->setCurrentIndex(c.AreaChosen ? 0 : -1);
         grid->clearSelection();
-        EXPECT_EQ(DragRow(*grid, 1, c.OnTheWindow), QString::fromLatin1(c.Said));
+        EXPECT_EQ(DragRow(*grid, 1, c.OnTheWindow, QStringLiteral("'T001W' added to subject area 'Materials'.")),
+                  QString::fromLatin1(c.Said));
         tip(mainWindow->statusTip());
         EXPECT_EQ(mainWindow->StatusPanelText(0), QString::fromLatin1(c.Said)) << "the main window's hint covered it";
         tip(buttonHint);
