@@ -155,8 +155,9 @@ public:
     // The handler of the bulk statements' rejected rows.
     void ParamArrayExecuteError(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset, const QString& AErrorMsg,
                                 int ARetryLevel, TADErrorAction& AAction);
-    // Logs a row left out with a row it refers to that never reached the repository, as a skipped row is logged.
-    void ParamArraySkipDependentRow(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset, const QString& AReason);
+    // Logs once for a row the repository refused how many rows that refer to it were left out with it, the first
+    // few named, beside the row's own "Skip" entry.
+    void ParamArraySkipDependentRows(const TDBArrayStmtRowsSkippedKW& ARows);
     // Gives a set of bulk statements the step's two handlers above.
     void BindParamArrayErrors(TDBArrayStmtsForEntObjKW& AStmts);
 

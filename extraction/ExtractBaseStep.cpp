@@ -36,14 +36,24 @@ QString ErrorMessage(const std::exception& e)
 }
 
 // The row class's own name (TDD_Domain), as the log names rejected rows.
-QString ClassNameOf(const TEntityObjKW& AObj)
+QString ClassNameOf(const char* AMangled)
 {
-    const char* mangled = typeid(AObj).name();
+    const char* mangled = AMangled;
     int status = 0;
     char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     const QString name = QString::fromLatin1(status == 0 && plain ? plain : mangled);
     std::free(plain);
     return name;
+}
+
+QString ClassNameOf(const TEntityObjKW& AObj)
+{
+    return ClassNameOf(typeid(AObj).name());
+}
+
+QString ClassNameOf(const TEntityObjClassKW* AClass)
+{
+    return AClass ? ClassNameOf(AClass->Type().name()) : QString();
 }
 
 } // namespace
@@ -334,18 +344,24 @@ void TExtractorStepBase::ParamArrayExecuteError(TDBArrayStmtForEntObjKW& AStmt, 
     }
 }
 
-void TExtractorStepBase::ParamArraySkipDependentRow(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset,
-                                                    const QString& AReason)
+void TExtractorStepBase::ParamArraySkipDependentRows(const TDBArrayStmtRowsSkippedKW& ARows)
 {
     try {
-        std::unique_ptr<TEntityObjKW> row = AStmt.CreateEntityObjFromParams(AParamOffset);
-        const QString values = row->AttributeValuesAsReadableText(true)
-                                   .replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
-                                   .replace(u'\n', QStringLiteral(" / "));
-        LogWarning(QStringLiteral("Skip ") + ClassNameOf(*row) + QStringLiteral(": ") + values,
-                   QStringLiteral("Error: ") + AReason);
+        const bool one = ARows.Count == 1;
+        QStringList rows;
+        for (const TDBArrayStmtRowNameKW& r : ARows.First)
+            rows << ClassNameOf(r.Class) + QStringLiteral(": ") + r.Key;
+        if (const qsizetype more = ARows.Count - rows.size(); more > 0)
+            rows << QStringLiteral("and %1 more").arg(more);
+        LogWarning(QStringLiteral("Skip %1 ").arg(ARows.Count) +
+                       (one ? QStringLiteral("row that refers to ") : QStringLiteral("rows that refer to ")) +
+                       ClassNameOf(ARows.Row.Class) + QStringLiteral(": ") + ARows.Row.Key,
+                   QStringLiteral("Error: the row of ") + ARows.Table +
+                       (one ? QStringLiteral(" it refers to") : QStringLiteral(" they refer to")) +
+                       QStringLiteral(" was not written: ") + ARows.Reason + QStringLiteral(" / Left out: ") +
+                       rows.join(QStringLiteral(" / ")));
     } catch (const std::exception& e) {
-        LogWarning(QStringLiteral("Skip: ") + AReason, ErrorMessage(e));
+        LogWarning(QStringLiteral("Skip: ") + ARows.Reason, ErrorMessage(e));
     }
 }
 
@@ -355,8 +371,8 @@ void TExtractorStepBase::BindParamArrayErrors(TDBArrayStmtsForEntObjKW& AStmts)
                                              int ARetry, TADErrorAction& AAction) {
         ParamArrayExecuteError(AStmt, AOffset, AMsg, ARetry, AAction);
     };
-    AStmts.OnParamArraySkipDependentRow = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AReason) {
-        ParamArraySkipDependentRow(AStmt, AOffset, AReason);
+    AStmts.OnParamArraySkipDependentRows = [this](const TDBArrayStmtRowsSkippedKW& ARows) {
+        ParamArraySkipDependentRows(ARows);
     };
 }
 

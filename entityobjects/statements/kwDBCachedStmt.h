@@ -12,8 +12,8 @@
 // be chained so that parent rows reach the database before the rows of child tables; a rejected row is
 // offered to OnParamArrayExecuteError, which may fail, skip, or repair it and have it retried. An insert that
 // never reaches the database (skipped so, or left out in turn) takes with it the pending rows of the sets below
-// that refer to it by a relationship of the meta model, each reported to OnParamArraySkipDependentRow, unless a
-// row of its key is in the table all the same.
+// that refer to it by a relationship of the meta model, unless a row of its key is in the table all the same; each
+// skipped row is reported once to OnParamArraySkipDependentRows with the number of rows it took with it.
 //
 // Every write takes its values from the object passed to it (matched by attribute position), so a
 // caller may keep one template object per set or pass its objects directly. Rows still pending when a
@@ -30,9 +30,11 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+class DacStatement;
 class TAttributeLinkKW;
 class TDBCustomCachedStmtsKW;
 class TCachedStmtsForEntObjKW;
@@ -213,11 +215,31 @@ using TDBArrayStmtOnParamArrayExecuteErrorEvent =
     std::function<void(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset, const QString& AErrorMsg, int ARetryLevel,
                        TADErrorAction& AAction)>;
 
-// A pending row left out unwritten because a row it refers to, in a parent set (or one above it), never reached the
-// database: AParamOffset is its row in the parameter arrays (still filled while the event runs), AReason names the
-// row it refers to and why that was not written.
-using TDBArrayStmtOnParamArraySkipDependentRowEvent =
-    std::function<void(TDBArrayStmtForEntObjKW& AStmt, int AParamOffset, const QString& AReason)>;
+// A row of the arrays as a report names it: the entity-object class of its set and its key, "NAME = value;" for each
+// key attribute (each bound attribute where the table has no key), as an object's readable text gives them.
+struct TDBArrayStmtRowNameKW
+{
+    const TEntityObjClassKW* Class = nullptr;
+    QString Key;
+};
+
+// An insert that never reached the database (Row, of the table Table, refused with Reason) and the pending rows of the
+// sets below that referred to it, directly or through one another, left out unwritten with it: how many (Count) and
+// the first of them (First, at most DependentRowsNamed).
+struct TDBArrayStmtRowsSkippedKW
+{
+    static constexpr int DependentRowsNamed = 3;
+    TDBArrayStmtRowNameKW Row;
+    QString Table;
+    QString Reason;
+    int Count = 0;
+    std::vector<TDBArrayStmtRowNameKW> First;
+};
+
+using TDBArrayStmtOnParamArraySkipDependentRowsEvent = std::function<void(const TDBArrayStmtRowsSkippedKW& ARows)>;
+
+// A skipped insert as its set keeps it while rows below may still refer to it.
+struct TDBArrayStmtRefusalKW;
 
 enum class TDBArrayStmtAdaptReasonKW { Prepare, Success, Failure, RowError };
 
@@ -273,11 +295,13 @@ private:
         DacParam* Param;
         QString Name; // the attribute link's
     };
-    // A row of the arrays that did not reach the database: its values by attribute link name, and why.
+    // An insert of the arrays that did not reach the database: the values rows below refer to it by (those of
+    // FKeptNames), the skipped row its absence comes from, and whether it was that row itself.
     struct TRowLeftOut
     {
-        QHash<QString, QVariant> Values;
-        QString Reason;
+        QList<QVariant> Key;
+        std::shared_ptr<TDBArrayStmtRefusalKW> Refusal;
+        bool Refused = false;
     };
 
     static TRowValueKind RowValueKind(const TAttributeLinkObjKW& AAttr);
@@ -288,13 +312,17 @@ private:
     void ExecutePending();
     void CheckRowObj(const TEntityObjKW& AEntityObj) const;
     bool IsInsert() const;
-    TRowLeftOut RowLeftOut(int ARow, const QString& AReason) const;
+    // Whether the set has sets below whose rows may refer to the ones of this statement.
+    bool RowsBelow() const;
+    QList<QVariant> KeptValues(int ARow) const;
+    TDBArrayStmtRowNameKW RowName(int ARow) const;
     // The bound parameter of an attribute link by name; null where the statement binds none.
     const DacParam* ParamOf(const QString& AAttrLinkName) const;
-    // Takes the pending rows out whose parent row in a set above never reached the database, reported.
+    // Takes the pending rows out whose parent row in a set above never reached the database, counted against the
+    // skipped row their parent's absence comes from.
     void LeaveOutRowsOfMissingParents();
-    // The inserts left out or refused in this execution whose key no row in the table has become the set's
-    // missing rows, which rows below refer to in vain; a row of such a key written since is one no longer.
+    // The inserts left out or refused in this execution become the set's missing rows, which rows below refer to in
+    // vain unless the table holds their key all the same; a row of such a key written since is one no longer.
     void KeepMissingRows();
     void ForgetMissingRowsWritten();
 
@@ -307,6 +335,8 @@ private:
     // The statement that finds a row by the key of the table, with the key attributes' names ("" without a key).
     QString FKeyExistSQL;
     QStringList FKeyNames;
+    // What a row left out keeps of its values: the key, then the other attributes rows below refer to it by.
+    QStringList FKeptNames;
     std::vector<TRowLeftOut> FRowsLeftOut;
     std::vector<int> FRowsRefusedAt; // rows of the current execution the error event left out
 };
@@ -320,9 +350,11 @@ public:
     QString ClassName() const override { return QStringLiteral("TDBArrayStmtsForEntObjKW"); }
 
     TDBArrayStmtOnParamArrayExecuteErrorEvent OnParamArrayExecuteError;
-    // Reports the rows left out with a row they refer to; where a set has none, the nearest set above it that has
-    // one is told, and without any the trace and the log get a count.
-    TDBArrayStmtOnParamArraySkipDependentRowEvent OnParamArraySkipDependentRow;
+    // Reports, once for each insert of the set that never reached the database, the rows of the sets below left out
+    // with it, when the set is cleared or ends (rows left out after that, in a report of their own); where a set has
+    // none, the nearest set above it that has one is told. The trace (without any handler also the log) gets the
+    // count of each batch's rows left out.
+    TDBArrayStmtOnParamArraySkipDependentRowsEvent OnParamArraySkipDependentRows;
     // Rows of the set the database refused and the error event left out, and rows left out with a row they refer
     // to, since the set was made.
     int ParamArrayRowsRefused() const { return FRowsRefused; }
@@ -370,7 +402,25 @@ private:
     // For a set below: the attribute link names of each relationship of the meta model from this set's entity to
     // AChild (parent name, child name), one list per relationship.
     std::vector<std::vector<std::pair<QString, QString>>> LinksTo(const TEntityKW* AChild) const;
-    const TDBArrayStmtOnParamArraySkipDependentRowEvent* SkipDependentRowHandler() const;
+    const TDBArrayStmtOnParamArraySkipDependentRowsEvent* SkipDependentRowsHandler() const;
+    // A missing row: the values of the insert statement's FKeptNames, the skipped row its absence comes from, and
+    // whether the table was asked for its key.
+    struct TMissingRow
+    {
+        QList<QVariant> Key;
+        std::shared_ptr<TDBArrayStmtRefusalKW> Refusal;
+        bool Checked = false;
+    };
+    void AddMissingRow(TDBArrayStmtForEntObjKW::TRowLeftOut&& ARow);
+    void ForgetMissingRow(const QString& AIdentity);
+    void ClearMissingRows();
+    // The missing rows by the values of the attributes ANames (text of KeyOf -> identity); null where a missing
+    // row keeps no value of one of them.
+    const QMultiHash<QString, QString>* MissingRowsBy(const QStringList& ANames);
+    // Whether the table holds a row of the missing row's key all the same.
+    bool MissingRowInTable(const TMissingRow& ARow);
+    // Reports each skipped row that took rows with it since its last report.
+    void ReportRowsSkipped() noexcept;
     // Sends what is pending where raising is not possible; a failure goes to the trace and the log.
     void FlushReporting(const char* AWhere) noexcept;
     int DiscardPendingRowsBelow();
@@ -382,9 +432,13 @@ private:
     TDBArrayStmtsForEntObjKW* FParentCachedStmts = nullptr;
     std::vector<TDBArrayStmtsForEntObjKW*> FChildCachedStmtsList;
     const TEntityKW* FEntity = nullptr; // of the class the statements were prepared for
-    // Inserts of the set that never reached the database and whose key no row of the table has: pending rows
-    // below that refer to one of them are left out with it.
-    std::vector<TDBArrayStmtForEntObjKW::TRowLeftOut> FMissingRows;
+    // Inserts of the set that never reached the database, by their key (all kept values without a key): pending rows
+    // below that refer to one of them are left out with it, unless the table holds its key all the same.
+    QHash<QString, TMissingRow> FMissingRows;
+    std::map<QStringList, QMultiHash<QString, QString>> FMissingRowsBy;
+    std::unique_ptr<DacStatement> FKeyExist;
+    // The set's skipped inserts that rows below may have been left out with, to be reported.
+    std::vector<std::shared_ptr<TDBArrayStmtRefusalKW>> FRefusals;
     int FRowsRefused = 0;
     int FDependentRowsSkipped = 0;
     // Errors already unwinding when the set was made: more at its end means it dies because of one.

@@ -44,6 +44,15 @@ QString KeyOf(const QList<QVariant>& AValues)
     return parts.join(QChar(0x1f));
 }
 
+// A row's identity among the missing rows of its set: like KeyOf, but a null value is one value more.
+QString IdentityOf(const QList<QVariant>& AValues)
+{
+    QStringList parts;
+    for (const QVariant& v : AValues)
+        parts << (v.isNull() ? QString(QChar(0x1e)) : v.toString());
+    return parts.join(QChar(0x1f));
+}
+
 // Clears a flag whatever happens.
 struct TFlagScope
 {
@@ -53,6 +62,31 @@ struct TFlagScope
     TFlagScope& operator=(const TFlagScope&) = delete;
     bool& Flag;
 };
+
+} // namespace
+
+struct TDBArrayStmtRefusalKW : TDBArrayStmtRowsSkippedKW
+{
+    int Reported = 0;      // rows left out with it that were reported
+    int NamedReported = 0; // of First
+    bool Closed = false;   // its set reported it: rows left out since go in a report of their own
+};
+
+namespace {
+
+// Reports the rows left out with a skipped row since its last report.
+void ReportRefusal(TDBArrayStmtRefusalKW& ARefusal, const TDBArrayStmtOnParamArraySkipDependentRowsEvent* AHandler)
+{
+    if (ARefusal.Count <= ARefusal.Reported)
+        return;
+    TDBArrayStmtRowsSkippedKW rows = ARefusal;
+    rows.Count -= ARefusal.Reported;
+    rows.First.erase(rows.First.begin(), rows.First.begin() + ARefusal.NamedReported);
+    ARefusal.Reported = ARefusal.Count;
+    ARefusal.NamedReported = static_cast<int>(ARefusal.First.size());
+    if (AHandler)
+        (*AHandler)(rows);
+}
 
 } // namespace
 
@@ -115,6 +149,7 @@ void TDBArrayStmtForEntObjKW::ParamArrayPrepare(TEntityObjKW& AEntObj)
     // repeats): rows below that refer to it have their parent then.
     FKeyExistSQL.clear();
     FKeyNames.clear();
+    FKeptNames.clear();
     if (const TIndexKW* pk = AEntObj.Entity()->IndexPK()) {
         QStringList cond;
         for (const TIndexMemberKW* m : *pk) {
@@ -129,6 +164,12 @@ void TDBArrayStmtForEntObjKW::ParamArrayPrepare(TEntityObjKW& AEntObj)
             FKeyExistSQL = QStringLiteral("SELECT COUNT(*) FROM ") + TableName(AEntObj) + QStringLiteral(" WHERE ") +
                            cond.join(QStringLiteral(" AND "));
     }
+    FKeptNames = FKeyNames;
+    for (const TRelatKW* r : AEntObj.Entity()->RelatToChildEnum())
+        for (const TRelatMemberKW* m : *r)
+            if (m->AttrLink_Parent() && ParamOf(m->AttrLink_Parent()->Name()) &&
+                !FKeptNames.contains(m->AttrLink_Parent()->Name()))
+                FKeptNames << m->AttrLink_Parent()->Name();
     Stmts()->FEntity = AEntObj.Entity();
     AdaptParamArraySize(R::Prepare);
     StmtQuery().Prepare();
@@ -147,13 +188,35 @@ const DacParam* TDBArrayStmtForEntObjKW::ParamOf(const QString& AAttrLinkName) c
     return nullptr;
 }
 
-TDBArrayStmtForEntObjKW::TRowLeftOut TDBArrayStmtForEntObjKW::RowLeftOut(int ARow, const QString& AReason) const
+bool TDBArrayStmtForEntObjKW::RowsBelow() const
 {
-    TRowLeftOut row;
-    for (const TRowBinding& rb : FRowBindings)
-        row.Values.insert(rb.Name, rb.Param->ArrayValues.at(ARow));
-    row.Reason = AReason;
-    return row;
+    return Stmts()->ChildCachedStmtsCount() > 0;
+}
+
+QList<QVariant> TDBArrayStmtForEntObjKW::KeptValues(int ARow) const
+{
+    QList<QVariant> values;
+    values.reserve(FKeptNames.size());
+    for (const QString& name : FKeptNames)
+        values << ParamOf(name)->ArrayValues.at(ARow);
+    return values;
+}
+
+TDBArrayStmtRowNameKW TDBArrayStmtForEntObjKW::RowName(int ARow) const
+{
+    TDBArrayStmtRowNameKW name;
+    name.Class = EntityObjClass();
+    const auto add = [&](const QString& AName, const QVariant& AValue) {
+        name.Key += AName + QStringLiteral(" = ") + (AValue.isNull() ? QStringLiteral("NULL") : AValue.toString()) +
+                    QLatin1Char(';');
+    };
+    if (!FKeyNames.isEmpty())
+        for (const QString& n : FKeyNames)
+            add(n, ParamOf(n)->ArrayValues.at(ARow));
+    else
+        for (const TRowBinding& rb : FRowBindings)
+            add(rb.Name, rb.Param->ArrayValues.at(ARow));
+    return name;
 }
 
 void TDBArrayStmtForEntObjKW::LeaveOutRowsOfMissingParents()
@@ -163,65 +226,73 @@ void TDBArrayStmtForEntObjKW::LeaveOutRowsOfMissingParents()
     TDBArrayStmtsForEntObjKW* set = Stmts();
     if (!set->FEntity || (!IsInsert() && set->UpdateStmt() != this))
         return;
-    std::map<int, QString> out; // reasons by row
+    std::map<int, std::shared_ptr<TDBArrayStmtRefusalKW>> out; // the skipped rows they come from, by row
     for (TDBArrayStmtsForEntObjKW* up = set->ParentCachedStmts(); up; up = up->ParentCachedStmts()) {
-        if (up->FMissingRows.empty())
+        if (up->FMissingRows.isEmpty())
             continue;
         for (const auto& link : up->LinksTo(set->FEntity)) {
             std::vector<const DacParam*> params;
-            for (const auto& names : link)
-                if (const DacParam* p = ParamOf(names.second))
+            QStringList names;
+            for (const auto& n : link)
+                if (const DacParam* p = ParamOf(n.second)) {
                     params.push_back(p);
+                    names << n.first;
+                }
             if (params.size() != link.size())
                 continue;
-            QHash<QString, const QString*> missing;
-            for (const TRowLeftOut& m : up->FMissingRows) {
-                QList<QVariant> values;
-                for (const auto& names : link)
-                    values << m.Values.value(names.first);
-                const QString key = KeyOf(values);
-                if (!key.isEmpty())
-                    missing.insert(key, &m.Reason);
-            }
-            if (missing.isEmpty())
-                continue;
-            for (int row = 0; row <= FParamArrayIndexActive; ++row) {
+            const QMultiHash<QString, QString>* by = up->MissingRowsBy(names);
+            for (int row = 0; by && !by->isEmpty() && row <= FParamArrayIndexActive; ++row) {
                 if (out.count(row))
                     continue;
                 QList<QVariant> values;
                 for (const DacParam* p : params)
                     values << p->ArrayValues.at(row);
-                const auto it = missing.constFind(KeyOf(values));
-                if (it != missing.constEnd())
-                    out.emplace(row, QStringLiteral("the row of ") + up->FEntity->Name() +
-                                         QStringLiteral(" it refers to was not written: ") + **it);
+                const QString key = KeyOf(values);
+                if (key.isEmpty() || !by->contains(key))
+                    continue;
+                const QString identity = by->value(key);
+                TDBArrayStmtsForEntObjKW::TMissingRow& m = up->FMissingRows[identity];
+                // Asked only once a row refers to it: most missing rows have none.
+                if (!m.Checked) {
+                    if (up->MissingRowInTable(m)) {
+                        up->ForgetMissingRow(identity);
+                        continue;
+                    }
+                    m.Checked = true;
+                }
+                out.emplace(row, m.Refusal);
             }
         }
     }
     if (out.empty())
         return;
-    const TDBArrayStmtOnParamArraySkipDependentRowEvent* handler = set->SkipDependentRowHandler();
-    for (const auto& [row, reason] : out) {
-        if (handler)
-            (*handler)(*this, row, reason);
+    const bool kept = IsInsert() && RowsBelow();
+    std::vector<TDBArrayStmtRefusalKW*> closed;
+    for (const auto& [row, refusal] : out) {
+        ++refusal->Count;
+        if (static_cast<int>(refusal->First.size()) < TDBArrayStmtRowsSkippedKW::DependentRowsNamed)
+            refusal->First.push_back(RowName(row));
+        if (refusal->Closed && std::find(closed.begin(), closed.end(), refusal.get()) == closed.end())
+            closed.push_back(refusal.get());
         // Rows below may refer to this one in turn.
-        if (IsInsert())
-            FRowsLeftOut.push_back(RowLeftOut(row, reason));
+        if (kept)
+            FRowsLeftOut.push_back({KeptValues(row), refusal, false});
     }
     DacParams& params = StmtQuery().Parameters();
-    int kept = 0;
+    int next = 0;
     for (int row = 0; row <= FParamArrayIndexActive; ++row) {
         if (out.count(row))
             continue;
-        if (kept != row)
+        if (next != row)
             for (int i = 0; i < params.Count(); ++i) {
                 QVariantList& values = params.Item(i).ArrayValues;
-                values[kept] = values[row];
+                values[next] = values[row];
             }
-        ++kept;
+        ++next;
     }
-    FParamArrayIndexActive = kept - 1;
+    FParamArrayIndexActive = next - 1;
     set->FDependentRowsSkipped += static_cast<int>(out.size());
+    const TDBArrayStmtOnParamArraySkipDependentRowsEvent* handler = set->SkipDependentRowsHandler();
     const QString msg = set->ClassName() + QStringLiteral(": %1 pending rows were not written: the rows they refer to "
                                                           "were not written")
                                                .arg(out.size());
@@ -229,58 +300,39 @@ void TDBArrayStmtForEntObjKW::LeaveOutRowsOfMissingParents()
         Connection()->Trace(msg);
     if (!handler)
         qWarning("%s", qPrintable(msg));
+    for (TDBArrayStmtRefusalKW* r : closed)
+        ReportRefusal(*r, handler);
 }
 
 void TDBArrayStmtForEntObjKW::ForgetMissingRowsWritten()
 {
-    std::vector<TRowLeftOut>& missing = Stmts()->FMissingRows;
-    if (missing.empty() || !IsInsert() || FKeyNames.isEmpty())
+    TDBArrayStmtsForEntObjKW* set = Stmts();
+    if (set->FMissingRows.isEmpty() || !IsInsert() || FKeyNames.isEmpty())
+        return;
+    const QMultiHash<QString, QString>* by = set->MissingRowsBy(FKeyNames);
+    if (!by)
         return;
     std::vector<const DacParam*> params;
     for (const QString& name : FKeyNames)
         params.push_back(ParamOf(name));
-    QSet<QString> written;
-    for (int row = 0; row <= FParamArrayIndexActive; ++row) {
+    for (int row = 0; row <= FParamArrayIndexActive && !by->isEmpty(); ++row) {
         if (std::find(FRowsRefusedAt.begin(), FRowsRefusedAt.end(), row) != FRowsRefusedAt.end())
             continue;
         QList<QVariant> values;
         for (const DacParam* p : params)
             values << p->ArrayValues.at(row);
-        written.insert(KeyOf(values));
+        const QString key = KeyOf(values);
+        if (!key.isEmpty())
+            for (const QString& identity : by->values(key))
+                set->ForgetMissingRow(identity);
     }
-    std::erase_if(missing, [&](const TRowLeftOut& m) {
-        QList<QVariant> values;
-        for (const QString& name : FKeyNames)
-            values << m.Values.value(name);
-        return written.contains(KeyOf(values));
-    });
 }
 
 void TDBArrayStmtForEntObjKW::KeepMissingRows()
 {
-    if (FRowsLeftOut.empty())
-        return;
     std::vector<TRowLeftOut> rows = std::exchange(FRowsLeftOut, {});
-    std::unique_ptr<DacStatement> exist;
-    for (TRowLeftOut& r : rows) {
-        bool found = false;
-        QList<QVariant> key;
-        for (const QString& name : FKeyNames)
-            key << r.Values.value(name);
-        if (!FKeyExistSQL.isEmpty() && !KeyOf(key).isEmpty()) {
-            if (!exist) {
-                exist = std::make_unique<DacStatement>(&Connection()->Dac());
-                exist->SetSQL(FKeyExistSQL);
-            }
-            for (int i = 0; i < key.size(); ++i)
-                exist->ParamByName(QStringLiteral("K%1").arg(i + 1)).Value = key[i];
-            exist->Open();
-            found = exist->Value(0).toLongLong() > 0;
-            exist->Close();
-        }
-        if (!found)
-            Stmts()->FMissingRows.push_back(std::move(r));
-    }
+    for (TRowLeftOut& r : rows)
+        Stmts()->AddMissingRow(std::move(r));
 }
 
 void TDBArrayStmtForEntObjKW::CheckRowObj(const TEntityObjKW& AEntityObj) const
@@ -403,8 +455,14 @@ void TDBArrayStmtForEntObjKW::OnArrayError(DacArrayError& AError)
     if (action == TADErrorAction::eaSkip) {
         ++Stmts()->FRowsRefused;
         FRowsRefusedAt.push_back(AError.RowOffset);
-        if (IsInsert())
-            FRowsLeftOut.push_back(RowLeftOut(AError.RowOffset, AError.Message));
+        // Only rows below can refer to it: its key and why, not its values.
+        if (IsInsert() && RowsBelow()) {
+            auto refusal = std::make_shared<TDBArrayStmtRefusalKW>();
+            refusal->Row = RowName(AError.RowOffset);
+            refusal->Table = Stmts()->FEntity ? Stmts()->FEntity->Name() : QString();
+            refusal->Reason = AError.Message;
+            FRowsLeftOut.push_back({KeptValues(AError.RowOffset), std::move(refusal), true});
+        }
     }
 }
 
@@ -545,6 +603,7 @@ TDBArrayStmtsForEntObjKW::~TDBArrayStmtsForEntObjKW()
         ParamArrayDiscardPendingExecutes(QStringLiteral("the set was destroyed by an error"));
     else
         FlushReporting("destroying");
+    ReportRowsSkipped();
     for (TDBArrayStmtsForEntObjKW* child : FChildCachedStmtsList)
         child->FParentCachedStmts = nullptr;
     FChildCachedStmtsList.clear();
@@ -584,9 +643,10 @@ bool TDBArrayStmtsForEntObjKW::ParamArrayExecutesPending() const
 void TDBArrayStmtsForEntObjKW::ClearCachedStmts()
 {
     ParamArrayApplyPendingExecutes();
+    ReportRowsSkipped();
     TCachedStmtsForEntObjKW::ClearCachedStmts();
     // The next class starts afresh; its rows do not refer to the rows of this one.
-    FMissingRows.clear();
+    ClearMissingRows();
     FEntity = nullptr;
 }
 
@@ -612,12 +672,123 @@ std::vector<std::vector<std::pair<QString, QString>>> TDBArrayStmtsForEntObjKW::
     return links;
 }
 
-const TDBArrayStmtOnParamArraySkipDependentRowEvent* TDBArrayStmtsForEntObjKW::SkipDependentRowHandler() const
+const TDBArrayStmtOnParamArraySkipDependentRowsEvent* TDBArrayStmtsForEntObjKW::SkipDependentRowsHandler() const
 {
     for (const TDBArrayStmtsForEntObjKW* s = this; s; s = s->FParentCachedStmts)
-        if (s->OnParamArraySkipDependentRow)
-            return &s->OnParamArraySkipDependentRow;
+        if (s->OnParamArraySkipDependentRows)
+            return &s->OnParamArraySkipDependentRows;
     return nullptr;
+}
+
+void TDBArrayStmtsForEntObjKW::AddMissingRow(TDBArrayStmtForEntObjKW::TRowLeftOut&& ARow)
+{
+    const TDBArrayStmtForEntObjKW* insert = InsertStmt();
+    if (ARow.Refused)
+        FRefusals.push_back(ARow.Refusal);
+    QList<QVariant> pk;
+    for (const QString& name : insert->FKeyNames)
+        pk << ARow.Key.at(insert->FKeptNames.indexOf(name));
+    // A row of the same key left out again is the one rows below now refer to.
+    const QString identity = IdentityOf(insert->FKeyNames.isEmpty() ? ARow.Key : pk);
+    ForgetMissingRow(identity);
+    for (auto& [names, by] : FMissingRowsBy) {
+        QList<QVariant> values;
+        for (const QString& name : names)
+            values << ARow.Key.at(insert->FKeptNames.indexOf(name));
+        if (const QString key = KeyOf(values); !key.isEmpty())
+            by.insert(key, identity);
+    }
+    FMissingRows.insert(identity, TMissingRow{std::move(ARow.Key), std::move(ARow.Refusal), false});
+}
+
+void TDBArrayStmtsForEntObjKW::ForgetMissingRow(const QString& AIdentity)
+{
+    const auto it = FMissingRows.constFind(AIdentity);
+    if (it == FMissingRows.constEnd())
+        return;
+    const TDBArrayStmtForEntObjKW* insert = InsertStmt();
+    for (auto& [names, by] : FMissingRowsBy) {
+        QList<QVariant> values;
+        for (const QString& name : names)
+            values << it->Key.at(insert->FKeptNames.indexOf(name));
+        if (const QString key = KeyOf(values); !key.isEmpty())
+            by.remove(key, AIdentity);
+    }
+    FMissingRows.erase(it);
+}
+
+void TDBArrayStmtsForEntObjKW::ClearMissingRows()
+{
+    FMissingRows.clear();
+    FMissingRowsBy.clear();
+    FKeyExist.reset();
+}
+
+const QMultiHash<QString, QString>* TDBArrayStmtsForEntObjKW::MissingRowsBy(const QStringList& ANames)
+{
+    const auto found = FMissingRowsBy.find(ANames);
+    if (found != FMissingRowsBy.end())
+        return &found->second;
+    const TDBArrayStmtForEntObjKW* insert = InsertStmt();
+    if (!insert)
+        return nullptr;
+    QList<int> at;
+    for (const QString& name : ANames) {
+        at << insert->FKeptNames.indexOf(name);
+        if (at.back() < 0)
+            return nullptr;
+    }
+    QMultiHash<QString, QString>& by = FMissingRowsBy[ANames];
+    for (auto it = FMissingRows.cbegin(); it != FMissingRows.cend(); ++it) {
+        QList<QVariant> values;
+        for (int i : at)
+            values << it->Key.at(i);
+        if (const QString key = KeyOf(values); !key.isEmpty())
+            by.insert(key, it.key());
+    }
+    return &by;
+}
+
+bool TDBArrayStmtsForEntObjKW::MissingRowInTable(const TMissingRow& ARow)
+{
+    const TDBArrayStmtForEntObjKW* insert = InsertStmt();
+    if (insert->FKeyExistSQL.isEmpty())
+        return false;
+    QList<QVariant> key;
+    for (const QString& name : insert->FKeyNames)
+        key << ARow.Key.at(insert->FKeptNames.indexOf(name));
+    if (KeyOf(key).isEmpty())
+        return false;
+    if (!FKeyExist) {
+        FKeyExist = std::make_unique<DacStatement>(&Connection()->Dac());
+        FKeyExist->SetSQL(insert->FKeyExistSQL);
+    }
+    for (int i = 0; i < key.size(); ++i)
+        FKeyExist->ParamByName(QStringLiteral("K%1").arg(i + 1)).Value = key[i];
+    FKeyExist->Open();
+    const bool found = FKeyExist->Value(0).toLongLong() > 0;
+    FKeyExist->Close();
+    return found;
+}
+
+void TDBArrayStmtsForEntObjKW::ReportRowsSkipped() noexcept
+{
+    const std::vector<std::shared_ptr<TDBArrayStmtRefusalKW>> refusals = std::exchange(FRefusals, {});
+    if (refusals.empty())
+        return;
+    const TDBArrayStmtOnParamArraySkipDependentRowsEvent* handler = SkipDependentRowsHandler();
+    for (const auto& r : refusals) {
+        r->Closed = true;
+        try {
+            ReportRefusal(*r, handler);
+        } catch (const std::exception& e) {
+            const QString msg = ClassName() + QStringLiteral(": the rows left out could not be reported: ") +
+                                MessageOf(e);
+            if (Connection())
+                Connection()->Trace(msg);
+            qWarning("%s", qPrintable(msg));
+        }
+    }
 }
 
 void TDBArrayStmtsForEntObjKW::FlushReporting(const char* AWhere) noexcept

@@ -181,9 +181,9 @@ void TExtractorStep_GenerateRelatsBase::CreateWriteObjects()
             }
         }
     };
-    auto onSkip = [this](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AReason) {
+    auto onSkip = [this](const TDBArrayStmtRowsSkippedKW& ARows) {
         FRowsRefused = true;
-        ParamArraySkipDependentRow(AStmt, AOffset, AReason);
+        ParamArraySkipDependentRows(ARows);
     };
     FDD_RelationshipWrite = std::make_unique<TDD_Relationship>();
     FDD_Relationship_DescWrite = std::make_unique<TDD_Relationship_Desc>();
@@ -198,7 +198,7 @@ void TExtractorStep_GenerateRelatsBase::CreateWriteObjects()
     // the members and descriptions dropped with it.
     FDD_RelationshipCachedStmts = std::make_unique<TDBArrayStmtsForEntObjKW>(&RepoConnection(), RelatBatch, RelatBatch);
     FDD_RelationshipCachedStmts->OnParamArrayExecuteError = onError;
-    FDD_RelationshipCachedStmts->OnParamArraySkipDependentRow = onSkip;
+    FDD_RelationshipCachedStmts->OnParamArraySkipDependentRows = onSkip;
     FDD_RelationshipCachedStmts->SetParamArrayExecuteUseSavepoint(true);
     for (auto* stmts : {&FDD_Relationship_DescCachedStmts, &FDD_RelationshipItemCachedStmts,
                         &FDD_FieldLastRelatChildWriteCachedStmts}) {

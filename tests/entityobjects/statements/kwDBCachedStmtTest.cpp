@@ -1,4 +1,6 @@
 #include "../EntityDbFixture.h"
+#include "StatementTrace.h"
+#include "dac/DacSQLiteCursor.h"
 #include "statements/kwDBCachedStmt.h"
 
 #include <QtGlobal>
@@ -323,7 +325,9 @@ TEST_P(ArrayStmts, AFailedParentBatchWritesNoOrphansAndLeavesTheChildUsable)
 
 // A parent row the database refuses (a trigger here) takes the rows of the sets below that refer to it with it, at
 // every level (a note of a child left out; a link to the parent two sets up), also those that come after its batch,
-// each reported and counted. A refused row whose key the table holds all the same keeps its children, and a row of
+// counted. The refused row is reported once, when its set ends, with the number of rows left out with it and the
+// first of them named by their keys; the table is asked for a left-out row's key only where a row below refers to
+// it. A refused row whose key the table holds all the same keeps its children (and is not reported), and a row of
 // the refused key written later is their parent again.
 TEST_P(ArrayStmts, ARefusedParentRowTakesTheRowsThatReferToItWithIt)
 {
@@ -331,76 +335,88 @@ TEST_P(ArrayStmts, ARefusedParentRowTakesTheRowsThatReferToItWithIt)
     Exec("INSERT INTO PARENT (P_ID, P_NAME) VALUES (3, 'old')");
     Exec("CREATE TRIGGER REFUSE_TWO BEFORE INSERT ON PARENT WHEN NEW.P_ID = 2 BEGIN SELECT RAISE(ABORT, 'refused'); "
          "END");
-    TDBArrayStmtsForEntObjKW parents(&FCon, 100, 100), children(&FCon, 100, 100), notes(&FCon, 100, 100),
-        links(&FCon, 100, 100);
-    children.SetParentCachedStmts(&parents);
-    notes.SetParentCachedStmts(&children);
-    links.SetParentCachedStmts(&children);
     const auto plain = [](const QString& AMsg) {
         // The ODBC driver puts its name before the database's message and a code after it.
         const QString msg = QString(AMsg).remove("[SQLite]");
         return msg.contains("UNIQUE") ? QStringLiteral("dup") : msg.left(msg.indexOf("refused") + 7);
     };
-    QStringList refused, skipped;
-    parents.OnParamArrayExecuteError = [&](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int,
-                                           TADErrorAction& AAction) {
-        refused << A(*AStmt.CreateEntityObjFromParams(AOffset), "P_ID")->AsVariant().toString() + ": " + plain(AMsg);
-        AAction = TADErrorAction::eaSkip;
+    const auto name = [](const TDBArrayStmtRowNameKW& ARow) {
+        return ARow.Class->Create()->Entity()->Name() + " " + ARow.Key;
     };
-    parents.OnParamArraySkipDependentRow = [&](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AReason) {
-        std::unique_ptr<TEntityObjKW> row = AStmt.CreateEntityObjFromParams(AOffset);
-        skipped << row->Entity()->Name() + " " + row->GetAttributeLinkObj(0)->AsVariant().toString() + "." +
-                       row->GetAttributeLinkObj(1)->AsVariant().toString() + ": " + plain(AReason);
-    };
-    TParentObj p;
-    for (int id : {1, 2, 3}) {
-        SetParent(p, id, "p");
-        parents.DBWriteDirect(p, M::objdbInsert);
-    }
-    TChildObj c;
-    for (const auto& [pid, no] : {std::pair{1, 1}, {2, 1}, {2, 2}, {3, 1}}) {
-        SetChild(c, pid, no, "c");
+    QStringList refused, reports, statements;
+    {
+        const TStatementTrace trace(DacSQLiteCursor::Handle(FCon.Dac()), statements);
+        TDBArrayStmtsForEntObjKW parents(&FCon, 100, 100), children(&FCon, 100, 100), notes(&FCon, 100, 100),
+            links(&FCon, 100, 100);
+        children.SetParentCachedStmts(&parents);
+        notes.SetParentCachedStmts(&children);
+        links.SetParentCachedStmts(&children);
+        parents.OnParamArrayExecuteError = [&](TDBArrayStmtForEntObjKW& AStmt, int AOffset, const QString& AMsg, int,
+                                               TADErrorAction& AAction) {
+            refused << A(*AStmt.CreateEntityObjFromParams(AOffset), "P_ID")->AsVariant().toString() + ": " +
+                           plain(AMsg);
+            AAction = TADErrorAction::eaSkip;
+        };
+        parents.OnParamArraySkipDependentRows = [&](const TDBArrayStmtRowsSkippedKW& ARows) {
+            QStringList first;
+            for (const TDBArrayStmtRowNameKW& r : ARows.First)
+                first << name(r);
+            reports << name(ARows.Row) + " of " + ARows.Table + ": " + plain(ARows.Reason) + ": " +
+                           QString::number(ARows.Count) + ": " + first.join(", ");
+        };
+        TParentObj p;
+        for (int id : {1, 2, 3}) {
+            SetParent(p, id, "p");
+            parents.DBWriteDirect(p, M::objdbInsert);
+        }
+        TChildObj c;
+        for (const auto& [pid, no] : {std::pair{1, 1}, {2, 1}, {2, 2}, {3, 1}}) {
+            SetChild(c, pid, no, "c");
+            children.DBWriteDirect(c, M::objdbInsert);
+        }
+        TChildNoteObj n;
+        for (const auto& [id, pid] : {std::pair{10, 1}, {11, 2}}) {
+            A(n, "N_ID")->SetAsInteger(id);
+            A(n, "N_PID")->SetAsInteger(pid);
+            A(n, "N_NO")->SetAsInteger(1);
+            notes.DBWriteDirect(n, M::objdbInsert);
+        }
+        TParentTagObj pt;
+        for (int pid : {1, 2}) {
+            A(pt, "PT_PID")->SetAsInteger(pid);
+            A(pt, "PT_TID")->SetAsString("T");
+            links.DBWriteDirect(pt, M::objdbInsert);
+        }
+        parents.ParamArrayApplyPendingExecutes();
+        SetChild(c, 2, 3, "late");
         children.DBWriteDirect(c, M::objdbInsert);
-    }
-    TChildNoteObj n;
-    for (const auto& [id, pid] : {std::pair{10, 1}, {11, 2}}) {
-        A(n, "N_ID")->SetAsInteger(id);
-        A(n, "N_PID")->SetAsInteger(pid);
-        A(n, "N_NO")->SetAsInteger(1);
-        notes.DBWriteDirect(n, M::objdbInsert);
-    }
-    TParentTagObj pt;
-    for (int pid : {1, 2}) {
-        A(pt, "PT_PID")->SetAsInteger(pid);
-        A(pt, "PT_TID")->SetAsString("T");
-        links.DBWriteDirect(pt, M::objdbInsert);
-    }
-    parents.ParamArrayApplyPendingExecutes();
-    SetChild(c, 2, 3, "late");
-    children.DBWriteDirect(c, M::objdbInsert);
-    children.ParamArrayApplyPendingExecutes();
+        children.ParamArrayApplyPendingExecutes();
 
-    EXPECT_EQ(Rows("SELECT P_ID || P_NAME FROM PARENT ORDER BY P_ID"), "1p,3old");
-    EXPECT_EQ(Rows("SELECT C_PID || '.' || C_NO FROM CHILD ORDER BY C_PID, C_NO"), "1.1,3.1");
-    EXPECT_EQ(Rows("SELECT N_ID FROM CHILD_NOTE"), "10");
-    EXPECT_EQ(Rows("SELECT PT_PID FROM PARENT_TAG"), "1");
-    EXPECT_EQ(refused, (QStringList{"2: refused", "3: dup"}));
-    const QString parent = "the row of PARENT it refers to was not written: refused";
-    EXPECT_EQ(skipped, (QStringList{"CHILD 2.1: " + parent, "CHILD 2.2: " + parent,
-                                    "CHILD_NOTE 11.2: the row of CHILD it refers to was not written: " + parent,
-                                    "PARENT_TAG 2.T: " + parent, "CHILD 2.3: " + parent}));
-    EXPECT_EQ(parents.ParamArrayRowsRefused(), 2);
-    EXPECT_EQ(children.ParamArrayDependentRowsSkipped(), 3);
-    EXPECT_EQ(notes.ParamArrayDependentRowsSkipped() + links.ParamArrayDependentRowsSkipped(), 2);
+        EXPECT_EQ(Rows("SELECT P_ID || P_NAME FROM PARENT ORDER BY P_ID"), "1p,3old");
+        EXPECT_EQ(Rows("SELECT C_PID || '.' || C_NO FROM CHILD ORDER BY C_PID, C_NO"), "1.1,3.1");
+        EXPECT_EQ(Rows("SELECT N_ID FROM CHILD_NOTE"), "10");
+        EXPECT_EQ(Rows("SELECT PT_PID FROM PARENT_TAG"), "1");
+        EXPECT_EQ(refused, (QStringList{"2: refused", "3: dup"}));
+        EXPECT_EQ(parents.ParamArrayRowsRefused(), 2);
+        EXPECT_EQ(children.ParamArrayDependentRowsSkipped(), 3);
+        EXPECT_EQ(notes.ParamArrayDependentRowsSkipped() + links.ParamArrayDependentRowsSkipped(), 2);
+        EXPECT_TRUE(reports.isEmpty()) << "reported when the set ends, with every row left out";
 
-    Exec("DROP TRIGGER REFUSE_TWO");
-    SetParent(p, 2, "again");
-    parents.DBWriteDirect(p, M::objdbInsert);
-    SetChild(c, 2, 4, "c");
-    children.DBWriteDirect(c, M::objdbInsert);
-    parents.ParamArrayApplyPendingExecutes();
-    EXPECT_EQ(Rows("SELECT C_PID || '.' || C_NO FROM CHILD ORDER BY C_PID, C_NO"), "1.1,2.4,3.1");
-    EXPECT_EQ(skipped.size(), 5);
+        Exec("DROP TRIGGER REFUSE_TWO");
+        SetParent(p, 2, "again");
+        parents.DBWriteDirect(p, M::objdbInsert);
+        SetChild(c, 2, 4, "c");
+        children.DBWriteDirect(c, M::objdbInsert);
+        parents.ParamArrayApplyPendingExecutes();
+        EXPECT_EQ(Rows("SELECT C_PID || '.' || C_NO FROM CHILD ORDER BY C_PID, C_NO"), "1.1,2.4,3.1");
+    }
+    EXPECT_EQ(reports, QStringList{"PARENT P_ID = 2; of PARENT: refused: 5: CHILD C_PID = 2;C_NO = 1;, CHILD C_PID = "
+                                   "2;C_NO = 2;, CHILD_NOTE N_ID = 11;"});
+    // Parents 2 and 3 once each (children refer to both); of the children left out only 2.1, which a note refers to.
+    if (GetParam() == Driver::SQLite) {
+        EXPECT_EQ(statements.filter("SELECT COUNT(*) FROM PARENT WHERE").size(), 2) << statements.join('\n').toStdString();
+        EXPECT_EQ(statements.filter("SELECT COUNT(*) FROM CHILD WHERE").size(), 1);
+    }
 }
 
 struct SetEndCase

@@ -2143,16 +2143,16 @@ TEST_F(JDEDExtractWizard, OneLanguageThenATestAndARealRun)
 
 namespace {
 
-// An extractor whose repository refuses, from the reorganisation on, what a trigger (ATrigger, the body of a
-// temporary trigger) refuses: a pass of the clean-up then fails part-way.
-class TExtractorJDEDWithARefusingPass : public TExtractorJDED
+// An extractor whose repository refuses, from the first step of the class TStep on, what a trigger (ATrigger, the
+// body of a temporary trigger) refuses: from the reorganisation on, a pass of the clean-up then fails part-way.
+template <class TStep> class TExtractorJDEDRefusingFrom : public TExtractorJDED
 {
 public:
-    explicit TExtractorJDEDWithARefusingPass(const char* ATrigger) : FTrigger(ATrigger) {}
+    explicit TExtractorJDEDRefusingFrom(const char* ATrigger) : FTrigger(ATrigger) {}
     void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override
     {
         TExtractorJDED::BeforeStep(AStep, AContinue);
-        if (*FTrigger && dynamic_cast<TExtractorStep_ReorgAfterExtract*>(AStep))
+        if (*FTrigger && dynamic_cast<TStep*>(AStep))
             talvex::test::ExecSQL(dmFrmTalvex->dbRepo(),
                                   QStringLiteral("CREATE TEMP TRIGGER TALVEX_TEST_REFUSE ") + QLatin1String(FTrigger));
     }
@@ -2160,6 +2160,7 @@ public:
 private:
     const char* FTrigger;
 };
+using TExtractorJDEDWithARefusingPass = TExtractorJDEDRefusingFrom<TExtractorStep_ReorgAfterExtract>;
 
 } // namespace
 
@@ -2215,4 +2216,71 @@ TEST_F(JDEDExtraction, PassesSharingATransactionKeepWhatThePassesBeforeAFailureW
         EXPECT_EQ(count("SELECT COUNT(*) FROM DD_VIEWFIELD_DESC"), c.keptViewFieldTexts);
         other.Close();
     }
+}
+
+// Tables the repository refuses (a trigger here) take their fields, indexes and descriptions with them. Each is
+// logged once as refused, with its values, and once with the number of its rows left out, the first few named by
+// their keys; no row left out gets an entry of its own or a look-up in the repository, and the other tables are
+// written as in a run without the refusal.
+TEST_F(JDEDExtraction, ARefusedTableIsLoggedOnceWithTheNumberOfItsRowsLeftOut)
+{
+    const QStringList refused{"F0101", "F4211"};
+    const QString in = "('" + refused.join("','") + "')";
+    const QStringList children{"DD_FIELD", "DD_INDEX", "DD_TABLE_DESC"};
+    QStringList dump, log, clean;
+    ASSERT_TRUE(RunIntoNewRepository(NewExtractor(), 1, dir.filePath("src.sqlite"), dir.filePath("xml"), dump, log,
+                                     nullptr, [&](TExtractorJDED& AExtractor) {
+                                         clean = talvex::test::LogEntries(AExtractor, R::ltrWarning);
+                                     }));
+    // What the table step writes of each (the reorganisation adds a key index "PK$" where a table has none).
+    std::map<QString, int> rowsOf;
+    for (const QString& table : refused)
+        for (const QString& child : children)
+            rowsOf[table] += One("SELECT COUNT(*) FROM " + child + " WHERE DD_TABLENAME='" + table + "'" +
+                                 (child == "DD_INDEX" ? " AND DD_INDEXNAME<>'PK$'" : ""))
+                                 .toInt();
+    const QString others = "SELECT COUNT(*) FROM %1 WHERE DD_TABLENAME NOT IN " + in;
+    std::map<QString, QString> kept;
+    for (const QString& table : children + QStringList{"DD_TABLE"})
+        kept[table] = One(others.arg(table));
+
+    auto e = std::make_unique<TExtractorJDEDRefusingFrom<TExtractorStepJDED_ReadTableXML>>(
+        "BEFORE INSERT ON main.DD_TABLE WHEN NEW.DD_TABLENAME IN ('F0101', 'F4211') BEGIN SELECT RAISE(ABORT, "
+        "'refused'); END");
+    e->ExtractLanguages().ApplySelectionSettingStr(QStringLiteral("E#;"));
+    QStringList warnings, statements;
+    ASSERT_TRUE(RunIntoNewRepository(std::move(e), 2, dir.filePath("src.sqlite"), dir.filePath("xml"), dump, log,
+                                     &statements, [&](TExtractorJDED& AExtractor) {
+                                         warnings = talvex::test::LogEntries(AExtractor, R::ltrWarning);
+                                     }));
+    QStringList skips = warnings.filter(QRegularExpression("^Skip "));
+    for (const QString& w : clean)
+        skips.removeOne(w);
+    EXPECT_EQ(skips.filter(QRegularExpression("^Skip TDD_Table: ")).size(), 2) << skips.join('\n').toStdString();
+    for (const QString& table : refused) {
+        ASSERT_GT(rowsOf[table], 3) << table.toStdString();
+        EXPECT_EQ(skips
+                      .filter(QRegularExpression(
+                          QStringLiteral("^Skip %1 rows that refer to TDD_Table: DD_TABLENAME = %2; :: Error: the row "
+                                         "of DD_TABLE they refer to was not written: refused.* / Left out: "
+                                         "(TDD_Table_Desc|TDD_Field|TDD_Index): DD_TABLENAME = %2;"
+                                         "[^/]* / TDD_[A-Za-z_]+: DD_TABLENAME = %2;[^/]* / TDD_[A-Za-z_]+: "
+                                         "DD_TABLENAME = %2;[^/]* / and %3 more$")
+                              .arg(rowsOf[table])
+                              .arg(table)
+                              .arg(rowsOf[table] - 3)))
+                      .size(),
+                  1)
+            << table.toStdString() << "\n"
+            << skips.join('\n').toStdString();
+    }
+    EXPECT_EQ(skips.size(), 4) << skips.join('\n').toStdString();
+    for (const QString& child : children)
+        EXPECT_EQ(One("SELECT COUNT(*) FROM " + child + " WHERE DD_TABLENAME IN " + in), "0") << child.toStdString();
+    for (const auto& [child, count] : kept)
+        EXPECT_EQ(One(others.arg(child)), count) << child.toStdString();
+    // Asked once for each refused table, as rows refer to it; never for a row left out.
+    EXPECT_EQ(statements.filter("SELECT COUNT(*) FROM DD_TABLE WHERE").size(), 2);
+    for (const QString& child : children)
+        EXPECT_EQ(statements.filter("SELECT COUNT(*) FROM " + child + " WHERE").size(), 0) << child.toStdString();
 }

@@ -498,19 +498,20 @@ TEST_F(GenerateRelats, AJdEdwardsBatchRefusedPartWayLeavesNoneOfItsRelationships
 // A relationship or a member the repository refuses (a trigger here) leaves nothing of it behind in the extended
 // generation, reported in the log and left out of the counts: the members and description of a refused relationship
 // go with it, so that no relationship of a later pass (which counts its ids from the highest one written) takes them
-// over; and a relationship whose member was refused goes again, rather than stay without it and be added once more
-// by every pass after.
+// over, and are logged once with it, counted; and a relationship whose member was refused goes again, rather than
+// stay without it and be added once more by every pass after.
 TEST_F(GenerateRelats, ARefusedJdEdwardsRelationshipOrMemberLeavesNothingOfItBehind)
 {
     struct Case
     {
         const char* refused;
-        // Warnings: relationships, descriptions and members skipped, relationships taken out again. Passes 2A
-        // and 3A both try F4211C3 (ids 7 and 8), each a relationship with one description and two members.
+        // Warnings: relationships, descriptions and members skipped, relationships taken out again, the rows left
+        // out with a refused relationship. Passes 2A and 3A both try F4211C3 (ids 7 and 8), each a relationship with
+        // one description and two members.
         std::vector<int> warnings;
     };
     int repo = 0;
-    for (const Case& c : {Case{"DD_RELATIONSHIP", {2, 2, 4, 0}}, Case{"DD_RELATIONSHIPITEM", {0, 0, 4, 2}}}) {
+    for (const Case& c : {Case{"DD_RELATIONSHIP", {2, 0, 0, 0, 2}}, Case{"DD_RELATIONSHIPITEM", {0, 0, 4, 2, 0}}}) {
         const char* refused = c.refused;
         SCOPED_TRACE(refused);
         if (dm)
@@ -547,8 +548,9 @@ TEST_F(GenerateRelats, ARefusedJdEdwardsRelationshipOrMemberLeavesNothingOfItBeh
         EXPECT_TRUE(last.contains("Total No of Relationships added: 4")) << last.toStdString();
         const QStringList warnings = Entries(*e, R::ltrWarning);
         std::vector<int> counts;
-        for (const char* start : {"Skip TDD_Relationship: ", "Skip TDD_Relationship_Desc: ",
-                                  "Skip TDD_RelationshipItem: ", "Relationship will be deleted (item with DB-errors)"})
+        for (const char* start :
+             {"Skip TDD_Relationship: ", "Skip TDD_Relationship_Desc: ", "Skip TDD_RelationshipItem: ",
+              "Relationship will be deleted (item with DB-errors)", "Skip 3 rows that refer to TDD_Relationship: "})
             counts.push_back(
                 static_cast<int>(std::count_if(warnings.begin(), warnings.end(), [start](const QString& w) {
                     return w.startsWith(QLatin1String(start));
@@ -563,8 +565,16 @@ TEST_F(GenerateRelats, ARefusedJdEdwardsRelationshipOrMemberLeavesNothingOfItBeh
                 ids << m.captured(1);
         EXPECT_EQ(ids, (QStringList{"7", "8"}));
         EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_RELATIONSHIP WHERE DD_RELATIONSHIP_ID IN (7, 8)"), "0");
-        EXPECT_EQ(last.contains("Error: the row of DD_RELATIONSHIP it refers to was not written: refused"),
-                  c.warnings[0] > 0)
+        // Each refused relationship once with what was left out with it, the first rows named by their keys.
+        EXPECT_EQ(last.split(u'\n')
+                      .filter(QRegularExpression(
+                          "^Skip 3 rows that refer to TDD_Relationship: DD_RELATIONSHIP_ID = ([78]); Error: the row "
+                          "of DD_RELATIONSHIP they refer to was not written: refused.* / Left out: "
+                          "TDD_Relationship_Desc: DD_RELATIONSHIP_ID = \\1;DD_LANGUAGE_ID = E; / "
+                          "TDD_RelationshipItem: DD_RELATIONSHIP_ID = \\1;[^/]* / TDD_RelationshipItem: "
+                          "DD_RELATIONSHIP_ID = \\1;[^/]*$"))
+                      .size(),
+                  c.warnings[0])
             << last.toStdString();
     }
 }
