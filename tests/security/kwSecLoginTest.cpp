@@ -59,6 +59,17 @@ protected:
         };
     }
 
+    // The operating-system user logged in automatically; MAYER (password "Secret#1") may log in after.
+    void LogInAsTheSystemUserBesideMayer()
+    {
+        UseSettings("No");
+        Open();
+        AddUser(S_GetWindowsUserName().toUpper(), SecPasswordHash("x"));
+        AddUser("MAYER", SecPasswordHash("Secret#1"));
+        ASSERT_TRUE(Login.Execute());
+        Bank->SetUserLoggedIn(true);
+    }
+
     TSecurityLoginFormKW Login;
     int Dialogs = 0;
     QStringList Captions;
@@ -350,12 +361,7 @@ TEST_F(SecLogin, ChangePasswordInUserModeChecksTheOldPassword)
 
 TEST_F(SecLogin, ChangeOfUserShowsTheDialogAndLogsBoth)
 {
-    UseSettings("No");
-    Open();
-    AddUser(OSUser, SecPasswordHash("x"));
-    AddUser("MAYER", SecPasswordHash("Secret#1"));
-    ASSERT_TRUE(Login.Execute());
-    Bank->SetUserLoggedIn(true);
+    LogInAsTheSystemUserBesideMayer();
     ScriptedModal modal(TypeAndOK("MAYER", "Secret#1"));
     EXPECT_TRUE(Bank->ChangeProdUser(nullptr));
     EXPECT_EQ(Dialogs, 1);
@@ -363,6 +369,24 @@ TEST_F(SecLogin, ChangeOfUserShowsTheDialogAndLogsBoth)
     EXPECT_EQ(LogCount(OSUser, "O"), 1);
     EXPECT_EQ(LogCount("MAYER", "I"), 1);
     EXPECT_FALSE(Login.OptionsKW.Contains(TOptSecurityLoginFormKW::ogShowDialog));
+}
+
+// A change of user whose login cannot be recorded is refused as a start is, and the program ends; until then the
+// previous user stays.
+TEST_F(SecLogin, AChangeOfUserThatCannotBeRecordedIsRefused)
+{
+    LogInAsTheSystemUserBesideMayer();
+    Bank->LogWriteAttempts = 2;
+    Exec("CREATE TRIGGER LOG_FULL BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'the user event log is "
+         "full'); END");
+    ScriptedMessageBoxes boxes{mrOk};
+    ScriptedModal modal(TypeAndOK("MAYER", "Secret#1"));
+    EXPECT_FALSE(Bank->ChangeProdUser(nullptr));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, SecUnrecordedLoginMessage("the user event log is full"));
+    EXPECT_EQ(Bank->ProdUser()->ProdUserID, OSUser);
+    EXPECT_EQ(Terminated, 1);
+    EXPECT_EQ(LogCount("MAYER", "I"), 0);
 }
 
 TEST_F(SecLogin, SmartCardModesWithoutAReader)
