@@ -556,6 +556,40 @@ void TProdUsersKW::ChangePassword(const QString& ANewPW)
     }
 }
 
+void TProdUsersKW::ChangePasswordRecorded(const QString& ANewPW)
+{
+    RequireSecurityBank();
+    DacConnection& c = FSchemabank->Connection();
+    const bool own = !c.InTransaction();
+    if (own)
+        c.StartTransaction();
+    try {
+        ChangePassword(ANewPW);
+        QString error;
+        if (!AddLogEventPasswordChanged(QString(), &error))
+            SchemabankError(QStringLiteral("The password change could not be recorded in the user event log!\r\n\r\n"
+                                           "The password is not changed. Please try again later or contact the "
+                                           "system administrator.\r\n\r\n") +
+                            error);
+        if (own)
+            c.Commit();
+    } catch (...) {
+        if (own && c.InTransaction()) {
+            try {
+                c.Rollback();
+            } catch (const std::exception&) {
+            }
+        }
+        if (!InternalConnection()) {
+            try {
+                DBReadByKey();
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
+}
+
 // ---- Account state ----------------------------------------------------------------------------------
 
 bool TProdUsersKW::IsPWExpired() const
@@ -821,10 +855,11 @@ void TProdUsersKW::EndLogin()
         FSchemabank->OnTerminateApplication();
 }
 
-void TProdUsersKW::AddLogEventPasswordChanged(const QString& AUserID)
+bool TProdUsersKW::AddLogEventPasswordChanged(const QString& AUserID, QString* AError)
 {
-    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information,
-                    QStringLiteral("Password/PIN changed: ") + (AUserID.isEmpty() ? ProdUserID : AUserID));
+    return AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information,
+                           QStringLiteral("Password/PIN changed: ") + (AUserID.isEmpty() ? ProdUserID : AUserID),
+                           AError);
 }
 
 void TProdUsersKW::AddLogEventUserAdded(const QString& AUserID)

@@ -80,6 +80,9 @@ public:
     // Sets a new password: hashes it, moves the expiry by the interval from the log's clock (or clears it)
     // and, unless INTERNAL, writes the password and the expiry date to the row.
     void ChangePassword(const QString& ANewPW);
+    // ChangePassword and its "Password/PIN changed" row in one transaction: a change that cannot be recorded
+    // is taken back (the object reads the row again) and raises, naming the log's error.
+    void ChangePasswordRecorded(const QString& ANewPW);
 
     // State of the account. The expiry goes by the log's clock (SecLogClock), not the client's.
     bool IsPWExpired() const;
@@ -115,7 +118,7 @@ public:
     bool AddLogEvent(TProdUserEventTypeKW AEvent, QString* AError = nullptr);
     // The wrong password's row, then the meta base's event; false when the row could not be written.
     bool AddLogEventWrongPassWord(QString* AError = nullptr);
-    void AddLogEventPasswordChanged(const QString& AUserID);
+    bool AddLogEventPasswordChanged(const QString& AUserID, QString* AError = nullptr);
     void AddLogEventUserAdded(const QString& AUserID);
     void AddLogEventUserDeleted(const QString& AUserID);
     void AddLogEventLogDeleted();
