@@ -291,10 +291,9 @@ void TfrmSecLoginKW::ChangePWChecked()
     TfrmChangePasswordKW dialog(this);
     dialog.setWindowTitle(FChangePW->text());
     dialog.Init(FProdUser, TChangePasswordModeKW::cpmSupervisorKW, FPassword->text());
-    if (S_ShowModal(dialog) == QDialog::Accepted) {
-        FProdUser->AddLogEventPasswordChanged(QString());
+    // The dialog has recorded the change with it.
+    if (S_ShowModal(dialog) == QDialog::Accepted)
         FPassword->setText(dialog.NewPassword());
-    }
     FOK->setFocus();
 }
 
@@ -391,7 +390,8 @@ void TfrmChangePasswordKW::accept()
             FNew->selectAll();
             return;
         }
-        FProdUser->ChangePassword(FNew->text());
+        // A change that is not in the user event log does not happen: the dialog stays open with the reason.
+        FProdUser->ChangePasswordRecorded(FNew->text());
         QDialog::accept();
     });
 }

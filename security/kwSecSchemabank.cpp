@@ -368,7 +368,13 @@ bool TSecuritySchemabankKW::SecurityOpen()
     FSecurityLoginForm->ForceLogin = ForceLogin();
     if (!FSecurityLoginForm->Execute())
         return false;
-    FProdUser->AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
+    // A login that is not in the log does not happen: refused with the words a wrong password gets whose
+    // record cannot be written, so that neither tells whether the password was right.
+    QString error;
+    if (!FProdUser->AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, &error)) {
+        S_EBox(SecUnrecordedLoginMessage(error));
+        return false;
+    }
     FUserLoggedIn = true;
     return TSecAreasKW(*this).ReorgSecAreas(false);
 }
@@ -415,7 +421,18 @@ bool TSecuritySchemabankKW::ChangeProdUser(TSecurityMenuKW* AMainMenu)
         if (previous)
             previous->AddLogEvent(TProdUserEventTypeKW::sec_EventType_Logout);
         FProdUser->ReReadMetaProdUser();
-        FProdUser->AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login);
+        QString error;
+        if (!FProdUser->AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, &error)) {
+            // Refused as at the start, and the program ends as after a wrong password that cannot be recorded;
+            // until then the previous user stays.
+            if (previous)
+                FProdUser->Assign(*previous);
+            else
+                FProdUser->ProdUserID.clear();
+            S_EBox(SecUnrecordedLoginMessage(error));
+            EndProgram();
+            return false;
+        }
         if (AMainMenu)
             AMainMenu->ApplySecurityRights();
     }

@@ -134,6 +134,9 @@ public:
     // Attempts and pause of writing a user-log entry.
     int LogWriteAttempts = 5;
     int LogRetryDelayMs = 500;
+    // The longest a try at a limit of wrong passwords waits for the user's row while another client holds it
+    // (as long as twenty claims wait on SQLite by its own busy time); then the login is refused.
+    int ClaimWaitMs = 100000;
 
 protected:
     void DoSkemaAfterOpen() override;

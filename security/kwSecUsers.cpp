@@ -10,10 +10,12 @@
 #include "utils/kwDateTime.h"
 #include "utils/kwError.h"
 
+#include "dac/DacLockWait.h"
 #include "dac/DacStatement.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QThread>
@@ -67,10 +69,9 @@ constexpr int SecClaimDelayMs = 50;
 
 QString NotCorrectText() { return QStringLiteral("Password is not correct!"); }
 
-QString UnrecordedText()
+QString RowNotHeldText(const QString& AReason)
 {
-    return QStringLiteral("The wrong password could not be recorded in the user event log!\r\n\r\nThe login is "
-                          "refused. Please try again later or contact the system administrator.");
+    return QStringLiteral("The user's row could not be held: ") + AReason;
 }
 
 const QString ComplexMessage = QStringLiteral(
@@ -288,14 +289,23 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
     int before = 0;
     bool reached = false;
     std::exception_ptr lockError;
+    QString claimError; // why the last claim failed
+    QString logError;   // why the wrong password could not be recorded
+    bool waitedOut = false;
+    // Inside a transaction of someone else's the claim holds the row until that one ends.
+    const bool own = !c.InTransaction();
+    // Every wait for the row, over all claims, ends here: another client holding it longer holds the account.
+    const QDeadlineTimer deadline(qMax(0, FSchemabank->ClaimWaitMs));
     // A claim that waited for another client's may find the row changed under it (a Firebird update
     // conflict) or wait longer than the database lets it (SQLite's busy time): it is made again.
     for (int attempt = 0; attempt < SecClaimAttempts && verdict == Verdict::Unclaimed; ++attempt) {
+        if (attempt > 0 && deadline.hasExpired())
+            break;
         if (attempt > 0 && FSchemabank->LogRetryDelayMs > 0)
-            QThread::msleep(static_cast<unsigned long>(qMin(FSchemabank->LogRetryDelayMs, SecClaimDelayMs)));
-        // Inside a transaction of someone else's the claim holds the row until that one ends.
-        const bool own = !c.InTransaction();
+            QThread::msleep(static_cast<unsigned long>(
+                qMin<qint64>(qMin(FSchemabank->LogRetryDelayMs, SecClaimDelayMs), deadline.remainingTime())));
         try {
+            const DacLockWaitBound bound(c, deadline);
             if (own)
                 c.StartTransaction();
             // Claimed: the row is held until this transaction ends, and the next claim of it waits.
@@ -317,7 +327,7 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
                 } else {
                     before = WrongPasswordCount();
                     if (!AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword,
-                                         QStringLiteral("Wrong PW! ") + LogContext())) {
+                                         QStringLiteral("Wrong PW! ") + LogContext(), &logError)) {
                         verdict = Verdict::WrongUnrecorded;
                     } else {
                         verdict = Verdict::Wrong;
@@ -339,18 +349,14 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
                 else
                     c.Commit();
             }
-        } catch (const std::exception&) {
-            if (own && c.InTransaction()) {
-                try {
-                    c.Rollback();
-                } catch (const std::exception&) {
-                }
-            }
+        } catch (const std::exception& e) {
+            claimError = QString::fromUtf8(e.what());
+            waitedOut = deadline.hasExpired();
             // What this try wrote went with the transaction; a wrong password then counts for nothing.
             verdict = Verdict::Unclaimed;
             reached = false;
             lockError = nullptr;
-            if (!own)
+            if (!own || !EndFailedClaim(c))
                 break;
         }
     }
@@ -369,13 +375,18 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
             S_EBox(SecLockedMessage());
         return false;
     case Verdict::Unclaimed:
-        // Nothing was judged: the login ends, as it does for a wrong password that cannot be recorded.
-        S_EBox(QStringLiteral("The login could not be recorded in the user event log!\r\n\r\nThe login is refused. "
-                              "Please try again later or contact the system administrator."));
+        // Nothing was judged: the login ends, as it does for a try that cannot be recorded.
+        S_EBox(SecUnrecordedLoginMessage(
+            RowNotHeldText(waitedOut ? QStringLiteral("another client holds the account.") : claimError)));
+        EndLogin();
+        return false;
+    case Verdict::WrongUnrecorded:
+        // No verdict without its record: refused as a right password is whose login cannot be recorded.
+        FSchemabank->AddLogMessageWrngUsrPswd();
+        S_EBox(SecUnrecordedLoginMessage(logError));
         EndLogin();
         return false;
     case Verdict::Wrong:
-    case Verdict::WrongUnrecorded:
         break;
     }
     // The answer to the wrong password, as the claim saw the count before it.
@@ -383,45 +394,95 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
     if (AShowError && remaining > 0)
         S_EBox(NotCorrectText() + QStringLiteral("\r\n\r\nRemaining tries %1").arg(remaining));
     FSchemabank->AddLogMessageWrngUsrPswd();
-    if (verdict == Verdict::WrongUnrecorded) {
-        S_EBox(UnrecordedText());
-        EndLogin();
-        return false;
-    }
     if (!reached)
         return false;
-    const QString limit = QStringLiteral("Maximum allowed wrong password tries reached. (%1)").arg(max);
-    if (lockError) {
-        S_ShowErrors([&] { std::rethrow_exception(lockError); });
-        S_EBox(limit);
-    } else {
-        S_EBox(limit + QStringLiteral("\r\n\r\nYour account is locked!\r\nPlease contact the system administrator."));
-    }
-    EndLogin();
+    ShowLimitAndEnd(lockError);
     return false;
+}
+
+bool TProdUsersKW::EndFailedClaim(DacConnection& AConnection)
+{
+    try {
+        if (AConnection.InTransaction())
+            AConnection.Rollback();
+        if (!AConnection.DatabaseInTransaction())
+            return true;
+    } catch (const std::exception&) {
+    }
+    // A rollback that fails may leave the transaction open in the database or its driver (the SQLite ODBC
+    // driver then refuses every later one): the connection is opened anew, which ends whatever it held, and
+    // no further claim is made.
+    try {
+        FSchemabank->ForceReconnectOfConnection();
+    } catch (const std::exception&) {
+    }
+    try {
+        if (AConnection.InTransaction())
+            AConnection.Rollback();
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+void TProdUsersKW::ShowLimitAndEnd(const std::exception_ptr& ALockError)
+{
+    const int max = FSchemabank->MaxWrongPasswordTries();
+    const QString limit = QStringLiteral("Maximum allowed wrong password tries reached. (%1)").arg(max);
+    if (ALockError)
+        S_ShowErrors([&] { std::rethrow_exception(ALockError); });
+    // INTERNAL is never locked (it is the way back in), but its guessing ends with the program too.
+    if (ALockError || InternalConnection())
+        S_EBox(limit);
+    else
+        S_EBox(limit + QStringLiteral("\r\n\r\nYour account is locked!\r\nPlease contact the system administrator."));
+    EndLogin();
 }
 
 void TProdUsersKW::WrongPassword(bool ALogPassWrongPassWord, bool AShowError)
 {
-    if (AShowError) {
-        const int max = FSchemabank->MaxWrongPasswordTries();
+    const int max = FSchemabank->MaxWrongPasswordTries();
+    if (!ALogPassWrongPassWord) {
+        if (!AShowError)
+            return;
+        const int remaining = max == 0 ? 1 : max - WrongPasswordCount() - 1;
         if (max == 0)
-            S_EBox(QStringLiteral("Password is not correct!"));
-        else {
-            // A count that cannot be read promises no tries; logging the wrong password then ends the login.
-            int remaining = 0;
-            try {
-                remaining = max - WrongPasswordCount() - 1;
-            } catch (const std::exception&) {
-                if (!ALogPassWrongPassWord)
-                    throw;
-            }
-            if (remaining > 0)
-                S_EBox(NotCorrectText() + QStringLiteral("\r\n\r\nRemaining tries %1").arg(remaining));
+            S_EBox(NotCorrectText());
+        else if (remaining > 0)
+            S_EBox(NotCorrectText() + QStringLiteral("\r\n\r\nRemaining tries %1").arg(remaining));
+        return;
+    }
+    // No verdict before the try is recorded: one that cannot be is refused as a right password is whose
+    // login cannot be recorded, rather than let guessing go on uncounted.
+    QString error;
+    if (!AddLogEventWrongPassWord(&error)) {
+        S_EBox(SecUnrecordedLoginMessage(error));
+        EndLogin();
+        return;
+    }
+    if (max <= 0) {
+        if (AShowError)
+            S_EBox(NotCorrectText());
+        return;
+    }
+    // From here on an error ends the login as the limit does: a count that cannot be read, or a lock that
+    // cannot be written (another transaction holding the user's row, say), must not leave the dialog open
+    // for further guesses. The error is shown, and the limit's box says no more than what holds.
+    int count = max;
+    S_ShowErrors([&] { count = WrongPasswordCount(); });
+    if (count < max) {
+        if (AShowError)
+            S_EBox(NotCorrectText() + QStringLiteral("\r\n\r\nRemaining tries %1").arg(max - count));
+        return;
+    }
+    std::exception_ptr lockError;
+    if (!InternalConnection()) {
+        try {
+            LockProdUser();
+        } catch (const std::exception&) {
+            lockError = std::current_exception();
         }
     }
-    if (ALogPassWrongPassWord)
-        AddLogEventWrongPassWord();
+    ShowLimitAndEnd(lockError);
 }
 
 bool TProdUsersKW::IsNewPasswordValid(const QString& ANewPW, const QString& AConfirmedPW)
@@ -492,6 +553,40 @@ void TProdUsersKW::ChangePassword(const QString& ANewPW)
             ARow.PWExpireDate_Obj()->SetActive(true);
         });
         DBReadByKey();
+    }
+}
+
+void TProdUsersKW::ChangePasswordRecorded(const QString& ANewPW)
+{
+    RequireSecurityBank();
+    DacConnection& c = FSchemabank->Connection();
+    const bool own = !c.InTransaction();
+    if (own)
+        c.StartTransaction();
+    try {
+        ChangePassword(ANewPW);
+        QString error;
+        if (!AddLogEventPasswordChanged(QString(), &error))
+            SchemabankError(QStringLiteral("The password change could not be recorded in the user event log!\r\n\r\n"
+                                           "The password is not changed. Please try again later or contact the "
+                                           "system administrator.\r\n\r\n") +
+                            error);
+        if (own)
+            c.Commit();
+    } catch (...) {
+        if (own && c.InTransaction()) {
+            try {
+                c.Rollback();
+            } catch (const std::exception&) {
+            }
+        }
+        if (!InternalConnection()) {
+            try {
+                DBReadByKey();
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
     }
 }
 
@@ -734,7 +829,7 @@ QString TProdUsersKW::LogContext()
     return s + S_GetComputerName() + QStringLiteral(", ") + S_GetWindowsUserName() + u')';
 }
 
-void TProdUsersKW::AddLogEvent(TProdUserEventTypeKW AEvent)
+bool TProdUsersKW::AddLogEvent(TProdUserEventTypeKW AEvent, QString* AError)
 {
     QString text;
     switch (AEvent) {
@@ -742,38 +837,15 @@ void TProdUsersKW::AddLogEvent(TProdUserEventTypeKW AEvent)
     case TProdUserEventTypeKW::sec_EventType_Logout: text = QStringLiteral("Logout"); break;
     default: text = QStringLiteral("unknown"); break;
     }
-    AddLogEventText(AEvent, text + u' ' + LogContext());
+    return AddLogEventText(AEvent, text + u' ' + LogContext(), AError);
 }
 
-void TProdUsersKW::AddLogEventWrongPassWord()
+bool TProdUsersKW::AddLogEventWrongPassWord(QString* AError)
 {
-    const bool recorded =
-        AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword, QStringLiteral("Wrong PW! ") + LogContext());
+    const bool recorded = AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword,
+                                          QStringLiteral("Wrong PW! ") + LogContext(), AError);
     FSchemabank->AddLogMessageWrngUsrPswd();
-    // A wrong password that is not in the log is not counted either: rather than let guessing go on
-    // uncounted (another connection holding the log, say), the login ends here.
-    if (!recorded) {
-        S_EBox(UnrecordedText());
-        EndLogin();
-        return;
-    }
-    const int max = FSchemabank->MaxWrongPasswordTries();
-    if (max <= 0)
-        return;
-    // From here on an error ends the login as the limit does: a count that cannot be read, or a lock that
-    // cannot be written (another transaction holding the user's row, say), must not leave the dialog open
-    // for further guesses. The error is shown, and the limit's box says no more than what holds.
-    bool reached = true;
-    S_ShowErrors([&] { reached = WrongPasswordCount() >= max; });
-    if (!reached)
-        return;
-    const QString limit = QStringLiteral("Maximum allowed wrong password tries reached. (%1)").arg(max);
-    // INTERNAL is never locked (it is the way back in), but its guessing ends with the program too.
-    if (!InternalConnection() && S_ShowErrors([this] { LockProdUser(); }))
-        S_EBox(limit + QStringLiteral("\r\n\r\nYour account is locked!\r\nPlease contact the system administrator."));
-    else
-        S_EBox(limit);
-    EndLogin();
+    return recorded;
 }
 
 void TProdUsersKW::EndLogin()
@@ -783,10 +855,11 @@ void TProdUsersKW::EndLogin()
         FSchemabank->OnTerminateApplication();
 }
 
-void TProdUsersKW::AddLogEventPasswordChanged(const QString& AUserID)
+bool TProdUsersKW::AddLogEventPasswordChanged(const QString& AUserID, QString* AError)
 {
-    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information,
-                    QStringLiteral("Password/PIN changed: ") + (AUserID.isEmpty() ? ProdUserID : AUserID));
+    return AddLogEventText(TProdUserEventTypeKW::sec_EventType_Information,
+                           QStringLiteral("Password/PIN changed: ") + (AUserID.isEmpty() ? ProdUserID : AUserID),
+                           AError);
 }
 
 void TProdUsersKW::AddLogEventUserAdded(const QString& AUserID)
@@ -804,6 +877,13 @@ void TProdUsersKW::AddLogEventLogDeleted()
     AddLogEventText(TProdUserEventTypeKW::sec_EventType_ClearLog, QStringLiteral("Log deleted"));
 }
 
+QString SecUnrecordedLoginMessage(const QString& AReason)
+{
+    const QString text = QStringLiteral("The login could not be recorded in the user event log!\r\n\r\nThe login is "
+                                        "refused. Please try again later or contact the system administrator.");
+    return AReason.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + AReason;
+}
+
 QString SecLockedMessage()
 {
     return QStringLiteral("Your account is locked! Please contact your System administrator for further information.");
@@ -814,7 +894,7 @@ QDateTime SecLogClock(TSecuritySchemabankKW& ASchemabank)
     return ASchemabank.Connection().ClockUtc();
 }
 
-bool TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText)
+bool TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText, QString* AError)
 {
     RequireSecurityBank();
     const int len = qMax(4, FSchemabank->UserEventTextLength);
@@ -844,9 +924,11 @@ bool TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
                 TEntityObjSQLHelperKW::DBWrite(*row, TEntityObjDBWriteMode::objdbInsert);
             } while (!rest.isEmpty());
             return true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // Logging never stops the user's work: try again, then give up (the caller decides what a
             // missing row means).
+            if (AError)
+                *AError = QString::fromUtf8(e.what());
         }
     }
     return false;

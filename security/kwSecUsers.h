@@ -12,6 +12,7 @@
 #include "schemabank/kwSchBank.h"
 
 #include <QDateTime>
+#include <exception>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+class DacConnection;
 class TSecuritySchemabankKW;
 
 // One row of a user's aggregated rights: the area and its eight flags.
@@ -78,6 +80,9 @@ public:
     // Sets a new password: hashes it, moves the expiry by the interval from the log's clock (or clears it)
     // and, unless INTERNAL, writes the password and the expiry date to the row.
     void ChangePassword(const QString& ANewPW);
+    // ChangePassword and its "Password/PIN changed" row in one transaction: a change that cannot be recorded
+    // is taken back (the object reads the row again) and raises, naming the log's error.
+    void ChangePasswordRecorded(const QString& ANewPW);
 
     // State of the account. The expiry goes by the log's clock (SecLogClock), not the client's.
     bool IsPWExpired() const;
@@ -109,14 +114,16 @@ public:
     void RenameProdUserID(const QString& ANewProdUserID);
 
     // The user event log.
-    void AddLogEvent(TProdUserEventTypeKW AEvent);
-    void AddLogEventWrongPassWord();
-    void AddLogEventPasswordChanged(const QString& AUserID);
+    // False when the row could not be written (AError, when given, then tells why).
+    bool AddLogEvent(TProdUserEventTypeKW AEvent, QString* AError = nullptr);
+    // The wrong password's row, then the meta base's event; false when the row could not be written.
+    bool AddLogEventWrongPassWord(QString* AError = nullptr);
+    bool AddLogEventPasswordChanged(const QString& AUserID, QString* AError = nullptr);
     void AddLogEventUserAdded(const QString& AUserID);
     void AddLogEventUserDeleted(const QString& AUserID);
     void AddLogEventLogDeleted();
-    // False when the rows could not be written (after the retries).
-    bool AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText);
+    // False when the rows could not be written (after the retries); AError, when given, then holds the last error.
+    bool AddLogEventText(TProdUserEventTypeKW AEvent, const QString& AText, QString* AError = nullptr);
     // The context of log texts: program (database user, computer, operating-system user).
     QString LogContext();
 
@@ -126,8 +133,13 @@ public:
 
 private:
     void RequireSecurityBank() const;
-    // The answer to a wrong password: the box (with the remaining tries), the log row and the limit.
+    // The answer to a wrong password: the log row, then the box (with the remaining tries) and the limit.
     void WrongPassword(bool ALogPassWrongPassWord, bool AShowError);
+    // The limit's box (after the lock's error, when it could not be written), and the login ends.
+    void ShowLimitAndEnd(const std::exception_ptr& ALockError);
+    // Ends what a failed claim left of its transaction; false when that needed the connection opened anew,
+    // after which no further claim is made.
+    bool EndFailedClaim(DacConnection& AConnection);
     void EndLogin();
     // A try at a limit of wrong passwords (ARight: the password matched; ARehash: the current form of it
     // when it was stored in an old one), judged while the user's row is held in a transaction: the tries
@@ -151,6 +163,9 @@ private:
 QDateTime SecLogClock(TSecuritySchemabankKW& ASchemabank);
 // The answer of the login dialogs to a locked account.
 QString SecLockedMessage();
+// The answer to a login whose try cannot be recorded in the user event log, or whose user's row cannot be held,
+// right or wrong alike: the login is refused; AReason (the database's error) follows below.
+QString SecUnrecordedLoginMessage(const QString& AReason);
 
 // The security pool link of the meta base; raises when no object pool with the security classes is
 // registered with it.

@@ -5,6 +5,7 @@
 #include <QLibrary>
 #include <QMetaType>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <cstdint>
@@ -49,12 +50,22 @@ QString TypeName(int AType, int ASubType, int ALength, int APrecision, int AScal
     }
 }
 
-// The few entry points of the client library that creating a database needs.
+// The few entry points of the client library that creating a database and cancelling a wait need.
 using Status = std::intptr_t;
 using Handle = unsigned int;
 using ExecuteImmediate = Status (*)(Status*, Handle*, Handle*, unsigned short, const char*, unsigned short, const void*);
 using Detach = Status (*)(Status*, Handle*);
 using Interpret = int (*)(char*, unsigned int, const Status**);
+using CancelOperation = Status (*)(Status*, Handle*, unsigned short);
+constexpr unsigned short CancelRaise = 3; // fb_cancel_raise
+
+QLibrary& ClientLibrary()
+{
+    static QLibrary library(QStringLiteral("fbclient"), 2);
+    if (!library.isLoaded() && !library.load())
+        throw DacError(QStringLiteral("The Firebird client library cannot be loaded: ") + library.errorString());
+    return library;
+}
 
 } // namespace
 
@@ -162,9 +173,7 @@ DacDeclaredType FromField(const QSqlField& AField)
 
 void CreateDatabase(const QString& ADatabase, const QString& AUser, const QString& APassword)
 {
-    static QLibrary library(QStringLiteral("fbclient"), 2);
-    if (!library.isLoaded() && !library.load())
-        throw DacError(QStringLiteral("The Firebird client library cannot be loaded: ") + library.errorString());
+    QLibrary& library = ClientLibrary();
     const auto execute = reinterpret_cast<ExecuteImmediate>(library.resolve("isc_dsql_execute_immediate"));
     const auto detach = reinterpret_cast<Detach>(library.resolve("isc_detach_database"));
     const auto interpret = reinterpret_cast<Interpret>(library.resolve("fb_interpret"));
@@ -189,6 +198,25 @@ void CreateDatabase(const QString& ADatabase, const QString& AUser, const QStrin
         throw DacError(message.isEmpty() ? QStringLiteral("The database %1 cannot be created").arg(ADatabase) : message);
     }
     detach(status, &db);
+}
+
+AttachmentCanceller::AttachmentCanceller(const QSqlDatabase& ADb)
+{
+    const QVariant h = ADb.driver() ? ADb.driver()->handle() : QVariant();
+    if (h.isValid() && h.metaType().sizeOf() == int(sizeof(Handle)))
+        FHandle = *static_cast<const Handle*>(h.constData());
+    if (FHandle != 0)
+        FCancel = ClientLibrary().resolve("fb_cancel_operation");
+}
+
+void AttachmentCanceller::Cancel() const
+{
+    if (!FCancel)
+        return;
+    Status status[20] = {};
+    Handle handle = FHandle;
+    // Nothing running, or an attachment already gone: the library answers with an error, which changes nothing.
+    reinterpret_cast<CancelOperation>(FCancel)(status, &handle, CancelRaise);
 }
 
 } // namespace dacfb

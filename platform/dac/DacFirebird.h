@@ -51,4 +51,18 @@ DacDeclaredType FromField(const QSqlField& AField);
 // DacError with the server's message.
 void CreateDatabase(const QString& ADatabase, const QString& AUser, const QString& APassword);
 
+// Cancels what an attachment runs at the moment it is asked, from any thread (a statement that waits for a lock
+// another transaction holds fails with the server's "operation was cancelled"). Made on the thread that owns the
+// connection; Cancel may then be called from another one.
+class AttachmentCanceller
+{
+public:
+    explicit AttachmentCanceller(const QSqlDatabase& ADb);
+    void Cancel() const;
+
+private:
+    unsigned int FHandle = 0;
+    QFunctionPointer FCancel = nullptr;
+};
+
 } // namespace dacfb

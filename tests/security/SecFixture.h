@@ -7,6 +7,7 @@
 #include "SecTestSupport.h"
 
 #include "kwSecIniFile.h"
+#include "kwSecLogin.h"
 #include "kwSecObj.h"
 #include "kwSecPassword.h"
 #include "kwSecSchemabank.h"
@@ -21,12 +22,16 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace talvex::test {
 
@@ -100,6 +105,72 @@ inline std::unique_ptr<TModelsmithKW> SecTestModel(const std::function<void(TMod
     return meta;
 }
 
+// Another client of the database (a connection of its own, on a thread of its own) that holds a user's row in a
+// transaction: AWrite, it has written the row; otherwise it has only read it, which on SQLite keeps others from
+// committing what they write. It lets go when released, at the latest after a minute.
+class RowHolder
+{
+public:
+    RowHolder(const QString& AConnectionString, const QString& AUser, bool AWrite)
+        : FThread([this, AConnectionString, AUser, AWrite] { Hold(AConnectionString, AUser, AWrite); })
+    {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return FHeld || !FError.isEmpty(); });
+        EXPECT_TRUE(FError.isEmpty()) << FError.toStdString();
+    }
+    ~RowHolder() { Release(); }
+    RowHolder(const RowHolder&) = delete;
+    RowHolder& operator=(const RowHolder&) = delete;
+
+    void Release()
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FReleased = true;
+        }
+        FChanged.notify_all();
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    void Hold(const QString& AConnectionString, const QString& AUser, bool AWrite)
+    {
+        try {
+            DacConnection c;
+            c.Open(DacConnectionDef::FromConnectionString("HOLDER", AConnectionString));
+            c.StartTransaction();
+            {
+                DacStatement s(&c);
+                s.SetSQL(AWrite ? QStringLiteral("UPDATE PRODUSERS SET LASTNAME = LASTNAME WHERE PRODUSERID = :U")
+                                : QStringLiteral("SELECT COUNT(*) FROM PRODUSERS WHERE PRODUSERID = :U"));
+                s.ParamByName("U").Value = AUser;
+                if (AWrite)
+                    s.ExecSQL();
+                else
+                    s.Open();
+            }
+            std::unique_lock lock(FMutex);
+            FHeld = true;
+            FChanged.notify_all();
+            FChanged.wait_for(lock, std::chrono::minutes(1), [this] { return FReleased; });
+            lock.unlock();
+            c.Rollback();
+        } catch (const std::exception& e) {
+            std::lock_guard lock(FMutex);
+            FError = QString::fromUtf8(e.what());
+            FChanged.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FHeld = false;
+    bool FReleased = false;
+    QString FError;
+    std::thread FThread;
+};
+
 class SecFixture : public ::testing::Test
 {
 protected:
@@ -138,6 +209,8 @@ protected:
     // The database as the settings file names it (without credentials), and as the set-up reaches it.
     virtual QString ConnectionString() const { return "Provider=SQLite;Data Source=" + Dir.filePath("secapp.db"); }
     virtual QString SetupConnectionString() const { return ConnectionString(); }
+    // How another client reaches the database.
+    virtual QString OtherClientConnectionString() const { return SetupConnectionString(); }
     // The database credentials the settings file holds.
     virtual std::pair<QString, QString> DBCredentials() const { return {"appdb", "dbpw"}; }
     QString IniFile() const { return Dir.filePath("secapp.INI"); }
@@ -337,6 +410,155 @@ protected:
         u->ChangePassword("Changed#2");
         EXPECT_EQ(ReadUser("MAYER")->PWExpireDate.date(), today.addDays(90));
         EXPECT_FALSE(ReadUser("MAYER")->IsPWExpired());
+    }
+
+    // The rows of AUser's log with the event AEvent that are lasting (read through a connection of its own).
+    int CommittedLogCount(const QString& AUser, const QString& AEvent)
+    {
+        DacConnection c;
+        c.Open(DacConnectionDef::FromConnectionString("READER", OtherClientConnectionString()));
+        DacStatement s(&c);
+        s.SetSQL("SELECT COUNT(*) FROM PRODUSERLOG WHERE PRODUSERID = :U AND PRODUSEREVENT = :E");
+        s.ParamByName("U").Value = AUser;
+        s.ParamByName("E").Value = AEvent;
+        s.Open();
+        return s.Value(0).toInt();
+    }
+    // A start of the program (the meta base opens the connection) whose login dialog gets AUser and APassword
+    // and OK: whether it opened, and the texts of the boxes it showed.
+    std::pair<bool, QStringList> StartAndLogIn(const QString& AUser, const QString& APassword)
+    {
+        if (Con->Connected())
+            Con->Close();
+        Bank->SetStartParams({Dir.filePath("secapp"), "/SyncSecAreas"});
+        TSecurityLoginFormKW login;
+        Bank->SetSecurityLoginForm(&login);
+        ScriptedMessageBoxes boxes{mrOk, mrOk, mrOk};
+        ScriptedModal modal([&](QDialog& d) {
+            auto& dlg = dynamic_cast<TfrmSecLoginKW&>(d);
+            dlg.UserIDEdit()->setText(AUser);
+            dlg.PasswordEdit()->setText(APassword);
+            dlg.accept();
+            return dlg.result();
+        });
+        const bool opened = Bank->SecurityOpen();
+        Bank->SetSecurityLoginForm(nullptr);
+        QStringList texts;
+        for (const auto& box : boxes.Shown())
+            texts << box.Text;
+        return {opened, texts};
+    }
+
+    // The user event log refuses every row (ARefuseLog makes it so; a full log table, disk or quota): with a limit
+    // of wrong passwords and without, starts with a wrong password and with the right one are all refused with the
+    // same words and no other box, so no verdict goes out unrecorded; nobody is logged in and no wrong password
+    // counts. Once the log takes rows again (AAcceptLog), the right password logs in.
+    void CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike(const QStringList& ARefuseLog,
+                                                                   const QStringList& AAcceptLog, const QString& AError)
+    {
+        for (const int limit : {3, 0}) {
+            Restart();
+            WriteSettings([&](TSecurityIniFileKW& f) {
+                f.FForceLogin = "MLOG";
+                f.FMaxWrongPasswordTries = limit;
+            });
+            Open();
+            AddUser("MAYER", SecPasswordHash("Secret#1"));
+            for (const QString& sql : ARefuseLog)
+                Exec(sql);
+            Bank->LogWriteAttempts = 2;
+            QStringList answers;
+            for (const char* password : {"bad1", "bad2", "Secret#1"}) {
+                const auto [opened, boxes] = StartAndLogIn("MAYER", password);
+                EXPECT_FALSE(opened) << limit << password;
+                EXPECT_FALSE(Bank->UserLoggedIn());
+                ASSERT_EQ(boxes.size(), 1) << limit << password << boxes.join("|").toStdString();
+                answers << boxes[0];
+            }
+            EXPECT_TRUE(answers[0].startsWith(SecUnrecordedLoginMessage({}) + "\r\n\r\n")) << answers[0].toStdString();
+            EXPECT_TRUE(answers[0].contains(AError)) << answers[0].toStdString();
+            EXPECT_EQ(answers[1], answers[0]);
+            EXPECT_EQ(answers[2], answers[0]) << "a right password is told from a wrong one";
+            EXPECT_EQ(CommittedLogCount("MAYER", "P"), 0);
+            EXPECT_EQ(CommittedLogCount("MAYER", "I"), 0);
+            EXPECT_FALSE(ReadUser("MAYER")->IsProdUserLocked());
+            for (const QString& sql : AAcceptLog)
+                Exec(sql);
+            const auto [opened, boxes] = StartAndLogIn("MAYER", "Secret#1");
+            EXPECT_TRUE(opened) << boxes.join("|").toStdString();
+            EXPECT_EQ(CommittedLogCount("MAYER", "I"), 1);
+        }
+    }
+
+    // The user's row cannot be claimed for a cause that lasts (ACause makes it so): a wrong and a right password
+    // get no verdict, and the login ends saying that the row could not be held, with the database's error
+    // (AError). Once the cause is gone (AUndo) nothing of the failed claims is left open: the next tries are
+    // judged, and what they write lasts.
+    void CheckAClaimThatFailsForALastingCause(const QStringList& ACause, const QString& AError, const QStringList& AUndo)
+    {
+        WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+        Open();
+        AddUser("MAYER", SecPasswordHash("Secret#1"));
+        for (const QString& sql : ACause)
+            Exec(sql);
+        CheckTriesAreRefusedUnjudged([&](const QString& AText) {
+            EXPECT_TRUE(AText.startsWith(SecUnrecordedLoginMessage("The user's row could not be held: ")))
+                << AText.toStdString();
+            EXPECT_TRUE(AText.contains(AError)) << AText.toStdString();
+        });
+        for (const QString& sql : AUndo)
+            Exec(sql);
+        CheckTheNextTriesAreJudged();
+    }
+
+    // Another client holds the user's row (RowHolder, AWrite as there): a try waits no longer than the bound, is
+    // not judged, right or wrong, and the login ends saying that another client holds the account. Once that client
+    // is done, the next try is judged.
+    void CheckAnotherClientHoldingTheRow(bool AWrite)
+    {
+        WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+        Open();
+        AddUser("MAYER", SecPasswordHash("Secret#1"));
+        Bank->ClaimWaitMs = 300;
+        {
+            const RowHolder holder(OtherClientConnectionString(), "MAYER", AWrite);
+            CheckTriesAreRefusedUnjudged([](const QString& AText) {
+                EXPECT_EQ(AText, SecUnrecordedLoginMessage("The user's row could not be held: another client holds "
+                                                           "the account."));
+            });
+        }
+        CheckTheNextTriesAreJudged();
+    }
+
+    // A wrong and the right password of MAYER are each refused unjudged with one box (AExpect checks its text),
+    // and the login ends; nothing is counted.
+    void CheckTriesAreRefusedUnjudged(const std::function<void(const QString&)>& AExpect)
+    {
+        const int before = Terminated;
+        for (const char* password : {"bad", "Secret#1"}) {
+            SCOPED_TRACE(password);
+            TProdUsersKW u(Bank.get());
+            ScriptedMessageBoxes boxes{mrOk};
+            EXPECT_FALSE(u.IsValidUserPW("MAYER", password, true, true));
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            AExpect(boxes.Shown()[0].Text);
+            EXPECT_TRUE(u.LoginEnded());
+        }
+        EXPECT_EQ(Terminated, before + 2);
+        EXPECT_FALSE(Bank->Connection().InTransaction());
+        EXPECT_EQ(CommittedLogCount("MAYER", "P"), 0);
+    }
+    // Nothing of refused tries is left open: a wrong password of MAYER is judged and counted for good, and the right
+    // one is accepted.
+    void CheckTheNextTriesAreJudged()
+    {
+        TProdUsersKW u(Bank.get());
+        ScriptedMessageBoxes boxes{mrOk};
+        EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad", true, true));
+        EXPECT_TRUE(u.IsValidUserPW("MAYER", "Secret#1", true, true));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "Password is not correct!\r\n\r\nRemaining tries 2");
+        EXPECT_EQ(CommittedLogCount("MAYER", "P"), 1);
     }
 
 #ifdef TALVEX_SECLOGIN_PROBE

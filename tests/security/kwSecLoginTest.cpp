@@ -59,6 +59,17 @@ protected:
         };
     }
 
+    // The operating-system user logged in automatically; MAYER (password "Secret#1") may log in after.
+    void LogInAsTheSystemUserBesideMayer()
+    {
+        UseSettings("No");
+        Open();
+        AddUser(S_GetWindowsUserName().toUpper(), SecPasswordHash("x"));
+        AddUser("MAYER", SecPasswordHash("Secret#1"));
+        ASSERT_TRUE(Login.Execute());
+        Bank->SetUserLoggedIn(true);
+    }
+
     TSecurityLoginFormKW Login;
     int Dialogs = 0;
     QStringList Captions;
@@ -322,6 +333,40 @@ TEST_F(SecLogin, InternalPasswordCannotBeChangedFromTheDialog)
     EXPECT_EQ(boxes.Shown()[0].Text, "Sorry, internal password can not be changed!");
 }
 
+// The user event log refuses rows (a trigger stands in for a full log): a password change is taken back, the
+// dialog stays open naming the reason, and it goes through once the log takes the row.
+TEST_F(SecLogin, APasswordChangeThatCannotBeRecordedIsTakenBack)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"), 90);
+    Bank->LogWriteAttempts = 2;
+    Exec("CREATE TRIGGER LOG_FULL BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'the user event log is "
+         "full'); END");
+    const auto user = ReadUser("MAYER");
+    TfrmChangePasswordKW dlg;
+    dlg.Init(user.get(), TChangePasswordModeKW::cpmSupervisorKW, "Secret#1");
+    dlg.NewPasswordEdit()->setText("Changed#2");
+    dlg.ConfirmPasswordEdit()->setText("Changed#2");
+    {
+        ScriptedMessageBoxes boxes{mrOk};
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, "The password change could not be recorded in the user event log!\r\n\r\n"
+                                         "The password is not changed. Please try again later or contact the system "
+                                         "administrator.\r\n\r\nthe user event log is full");
+    }
+    EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Secret#1"));
+    EXPECT_FALSE(ReadUser("MAYER")->PWExpireDate.isValid());
+    EXPECT_TRUE(user->PasswordMatches("Secret#1"));
+    EXPECT_FALSE(Bank->Connection().InTransaction());
+    Exec("DROP TRIGGER LOG_FULL");
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Changed#2"));
+    EXPECT_EQ(LogCount("MAYER", "F"), 1);
+}
+
 TEST_F(SecLogin, ChangePasswordInUserModeChecksTheOldPassword)
 {
     Open();
@@ -350,12 +395,7 @@ TEST_F(SecLogin, ChangePasswordInUserModeChecksTheOldPassword)
 
 TEST_F(SecLogin, ChangeOfUserShowsTheDialogAndLogsBoth)
 {
-    UseSettings("No");
-    Open();
-    AddUser(OSUser, SecPasswordHash("x"));
-    AddUser("MAYER", SecPasswordHash("Secret#1"));
-    ASSERT_TRUE(Login.Execute());
-    Bank->SetUserLoggedIn(true);
+    LogInAsTheSystemUserBesideMayer();
     ScriptedModal modal(TypeAndOK("MAYER", "Secret#1"));
     EXPECT_TRUE(Bank->ChangeProdUser(nullptr));
     EXPECT_EQ(Dialogs, 1);
@@ -363,6 +403,24 @@ TEST_F(SecLogin, ChangeOfUserShowsTheDialogAndLogsBoth)
     EXPECT_EQ(LogCount(OSUser, "O"), 1);
     EXPECT_EQ(LogCount("MAYER", "I"), 1);
     EXPECT_FALSE(Login.OptionsKW.Contains(TOptSecurityLoginFormKW::ogShowDialog));
+}
+
+// A change of user whose login cannot be recorded is refused as a start is, and the program ends; until then the
+// previous user stays.
+TEST_F(SecLogin, AChangeOfUserThatCannotBeRecordedIsRefused)
+{
+    LogInAsTheSystemUserBesideMayer();
+    Bank->LogWriteAttempts = 2;
+    Exec("CREATE TRIGGER LOG_FULL BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'the user event log is "
+         "full'); END");
+    ScriptedMessageBoxes boxes{mrOk};
+    ScriptedModal modal(TypeAndOK("MAYER", "Secret#1"));
+    EXPECT_FALSE(Bank->ChangeProdUser(nullptr));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, SecUnrecordedLoginMessage("the user event log is full"));
+    EXPECT_EQ(Bank->ProdUser()->ProdUserID, OSUser);
+    EXPECT_EQ(Terminated, 1);
+    EXPECT_EQ(LogCount("MAYER", "I"), 0);
 }
 
 TEST_F(SecLogin, SmartCardModesWithoutAReader)

@@ -1,4 +1,5 @@
 #include "SecFixture.h"
+#include "TestSupport.h"
 
 #include "application/kwApplUtils.h"
 #include "kwSecTypes.h"
@@ -322,24 +323,37 @@ TEST_F(SecUsers, InternalsWrongPasswordsAreCountedAndEndTheProgram)
     EXPECT_TRUE(u.IsValidUserPW("INTERNAL", "Intern#1", true, true));
 }
 
-// Another connection holds the log: the wrong password cannot be recorded, so the login ends instead of
-// letting the guessing go on uncounted.
-TEST_F(SecUsers, AWrongPasswordThatCannotBeRecordedEndsTheLogin)
+// The user event log refuses every row (a trigger stands in for a full log table, disk or quota): a wrong password
+// shows no verdict, is not counted, and ends the login with the words a login gets that cannot be recorded, with
+// a limit and without, INTERNAL's too.
+TEST_F(SecUsers, AWrongPasswordThatCannotBeRecordedShowsNoVerdictAndEndsTheLogin)
 {
-    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
-    Open();
-    AddUser("MAYER", SecPasswordHash("Secret#1"));
-    Bank->LogWriteAttempts = 2;
-    Exec("CREATE TRIGGER LOG_HELD BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
-    TProdUsersKW u(Bank.get());
-    ScriptedMessageBoxes boxes{mrOk, mrOk};
-    EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad", true, true));
-    ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_EQ(boxes.Shown()[0].Text, NotCorrect + "\r\n\r\nRemaining tries 2");
-    EXPECT_TRUE(boxes.Shown()[1].Text.startsWith("The wrong password could not be recorded in the user event log!"));
-    EXPECT_EQ(Terminated, 1);
-    EXPECT_TRUE(u.LoginEnded());
-    EXPECT_EQ(LogCount("MAYER", "P"), 0);
+    for (const auto& [limit, user] : std::vector<std::pair<int, QString>>{{3, "MAYER"}, {0, "MAYER"}, {3, "INTERNAL"}}) {
+        Restart();
+        WriteSettings([&](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = limit; });
+        Open();
+        AddUser("MAYER", SecPasswordHash("Secret#1"));
+        Bank->LogWriteAttempts = 2;
+        Exec("CREATE TRIGGER LOG_FULL BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'the user event log is "
+             "full'); END");
+        TProdUsersKW u(Bank.get());
+        ScriptedMessageBoxes boxes{mrOk};
+        EXPECT_FALSE(u.IsValidUserPW(user, "bad", true, true));
+        ASSERT_EQ(boxes.Shown().size(), 1u) << limit << user.toStdString();
+        EXPECT_EQ(boxes.Shown()[0].Text, SecUnrecordedLoginMessage("the user event log is full"));
+        EXPECT_EQ(Terminated, 1);
+        EXPECT_TRUE(u.LoginEnded());
+        EXPECT_EQ(LogCount(user, "P"), 0);
+    }
+}
+
+// The same log at the start of the program: a right password is refused as a wrong one is, and nobody logs in.
+TEST_F(SecUsers, ALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike)
+{
+    CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike(
+        {"CREATE TRIGGER LOG_FULL BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'the user event log is "
+         "full'); END"},
+        {"DROP TRIGGER LOG_FULL"}, "the user event log is full");
 }
 
 // The log's clock reads an hour that the client's zone skips (as the zone the user set has it): the rows are
@@ -378,26 +392,6 @@ TEST_F(SecUsers, TheLockAndAPasswordChangeKeepWhatTheOtherWrote)
 TEST_F(SecUsers, ParallelGuessesAtTheLastTryAreJudgedOnce)
 {
     CheckParallelGuessesAtTheLastTry();
-}
-
-// Another transaction holds the user's row (a trigger stands in for it): the try cannot be claimed, so the
-// password is not judged, right or wrong, and the login ends.
-TEST_F(SecUsers, ATryThatCannotBeClaimedIsNotJudgedAndEndsTheLogin)
-{
-    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
-    Open();
-    AddUser("MAYER", SecPasswordHash("Secret#1"));
-    Exec("CREATE TRIGGER ROW_HELD BEFORE UPDATE ON PRODUSERS BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
-    for (const char* password : {"bad", "Secret#1"}) {
-        TProdUsersKW u(Bank.get());
-        ScriptedMessageBoxes boxes{mrOk};
-        EXPECT_FALSE(u.IsValidUserPW("MAYER", password, true, true)) << password;
-        ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_TRUE(boxes.Shown()[0].Text.startsWith("The login could not be recorded in the user event log!"));
-        EXPECT_TRUE(u.LoginEnded());
-    }
-    EXPECT_EQ(Terminated, 2);
-    EXPECT_EQ(LogCount("MAYER", "P"), 0);
 }
 
 TEST_F(SecUsers, ExpiryAndLock)
@@ -600,5 +594,58 @@ TEST_F(SecUsers, CurrentUserOfTheUserSettings)
     Bank->EnsureProdUser().ProdUserID = "MAYER";
     EXPECT_EQ(own->GetCurrUserID(), "MAYER");
 }
+
+// The same through the SQLite ODBC driver, whose transactions end otherwise.
+class SecUsersOnEitherDriver : public SecUsers, public ::testing::WithParamInterface<talvex::test::Driver>
+{
+protected:
+    QString ConnectionString() const override
+    {
+        return talvex::test::ConnectionStringFor(GetParam(), Dir.filePath("secapp.db"));
+    }
+    QString OtherClientConnectionString() const override
+    {
+        return talvex::test::ConnectionStringFor(talvex::test::Driver::SQLite, Dir.filePath("secapp.db"));
+    }
+};
+
+// The user's row cannot be claimed: a trigger refuses the update (as a missing right to update PRODUSERS would),
+// one ends the whole transaction (its rollback then fails through the ODBC driver), or the database is read-only.
+TEST_P(SecUsersOnEitherDriver, AClaimThatFailsForALastingCauseSaysWhyAndLeavesNothingOpen)
+{
+    struct Cause
+    {
+        QString cause, error, undo;
+    };
+    for (const Cause& c : std::vector<Cause>{
+             {"CREATE TRIGGER ROW_REFUSED BEFORE UPDATE ON PRODUSERS BEGIN SELECT RAISE(ABORT, 'no right to update "
+              "PRODUSERS'); END",
+              "no right to update PRODUSERS", "DROP TRIGGER ROW_REFUSED"},
+             {"CREATE TRIGGER ROW_ENDED BEFORE UPDATE ON PRODUSERS BEGIN SELECT RAISE(ROLLBACK, 'the transaction is "
+              "ended'); END",
+              "the transaction is ended", "DROP TRIGGER ROW_ENDED"},
+             {"PRAGMA query_only = 1", "attempt to write a readonly database", "PRAGMA query_only = 0"},
+         }) {
+        SCOPED_TRACE(c.error.toStdString());
+        Restart();
+        CheckAClaimThatFailsForALastingCause({c.cause}, c.error, {c.undo});
+    }
+}
+
+// Another client holds the user's row, having written it or (keeping SQLite from committing) read it. (Through
+// the ODBC driver, a statement waits for a writer as long as the driver likes: only the commit's wait is bounded.)
+TEST_P(SecUsersOnEitherDriver, AnotherClientHoldingTheRowHoldsTheAccountForABoundedTime)
+{
+    for (const bool write : {true, false}) {
+        if (write && GetParam() == talvex::test::Driver::ODBC)
+            continue;
+        SCOPED_TRACE(write ? "written" : "read");
+        Restart();
+        CheckAnotherClientHoldingTheRow(write);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SecUsersOnEitherDriver,
+                         ::testing::Values(talvex::test::Driver::SQLite, talvex::test::Driver::ODBC));
 
 } // namespace

@@ -142,4 +142,28 @@ TEST_F(SecurityOnFirebird, ParallelGuessesAtTheLastTryAreJudgedOnce)
     CheckParallelGuessesAtTheLastTry();
 }
 
+// The user event log refuses every row: a right password is refused as a wrong one is, and no verdict goes out.
+TEST_F(SecurityOnFirebird, ALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike)
+{
+    CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike(
+        {"CREATE EXCEPTION LOG_FULL 'the user event log is full'",
+         "CREATE TRIGGER LOG_REFUSED FOR PRODUSERLOG BEFORE INSERT AS BEGIN EXCEPTION LOG_FULL; END"},
+        {"DROP TRIGGER LOG_REFUSED"}, "the user event log is full");
+}
+
+// A trigger refuses every update of the user's row (as a missing right to update PRODUSERS would).
+TEST_F(SecurityOnFirebird, AClaimThatFailsForALastingCauseSaysWhyAndLeavesNothingOpen)
+{
+    CheckAClaimThatFailsForALastingCause(
+        {"CREATE EXCEPTION NO_RIGHT 'no right to update PRODUSERS'",
+         "CREATE TRIGGER ROW_REFUSED FOR PRODUSERS BEFORE UPDATE AS BEGIN EXCEPTION NO_RIGHT; END"},
+        "no right to update PRODUSERS", {"DROP TRIGGER ROW_REFUSED"});
+}
+
+// Another client has written the user's row and keeps its transaction open: the server would wait without end.
+TEST_F(SecurityOnFirebird, AnotherClientHoldingTheRowHoldsTheAccountForABoundedTime)
+{
+    CheckAnotherClientHoldingTheRow(true);
+}
+
 } // namespace
