@@ -97,6 +97,8 @@ bool DacSQLiteCursor::Next()
     if (rc == SQLITE_DONE)
         return false;
     const QString msg = QString::fromUtf8(sqlite3_errmsg(FDb));
+    const int code = sqlite3_extended_errcode(FDb);
+    FRefused = (code & 0xff) == SQLITE_CONSTRAINT && code != SQLITE_CONSTRAINT_TRIGGER;
     sqlite3_reset(FStmt);
     if (FConnection)
         FConnection->NoteError(msg);

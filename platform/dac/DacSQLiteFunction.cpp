@@ -167,6 +167,11 @@ void DacSQLiteExec(sqlite3* ADb, const QString& ASQL)
     }
 }
 
+void DacSQLiteExec(DacConnection& AConnection, const QString& ASQL)
+{
+    AConnection.RunNoted([&] { DacSQLiteExec(DacSQLiteCursor::Handle(AConnection), ASQL); });
+}
+
 QString DacSQLiteErrorText(sqlite3* ADb)
 {
     return QString::fromUtf8(sqlite3_errmsg(ADb));

@@ -99,6 +99,9 @@ private:
 
 // Runs one or more statements without results on the handle; raises DacError with SQLite's message.
 void DacSQLiteExec(sqlite3* ADb, const QString& ASQL);
+// The same on the open SQLite connection: nothing runs where its transaction is lost, and an error that ends the
+// transaction it holds is the reason it is lost (see DacConnection::TransactionLost).
+void DacSQLiteExec(DacConnection& AConnection, const QString& ASQL);
 // SQLite's message of the handle's last failure.
 QString DacSQLiteErrorText(sqlite3* ADb);
 // Whether the handle is inside a transaction (not in autocommit).
