@@ -101,6 +101,9 @@ public:
     bool SetBasedWays() const;
     void Terminate();
     bool IsTerminated() const;
+    // Whether the repository's transaction is lost under the step (ended by the database, or taken back by a
+    // reopen): no other way of doing the work may follow, what it wrote would land outside the transaction.
+    bool RepoTransactionLost() const;
     TERPType ExtractorERPType() const;
     TExtractLanguageList& ExtractLanguages() const;
 
@@ -315,6 +318,12 @@ public:
     virtual bool DoSourceConnectionCheck(QString& AErrorString, bool AForceTest);
     virtual void BeforeRun();
     virtual void AfterRun();
+    // Ends a transaction the run's steps still share, before the run's end marks are written (a lost one,
+    // whose writers must end it before anything else is written, the failed step's mark with it): false, with
+    // the error in the log, where what the steps wrote could not be made lasting.
+    virtual bool EndRunTransaction() { return true; }
+    // Runs AEnd (the end of such a transaction); false, with its error in the log, where it fails.
+    bool EndRunTransactionLogged(const std::function<void()>& AEnd);
     virtual void BeforeStep(TExtractorStepBase* AStep, bool& AContinue);
     virtual void AfterStep(TExtractorStepBase* AStep, bool& AContinue);
     virtual QString ProcessDescriptionText() const;

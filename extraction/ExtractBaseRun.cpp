@@ -126,6 +126,18 @@ bool TExtractorBase::Run(bool ATestRun)
     return result;
 }
 
+bool TExtractorBase::EndRunTransactionLogged(const std::function<void()>& AEnd)
+{
+    try {
+        AEnd();
+        return true;
+    } catch (const std::exception& e) {
+        FLogTreeMessageList->AddRootSingleLog(R::ltrError, QStringLiteral("The repository's changes could not be saved"),
+                                              QString::fromUtf8(e.what()), true);
+        return false;
+    }
+}
+
 void TExtractorBase::ReportStepProgress(const QString& AStepText, int AStepNo) const
 {
     if (!OnStepProgress)
@@ -173,8 +185,10 @@ void TExtractorBase::RunProper()
         FExtractorSteps->RunSteps();
     if (!FIsTerminated) {
         FEndTime = QDateTime::currentDateTime();
-        // A run that failed in a step ends too, and says where: opening the repository tells of it.
-        if (writesMarks && WritesExtractInfoToRepoDB())
+        // A run that failed in a step ends too, and says where: opening the repository tells of it. The run's
+        // transaction ends first, so that the marks are written also where it is lost; a run whose writes could
+        // not be made lasting without a step that failed stays marked as running.
+        if (writesMarks && WritesExtractInfoToRepoDB() && (EndRunTransaction() || !FFailedStep.isEmpty()))
             TalvexRepoSetting->WriteExtractEndInfoToRepoDB(RepoConnection(), FStartTime, FEndTime, FFailedStep);
     }
 }

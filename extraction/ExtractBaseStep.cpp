@@ -113,6 +113,11 @@ TADxConnectionKW& TExtractorStepBase::RepoConnection() const
     return FExtractor->RepoConnection();
 }
 
+bool TExtractorStepBase::RepoTransactionLost() const
+{
+    return RepoConnection().Dac().TransactionLost();
+}
+
 std::unique_ptr<TADxQueryKW> TExtractorStepBase::CreateRepoQuery() const
 {
     auto q = std::make_unique<TADxQueryKW>();

@@ -181,6 +181,10 @@ void TDirectInsert::Insert(DacSQLiteCursor& AInsert, int ARows)
         AInsert.Next();
     } catch (const std::exception& e) {
         AInsert.Reset();
+        // An error that ended the transaction refuses no row, and nothing may be written after it; only a row the
+        // table refuses ends it where the insert asks for that.
+        if (FRepo.Dac().TransactionLost() && !(FRollBackAll && AInsert.Refused()))
+            throw;
         throw TDirectRefused((FTable + QStringLiteral(": ")).toStdString() + e.what());
     }
     AInsert.Reset();
@@ -226,6 +230,8 @@ void TIndexesAside::Restore()
             FCreates.removeFirst();
         }
     } catch (const std::exception& e) {
+        if (FRepo.Dac().TransactionLost())
+            throw;
         throw TDirectRefused(std::string("an index cannot be built again: ") + e.what());
     }
     if (FStatistics.empty())

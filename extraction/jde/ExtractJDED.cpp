@@ -210,15 +210,16 @@ void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
             tables->ReadTablesAhead();
 }
 
-void TExtractorJDED::AfterRun()
+bool TExtractorJDED::EndRunTransaction()
 {
     // A run that stopped within steps sharing a transaction keeps what they wrote.
     FStepShares = false;
-    try {
-        EndSharedTransaction();
-    } catch (...) {
-        // Rolled back; nothing more to be done at the run's end.
-    }
+    return EndRunTransactionLogged([this] { EndSharedTransaction(); });
+}
+
+void TExtractorJDED::AfterRun()
+{
+    EndRunTransaction();
     for (int i = 0; i < ExtractorSteps().ExtractorStepsCount(); ++i)
         if (auto* tables = dynamic_cast<TExtractorStepJDED_ReadTableXML*>(ExtractorSteps().ExtractorSteps(i)))
             tables->DropTablesAhead();
@@ -387,7 +388,10 @@ void TExtractorStepJDED_SQLMoveBase::DoExtract()
             LogInfo(QStringLiteral("The rows are read again and written through the bulk statements"),
                     QString::fromUtf8(e.what()));
         } catch (...) {
-            // The ordinary way meets the same failure and keeps what it always kept.
+            // The ordinary way meets the same failure and keeps what it always kept; after an error that ended
+            // the transaction it may not run.
+            if (RepoTransactionLost())
+                throw;
         }
         FDirectRun = false;
         FDirect.reset();

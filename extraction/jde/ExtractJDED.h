@@ -432,6 +432,7 @@ public:
     // TExtractorStepJDED_ReadTableXML::ReadTablesAhead).
     void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override;
     void AfterRun() override;
+    bool EndRunTransaction() override;
 
     // In the set-based ways the steps of a run that write a few thousand rows each (the domains, data
     // elements and their texts; the views, system codes and long texts) share one repository transaction per

@@ -397,6 +397,8 @@ bool TPSExtractorStep_Field::MoveListedTablesFieldsInOneRead(const QStringList& 
             q.ExecSQL();
         }
     } catch (const std::exception& e) {
+        if (RepoTransactionLost())
+            throw;
         LogInfo(QStringLiteral("The fields left to the row way are read table by table"), QString::fromUtf8(e.what()));
         return false;
     }
@@ -789,6 +791,9 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
         }
         DropSetLoadTables();
         RestoreRepoCacheSize(restoreTempCache);
+        // An error that ended the transaction leaves no row way: it would write outside the transaction.
+        if (RepoTransactionLost())
+            throw;
         LogInfo(QStringLiteral("The fields cannot be loaded in one statement; they are moved one by one"),
                 QString::fromUtf8(e.what()));
         return {};

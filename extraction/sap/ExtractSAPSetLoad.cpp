@@ -399,11 +399,11 @@ bool InsertDistinctNames(DacConnection& AConnection, const QString& AFrom)
         std::sort(v.begin(), v.end());
         return v;
     };
-    sqlite3* db = DacSQLiteCursor::Handle(AConnection);
+    DacConnection& db = AConnection;
     DacSQLiteCursor insert(AConnection, QStringLiteral("INSERT INTO temp.talvex_used VALUES (?1)"));
     // In one transaction of their own (or of the one open): outside one each row would be a transaction.
     DacSQLiteExec(db, QStringLiteral("SAVEPOINT talvex_used_names"));
-    auto release = qScopeGuard([db, &insert] {
+    auto release = qScopeGuard([&db, &insert] {
         try {
             insert.Reset();
         } catch (const std::exception&) {
@@ -558,7 +558,7 @@ bool TExtractorStepSAPBase::SetLoadFailed(const QString& ATable, TEntityObjKW& A
         }
     if (AIndexesDropped)
         RestoreIndexesAfterFailedLoad(AEntObj);
-    if (IsTerminated())
+    if (IsTerminated() || RepoTransactionLost())
         throw;
     LogInfo(ATable + QStringLiteral(": the rows cannot be loaded in one statement; they are moved one by one"),
             ErrorText(AError));
@@ -874,9 +874,9 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             // The indexes go before the savepoint: an undone insert leaves them dropped for the way below.
             indexesDropped = true;
             DropIndexesForLoad(*obj);
-            sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac());
+            DacConnection& db = RepoConnection().Dac();
             DacSQLiteExec(db, QStringLiteral("SAVEPOINT talvex_insert_first"));
-            auto undo = qScopeGuard([db] {
+            auto undo = qScopeGuard([&db] {
                 for (const QString& sql :
                      {QStringLiteral("ROLLBACK TO talvex_insert_first"), QStringLiteral("RELEASE talvex_insert_first")})
                     try {
@@ -892,8 +892,9 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                                               QStringLiteral(", ") + oddKeyCall + u')');
             } catch (const std::exception&) {
                 // Two rows of one key fail the repository's key before the read has seen both: undone as well
-                // (a failure of another kind fails the way below again, which reports it).
-                if (IsTerminated())
+                // (a failure of another kind fails the way below again, which reports it). One that ended the
+                // transaction leaves no way below: it would write outside the transaction.
+                if (IsTerminated() || RepoTransactionLost())
                     throw;
                 failed = true;
             }

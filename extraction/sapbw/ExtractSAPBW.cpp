@@ -301,16 +301,15 @@ void TExtractorSAPBW::CommitRunTransaction()
         }
 }
 
-void TExtractorSAPBW::AfterRun()
+bool TExtractorSAPBW::EndRunTransaction()
 {
     // A run stopped by the user or by a failing step keeps what was written up to there.
-    try {
-        CommitRunTransaction();
-    } catch (const std::exception& e) {
-        LogTreeMessageList().AddRootSingleLog(TLogTreeMessageResultKW::ltrError,
-                                              QStringLiteral("The repository's changes could not be saved"),
-                                              QString::fromUtf8(e.what()), true);
-    }
+    return EndRunTransactionLogged([this] { CommitRunTransaction(); });
+}
+
+void TExtractorSAPBW::AfterRun()
+{
+    EndRunTransaction();
     if (FUsedDomainsKept) {
         FUsedDomainsKept = false;
         DropRepoTempTable(RepoConnection(), SAPBW_UsedDomainsTable);
@@ -992,6 +991,9 @@ bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const 
         }
     } catch (const std::exception& e) {
         drop();
+        // An error that ended the transaction leaves no row way: it would write outside the transaction.
+        if (RepoTransactionLost())
+            throw;
         // A pass that failed has written nothing; the passes before it are written again, to the same texts.
         LogInfo(QStringLiteral("The characteristic table texts cannot be written in one statement; they are written "
                                "one by one"),

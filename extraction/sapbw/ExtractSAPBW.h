@@ -29,6 +29,7 @@ public:
     std::unique_ptr<QStringList> SourceGrantTableNameList() const override;
     void BeforeRun() override;
     void AfterRun() override;
+    bool EndRunTransaction() override;
     void BeforeStep(TExtractorStepBase* AStep, bool& AContinue) override;
     void AfterStep(TExtractorStepBase* AStep, bool& AContinue) override;
 

@@ -798,6 +798,11 @@ bool TExtractorStepSAPBW_FillRelatTableXToSBase::WriteSetBased()
             (FKeptPlaces.isEmpty() ? u'(' + SIDKeyPlacesSQL(keys) + u')' : FKeptPlaces) +
             QStringLiteral(" K ON K.T = X.P ORDER BY X.ID,K.POS"));
     } catch (const std::exception& e) {
+        // An error that ended the transaction leaves no row way: it would write outside the transaction.
+        if (RepoTransactionLost()) {
+            drop();
+            throw;
+        }
         LogInfo(QStringLiteral("The relationships cannot be written in one statement; they are written one by one"),
                 QString::fromUtf8(e.what()));
         if (relatsWritten) {

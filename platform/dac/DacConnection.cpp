@@ -184,6 +184,8 @@ void DacConnection::Open(const DacConnectionDef& ADef)
         }
     }
     FOpen = true;
+    if (ADef.QtDriver == u"QSQLITE")
+        FSQLite = static_cast<sqlite3*>(OdbcHandle(Database()));
     if (ADef.QtDriver == u"QSQLITE" && ADef.ReadOnly) {
         // SQLite reads the file first when a statement needs it: a file that is no database, or one in WAL mode
         // whose shared-memory file cannot be made in a folder the user cannot write, fails now with its reason.
@@ -205,10 +207,8 @@ void DacConnection::Close()
 {
     if (!FOpen)
         return;
-    if ((FInTransaction || FShared) && FLost.isEmpty() && !DatabaseInTransaction()) {
-        // Ended by the database before (the error that ended it went to its writers).
-        FInTransaction = FShared = false;
-    } else if ((FInTransaction || FShared) && FLost.isEmpty()) {
+    NoteEnd();
+    if ((FInTransaction || FShared) && FLost.isEmpty()) {
         // The database takes the transaction back with the handle; its writers learn of it at their next step.
         Database().rollback();
         FLost = QStringLiteral("The connection %1 was closed during a transaction: what the transaction wrote was "
@@ -225,6 +225,7 @@ void DacConnection::Close()
     if (sqlite && db.lastError().type() == QSqlError::ConnectionError)
         sqlite3_close_v2(sqlite);
     FOpen = false;
+    FSQLite = nullptr;
     ++FGeneration;
     Trace(QStringLiteral("Disconnect"));
 }
@@ -283,31 +284,57 @@ QDateTime DacConnection::ClockUtc() const
     return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
 }
 
-void DacConnection::CheckTransactionKept() const
+bool DacConnection::EndedUnderWriters() const
 {
-    if (!FLost.isEmpty())
+    return (FInTransaction || FShared) && FLost.isEmpty() && FSQLite && sqlite3_get_autocommit(FSQLite);
+}
+
+void DacConnection::NoteEnd()
+{
+    if (EndedUnderWriters())
+        FLost = QStringLiteral("The database ended the transaction of the connection %1: what the transaction wrote "
+                               "was rolled back")
+                    .arg(FDef.Name);
+}
+
+void DacConnection::NoteError(const QString& AMessage)
+{
+    if (EndedUnderWriters()) {
+        FLost = AMessage;
+        Trace(QStringLiteral("Transaction ended by the database: ") + AMessage);
+    }
+}
+
+bool DacConnection::TransactionLost()
+{
+    NoteEnd();
+    return !FLost.isEmpty();
+}
+
+void DacConnection::CheckTransactionKept()
+{
+    if (TransactionLost())
         throw DacError(FLost);
+}
+
+void DacConnection::RunNoted(const std::function<void()>& AWork)
+{
+    CheckTransactionKept();
+    try {
+        AWork();
+    } catch (const DacError& e) {
+        NoteError(e.Message());
+        throw;
+    }
 }
 
 bool DacConnection::DatabaseInTransaction() const
 {
     if (!FLost.isEmpty() || !Connected())
         return false;
-    if (FDef.QtDriver == u"QSQLITE")
-        if (auto* db = static_cast<sqlite3*>(OdbcHandle(Database())))
-            return sqlite3_get_autocommit(db) == 0;
+    if (FSQLite)
+        return sqlite3_get_autocommit(FSQLite) == 0;
     return FInTransaction || FShared;
-}
-
-void DacConnection::NoteError(const QString& AMessage)
-{
-    if (FEndedBy.isEmpty() && FLost.isEmpty() && (FInTransaction || FShared) && Connected() && !DatabaseInTransaction())
-        FEndedBy = AMessage;
-}
-
-QString DacConnection::TransactionEndedBy() const
-{
-    return (FInTransaction || FShared) && !DatabaseInTransaction() ? FEndedBy : QString();
 }
 
 void DacConnection::StartTransaction()
@@ -332,32 +359,13 @@ void DacConnection::StartTransaction()
         if (wanted & dacodbc::InfoUInt(OdbcHandle(db), SQL_TXN_ISOLATION_OPTION))
             dacodbc::SetIsolation(OdbcHandle(db), wanted);
     }
-    if (SharedTransactionOpen())
+    if (FShared)
         RunSQLite(db, QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION"), {});
     else if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
-    if (!FShared)
-        FEndedBy.clear();
     FInTransaction = true;
     ++FTransactionGeneration;
     Trace(QStringLiteral("StartTransaction"));
-}
-
-bool DacConnection::InSharedTransaction() const
-{
-    // An error that ends the whole transaction (a full disk, INSERT OR ROLLBACK) ends the shared one with it; one
-    // lost by a close is still its writers' to end.
-    if (FShared && !FLost.isEmpty())
-        return true;
-    return FShared && DatabaseInTransaction();
-}
-
-bool DacConnection::SharedTransactionOpen()
-{
-    if (InSharedTransaction())
-        return true;
-    FShared = false;
-    return false;
 }
 
 void DacConnection::BeginSharedTransaction()
@@ -371,7 +379,6 @@ void DacConnection::BeginSharedTransaction()
     QSqlDatabase db = Database();
     if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
-    FEndedBy.clear();
     FShared = true;
     ++FTransactionGeneration;
     Trace(QStringLiteral("StartTransaction (shared)"));
@@ -379,15 +386,18 @@ void DacConnection::BeginSharedTransaction()
 
 void DacConnection::CommitSharedTransaction()
 {
+    NoteEnd();
     if (FShared && !FLost.isEmpty()) {
         const QString lost = std::exchange(FLost, {});
         FInTransaction = FShared = false;
+        ++FTransactionGeneration;
+        Trace(QStringLiteral("Commit (shared): ") + lost);
         throw DacError(lost);
     }
     CheckConnected();
-    if (FInTransaction && SharedTransactionOpen())
+    if (FInTransaction && FShared)
         Rollback();
-    if (!SharedTransactionOpen())
+    if (!FShared)
         return;
     QSqlDatabase db = Database();
     FShared = false;
@@ -403,30 +413,31 @@ void DacConnection::CommitSharedTransaction()
 
 void DacConnection::Commit()
 {
+    NoteEnd();
     if (FInTransaction && !FLost.isEmpty()) {
+        // What the transaction wrote is gone, and the reason says why.
         FInTransaction = false;
+        ++FTransactionGeneration;
         const QString lost = FLost;
         if (!FShared)
             FLost.clear();
+        Trace(QStringLiteral("Commit: ") + lost);
         throw DacError(lost);
     }
     CheckConnected();
     CheckTransactionKept();
     QSqlDatabase db = Database();
-    if (FInTransaction && !DatabaseInTransaction() && !FEndedBy.isEmpty()) {
-        // The database ended the transaction at an error: what it wrote is gone, and that error says why.
-        FInTransaction = false;
-        ++FTransactionGeneration;
-        SharedTransactionOpen();
-        throw DacError(std::exchange(FEndedBy, {}));
-    }
-    if (SharedTransactionOpen()) {
+    if (FShared) {
         // Never the shared transaction itself: without an own one this fails, as a commit of none would.
         if (!FInTransaction)
             throw DacError(QStringLiteral("cannot commit - no transaction is active"));
         RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
-    } else if (!db.commit())
-        throw DacError(DacErrorText(db.lastError()));
+    } else if (!db.commit()) {
+        // A commit whose error ends the transaction (a full disk) leaves it lost to its writers, with that error.
+        const QString error = DacErrorText(db.lastError());
+        NoteError(error);
+        throw DacError(error);
+    }
     FInTransaction = false;
     ++FTransactionGeneration;
     Trace(QStringLiteral("Commit"));
@@ -434,9 +445,11 @@ void DacConnection::Commit()
 
 void DacConnection::Rollback()
 {
+    NoteEnd();
     if (FInTransaction && !FLost.isEmpty()) {
-        // Taken back already, when the connection was closed.
+        // Taken back already, when the connection was closed or by the database.
         FInTransaction = false;
+        ++FTransactionGeneration;
         if (!FShared)
             FLost.clear();
         Trace(QStringLiteral("Rollback"));
@@ -445,15 +458,7 @@ void DacConnection::Rollback()
     CheckConnected();
     CheckTransactionKept();
     QSqlDatabase db = Database();
-    if (FInTransaction && !DatabaseInTransaction() && FDef.QtDriver == u"QSQLITE") {
-        // The database has taken the transaction back itself (an error that rolls back the whole of it).
-        FInTransaction = false;
-        ++FTransactionGeneration;
-        SharedTransactionOpen();
-        Trace(QStringLiteral("Rollback"));
-        return;
-    }
-    const bool shared = SharedTransactionOpen();
+    const bool shared = FShared;
     if (shared && !FInTransaction)
         throw DacError(QStringLiteral("cannot rollback - no transaction is active"));
     FInTransaction = false;

@@ -13,6 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+struct sqlite3;
+
 enum class DacIsolationLevel { xiUnspecified, xiDirtyRead, xiReadCommitted, xiRepeatableRead, xiSerializable };
 enum class DacIdentifierCase { icUpper, icLower, icSensitive, icMixed };
 enum class DacObjectKind { okTable, okView };
@@ -53,8 +57,8 @@ public:
     QDateTime ClockUtc() const;
 
     void StartTransaction();
-    // Where the database ended the transaction itself (SQLite after a full disk, say), Commit raises the error that
-    // ended it and Rollback has nothing left to take back.
+    // Where the transaction is lost (see TransactionLost), Commit raises why and Rollback has nothing left to take
+    // back.
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
@@ -62,26 +66,28 @@ public:
     // the whole transaction back ends it under its writers), elsewhere what the connection began.
     bool DatabaseInTransaction() const;
     // Tells the connection of a statement's error: where the transaction its writers hold is gone with it, that
-    // error is the reason the transaction's end reports.
+    // error is the reason the transaction is lost.
     void NoteError(const QString& AMessage);
-    // The error that ended the transaction its writers still hold; empty while none did.
-    QString TransactionEndedBy() const;
-    // A transaction open when the connection is closed is rolled back, and its writers still hold it: until they
-    // end it (Commit raises the reason, Rollback takes it as ended), every statement and transaction on the
-    // connection, also after it is opened again, raises DacError with the reason, so that nothing they go on to
-    // write lands outside it.
-    bool TransactionLost() const { return !FLost.isEmpty(); }
-    void CheckTransactionKept() const;
+    // A transaction its writers still hold that is gone under them: taken back when the connection was closed, or
+    // ended by the database itself (SQLite after a full disk, an I/O error or no memory, a trigger's
+    // RAISE(ROLLBACK)). Until they end it (Commit raises the reason, Rollback takes it as ended), every statement,
+    // savepoint and transaction on the connection, also after it is opened again, raises DacError with the reason
+    // (the database's own error where one ended it), so that nothing they go on to write lands outside it.
+    bool TransactionLost();
+    void CheckTransactionKept();
+    // Runs AWork (statements on the connection's handle) as the connection's own statements run: not at all where
+    // the transaction is lost, and its DacError noted (NoteError) before it goes on.
+    void RunNoted(const std::function<void()>& AWork);
     // A transaction the connection's own transactions nest in (SQLite only): while it is open,
     // StartTransaction, Commit and Rollback mark, release and take back a savepoint of it, and InTransaction
     // tells of those only; what they release becomes lasting with CommitSharedTransaction. Many writers that
     // each commit their own work then pay one commit between them. Raises DacError where a transaction is open.
     void BeginSharedTransaction();
     // Commits the shared transaction; an own transaction still open in it is taken back first, as closing the
-    // connection would take it back. Nothing is done where none is open or SQLite has ended it itself (the error
-    // that ended it went to the statement that met it). One lost by a close raises why.
+    // connection would take it back. Nothing is done where none is open; one lost raises why.
     void CommitSharedTransaction();
-    bool InSharedTransaction() const;
+    // Whether the run holds a shared transaction, also one that is lost and not yet ended by it.
+    bool InSharedTransaction() const { return FShared; }
     // Counts the starts and ends of transactions: a statement prepared under another count was prepared in
     // another transaction.
     quint64 TransactionGeneration() const { return FTransactionGeneration; }
@@ -114,16 +120,18 @@ public:
 
 private:
     void CheckConnected() const;
-    // Whether the shared transaction is still open (SQLite may have ended it).
-    bool SharedTransactionOpen();
+    // Whether the database no longer has the transaction its writers hold, and nothing has told why yet.
+    bool EndedUnderWriters() const;
+    // Takes such a transaction as lost (where no statement told why).
+    void NoteEnd();
     QString FQtName;
     DacConnectionDef FDef;
     DacIsolationLevel FIsolationLevel = DacIsolationLevel::xiUnspecified;
     // Held by the writers: after a close, a transaction the database no longer has.
     bool FInTransaction = false;
     bool FShared = false;
-    QString FLost;     // why the transaction held was rolled back under its writers
-    QString FEndedBy;  // the statement error after which the database had ended the transaction held
+    QString FLost; // why the transaction held was rolled back under its writers
+    sqlite3* FSQLite = nullptr; // the open SQLite connection's handle
     quint64 FTransactionGeneration = 0;
     quint64 FGeneration = 0;
     bool FOpen = false;

@@ -98,6 +98,8 @@ bool DacSQLiteCursor::Next()
     if (rc == SQLITE_DONE)
         return false;
     const QString msg = DacSQLiteErrorText(FDb, rc);
+    const int code = sqlite3_extended_errcode(FDb);
+    FRefused = (code & 0xff) == SQLITE_CONSTRAINT && code != SQLITE_CONSTRAINT_TRIGGER;
     sqlite3_reset(FStmt);
     if (FConnection)
         FConnection->NoteError(msg);

@@ -45,6 +45,9 @@ public:
     bool Next();
     // Makes the statement ready to run again (bindings stay).
     void Reset();
+    // Whether the last failure of Next was a row the table's own rules refuse (a key, NOT NULL, CHECK), not an
+    // error of the database (a full disk) nor a trigger's RAISE.
+    bool Refused() const { return FRefused; }
 
     int ColumnCount() const;
     bool IsNull(int AColumn) const;
@@ -72,6 +75,7 @@ private:
     QString FSQL;
     DacConnection* FConnection = nullptr;
     quint64 FGeneration = 0; // the connection's at Prepare
+    bool FRefused = false;
 };
 
 // A scalar SQL function of one integer argument on a SQLite connection, for as long as the object lives:

@@ -169,6 +169,11 @@ void DacSQLiteExec(sqlite3* ADb, const QString& ASQL)
     }
 }
 
+void DacSQLiteExec(DacConnection& AConnection, const QString& ASQL)
+{
+    AConnection.RunNoted([&] { DacSQLiteExec(DacSQLiteCursor::Handle(AConnection), ASQL); });
+}
+
 QString DacSQLiteErrorText(sqlite3* ADb, int ACode)
 {
     // The handle's code is the primary one unless extended codes were asked for; some calls return extended ones.

@@ -99,6 +99,9 @@ private:
 
 // Runs one or more statements without results on the handle; raises DacError with SQLite's message.
 void DacSQLiteExec(sqlite3* ADb, const QString& ASQL);
+// The same on the open SQLite connection: nothing runs where its transaction is lost, and an error that ends the
+// transaction it holds is the reason it is lost (see DacConnection::TransactionLost).
+void DacSQLiteExec(DacConnection& AConnection, const QString& ASQL);
 // SQLite's text of ACode, what a call on the handle (null where there is none) returned: the handle's message
 // where it tells of that failure, else the code's own text. Some calls set no message (the cache flush, a
 // registration refused for its arguments), and the one there is then tells of an earlier call or of none.

@@ -32,7 +32,7 @@ bool DacSQLiteKeptRows::Keep(const DacSQLiteArgs& AArgs, int AFrom, int ACount)
 
 void DacSQLiteKeptRows::InsertInto(DacConnection& AConnection, const QString& AInsert) const
 {
-    InsertInto(DacSQLiteCursor::Handle(AConnection), AInsert);
+    AConnection.RunNoted([&] { InsertInto(DacSQLiteCursor::Handle(AConnection), AInsert); });
 }
 
 void DacSQLiteKeptRows::InsertInto(sqlite3* db, const QString& AInsert) const

@@ -22,7 +22,8 @@ public:
     bool Keep(const DacSQLiteArgs& AArgs, int AFrom, int ACount);
     size_t Count() const { return FRows.size(); }
     // Runs AInsert (one parameter per kept value) once for each kept row in the order they were kept, inside a
-    // savepoint of its own (in the transaction open, if any): all rows or none. Raises DacError.
+    // savepoint of its own (in the transaction open, if any): all rows or none. Raises DacError (on a connection,
+    // as a statement of it does where its transaction is lost).
     void InsertInto(DacConnection& AConnection, const QString& AInsert) const;
     void InsertInto(sqlite3* ADb, const QString& AInsert) const;
 

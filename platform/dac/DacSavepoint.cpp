@@ -33,13 +33,11 @@ void DacSavepoint::Release()
 {
     if (!FOpen)
         return;
-    FConnection.CheckTransactionKept();
-    // Gone with the transaction that an error ended: that error says what became of the rows since the savepoint,
-    // which the savepoint's name would not.
-    const QString ended = FConnection.TransactionEndedBy();
-    if (!ended.isEmpty()) {
+    // Gone with the transaction that is lost: its reason says what became of the rows since the savepoint, which
+    // the savepoint's name would not.
+    if (FConnection.TransactionLost()) {
         FOpen = false;
-        throw DacError(ended);
+        FConnection.CheckTransactionKept();
     }
     Exec(QStringLiteral("RELEASE SAVEPOINT ") + FName);
     FOpen = false;

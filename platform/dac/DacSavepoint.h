@@ -16,8 +16,8 @@ public:
     DacSavepoint(const DacSavepoint&) = delete;
     DacSavepoint& operator=(const DacSavepoint&) = delete;
 
-    // Keeps what was written since the savepoint (in the transaction); raises DacError, with the error that ended
-    // the transaction where the database ended it.
+    // Keeps what was written since the savepoint (in the transaction); raises DacError, with the reason where the
+    // transaction is lost (the error that ended it where the database ended it).
     void Release();
 
 private:

@@ -562,6 +562,10 @@ bool DacStatement::FetchRows(int ACount, QList<QVariantList>& ARows)
         throw DacError(QStringLiteral("The connection %1 was closed while a result was read from it")
                            .arg(FConnection->Definition().Name));
     }
+    if (FConnection->TransactionLost()) {
+        CloseCursor();
+        FConnection->CheckTransactionKept();
+    }
     for (int n = 0; ACount <= 0 || n < ACount; ++n) {
         if (FMaxRecords > 0 && FFetched >= FMaxRecords) {
             CloseCursor();

@@ -512,10 +512,14 @@ TEST(DacConnection, OwnTransactionsInASharedOneAreItsSavepoints)
     exec(c, "INSERT INTO T VALUES (5)");
     c.StartTransaction();
     EXPECT_THROW(exec(c, "INSERT OR ROLLBACK INTO T VALUES (1)"), DacError);
-    EXPECT_FALSE(c.InSharedTransaction());
+    // The whole transaction went with it: both its writers still hold it, lost, until each ends its own part.
+    EXPECT_TRUE(c.InSharedTransaction());
     EXPECT_TRUE(c.InTransaction());
     EXPECT_NO_THROW(c.Rollback());
     EXPECT_FALSE(c.InTransaction());
+    EXPECT_THROW(c.StartTransaction(), DacError);
+    EXPECT_THROW(c.CommitSharedTransaction(), DacError);
+    EXPECT_FALSE(c.InSharedTransaction());
     c.StartTransaction();
     exec(c, "INSERT INTO T VALUES (6)");
     c.Commit();

@@ -1,6 +1,9 @@
 // A transaction that ends under its writers: taken back by the database at an error (SQLite on a full disk), or
 // by a close of the connection. Its writers learn why, and nothing they write after it lands outside it.
 #include "DacDriverFixture.h"
+#include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteFunction.h"
+#include "dac/DacSQLiteKeptRows.h"
 #include "dac/DacSavepoint.h"
 
 #include <QDir>
@@ -13,6 +16,17 @@ namespace {
 using talvex::test::ConnectionStringFor;
 using talvex::test::Driver;
 
+// The message of the error AWork raises.
+QString MessageOf(const std::function<void()>& AWork)
+{
+    try {
+        AWork();
+    } catch (const DacError& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
 class DacTransactionEndOnDriver : public talvex::test::DacOnDriverFile
 {
 protected:
@@ -24,15 +38,6 @@ protected:
     {
         FConnection.Close();
         FConnection.Open(DacConnectionDef::FromConnectionString("TEST", ConnectionStringFor(GetParam(), FFile)));
-    }
-    static QString MessageOf(const std::function<void()>& AWork)
-    {
-        try {
-            AWork();
-        } catch (const DacError& e) {
-            return e.Message();
-        }
-        return QStringLiteral("<no error>");
     }
 };
 
@@ -163,11 +168,124 @@ TEST(DacTransactionEnd, AFullDiskEndsTheArrayAndTheTransactionWithTheDatabasesOw
             EXPECT_NO_THROW(c.Rollback());
         }
         EXPECT_FALSE(c.InTransaction());
+        if (end == End::SharedCommit) {
+            // The shared transaction went with it: its commit says why, as the own one's did.
+            try {
+                c.CommitSharedTransaction();
+                FAIL() << "committed a shared transaction that is gone";
+            } catch (const DacError& e) {
+                EXPECT_EQ(e.Message(), full);
+            }
+        }
         EXPECT_NO_THROW(c.CommitSharedTransaction());
         s.SetSQL("SELECT COUNT(*) FROM T");
         s.Open();
         EXPECT_EQ(s.Value(0).toInt(), 0);
     }
+}
+
+// A transaction the database ended itself (a trigger's RAISE(ROLLBACK) standing for any such error, and a full disk)
+// is lost to its writers as one a reopen took back, with the database's own error as the reason: own, shared, or
+// own inside the shared one, every later statement of every kind on the connection, also after a reopen, raises that
+// error and writes nothing, until the writer ends the transaction; its commit raises the error, a rollback takes it
+// as ended (the shared one's writer still ends that by its commit).
+TEST(DacTransactionEnd, ATransactionTheDatabaseEndedIsLostWithItsErrorUntilItsWriterEndsIt)
+{
+    enum class Held { Own, Shared, OwnInShared };
+    struct TEnd
+    {
+        const char* Name;
+        const char* Setup;
+        QString Reason;
+    };
+    const TEnd ends[] = {
+        {"trigger", "CREATE TRIGGER T_REFUSE BEFORE INSERT ON T WHEN length(NEW.A) > 1000 BEGIN "
+                    "SELECT RAISE(ROLLBACK, 'refused by the trigger'); END",
+         QStringLiteral("refused by the trigger")},
+        {"full disk", "PRAGMA max_page_count = 8", QStringLiteral("database or disk is full")},
+    };
+    for (const TEnd& end : ends)
+        for (const Held held : {Held::Own, Held::Shared, Held::OwnInShared})
+            for (const bool commit : {true, false})
+                for (const bool reopen : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << end.Name << " held " << static_cast<int>(held)
+                                                      << (commit ? " commit" : " rollback") << (reopen ? " reopened" : ""));
+                    QTemporaryDir dir;
+                    const DacConnectionDef def =
+                        DacConnectionDef::FromConnectionString("TEST", "Provider=SQLite;Data Source=" + dir.filePath("a.db"));
+                    DacConnection c;
+                    c.Open(def);
+                    DacStatement s(&c);
+                    const auto exec = [&s](const QString& ASql) {
+                        s.SetSQL(ASql);
+                        s.ExecSQL();
+                    };
+                    for (const char* sql : {"CREATE TABLE T (A VARCHAR(4000))", "CREATE INDEX T_A ON T (A)", end.Setup})
+                        exec(QString::fromLatin1(sql));
+                    if (held != Held::Own)
+                        c.BeginSharedTransaction();
+                    if (held != Held::Shared)
+                        c.StartTransaction();
+                    exec("INSERT INTO T VALUES ('a')");
+                    DacStatement writer(&c);
+                    writer.SetSQL("INSERT INTO T VALUES (:A)");
+                    writer.ParamByName("A").Value = QString(200000, u'x');
+                    EXPECT_EQ(MessageOf([&] { writer.ExecSQL(); }), end.Reason);
+                    if (reopen) {
+                        c.Close();
+                        c.Open(def);
+                    }
+                    EXPECT_EQ(c.InTransaction(), held != Held::Shared) << "still its writers'";
+                    EXPECT_EQ(c.InSharedTransaction(), held != Held::Own);
+                    writer.ParamByName("A").Value = QStringLiteral("b");
+                    DacStatement array(&c);
+                    array.SetSQL("INSERT INTO T VALUES (:A)");
+                    array.Params().SetArraySize(1);
+                    array.ParamByName("A").ArrayValues[0] = QStringLiteral("c");
+                    int offered = 0;
+                    array.OnArrayError = [&offered](DacArrayError& AError) {
+                        ++offered;
+                        AError.Action = DacErrorAction::eaRetry;
+                    };
+                    const std::function<void()> later[] = {
+                        [&] { writer.ExecSQL(); },
+                        [&] { array.ExecuteArray(1); },
+                        [&] { exec("INSERT INTO T VALUES ('d')"); },
+                        [&] {
+                            DacStatement q(&c);
+                            q.SetSQL("SELECT COUNT(*) FROM T");
+                            q.Open();
+                        },
+                        [&] { DacSQLiteCursor(c, "INSERT INTO T VALUES ('e')").Next(); },
+                        [&] { DacSQLiteExec(c, "INSERT INTO T VALUES ('f')"); },
+                        [&] { DacSQLiteKeptRows().InsertInto(c, "INSERT INTO T VALUES (?)"); },
+                        [&] { DacSavepoint p(c); },
+                        [&] { c.StartTransaction(); },
+                        [&] { c.BeginSharedTransaction(); },
+                    };
+                    for (size_t i = 0; i < std::size(later); ++i)
+                        EXPECT_EQ(MessageOf(later[i]), end.Reason) << "statement " << i;
+                    EXPECT_EQ(offered, 0) << "no row is retried where the transaction is gone";
+                    if (held != Held::Shared) {
+                        if (commit)
+                            EXPECT_EQ(MessageOf([&] { c.Commit(); }), end.Reason);
+                        else
+                            EXPECT_EQ(MessageOf([&] { c.Rollback(); }), QStringLiteral("<no error>"));
+                        EXPECT_FALSE(c.InTransaction());
+                    }
+                    if (held != Held::Own) {
+                        EXPECT_EQ(MessageOf([&] { writer.ExecSQL(); }), end.Reason) << "the run's still";
+                        EXPECT_EQ(MessageOf([&] { c.CommitSharedTransaction(); }), end.Reason);
+                        EXPECT_FALSE(c.InSharedTransaction());
+                    }
+                    s.SetSQL("SELECT COUNT(*) FROM T");
+                    s.Open();
+                    EXPECT_EQ(s.Value(0).toInt(), 0) << "nothing written outside the transaction, nothing of it kept";
+                    writer.ExecSQL();
+                    EXPECT_NO_THROW(c.CommitSharedTransaction());
+                    s.Open();
+                    EXPECT_EQ(s.Value(0).toInt(), 1) << "the transaction ended, the connection works again";
+                }
 }
 
 } // namespace

@@ -4018,8 +4018,12 @@ TEST_F(RepoCleanUp, PagesHandedOverInsideTheCallersTransactionStayItsToCommitOrT
         EXPECT_TRUE(DacSQLiteInTransaction(db));
         if (!ACommit)
             DacSQLiteExec(db, QStringLiteral("ROLLBACK"));
-        // Commits, or (after the rollback) finds nothing open and only forgets the transaction.
-        dm->dbRepo().Dac().CommitSharedTransaction();
+        // Commits, or (after the rollback) ends the transaction that is gone, raising that it is.
+        if (ACommit)
+            dm->dbRepo().Dac().CommitSharedTransaction();
+        else
+            EXPECT_THROW(dm->dbRepo().Dac().CommitSharedTransaction(), DacError);
+        EXPECT_FALSE(dm->dbRepo().Dac().InSharedTransaction());
         EXPECT_FALSE(DacSQLiteInTransaction(db));
     };
     fill();
