@@ -468,6 +468,20 @@ void TfrmRepositorySelect::CloseAfterFailedReconnect()
     S_ShowErrors([this] { CloseRepositoryDB(); });
 }
 
+void TfrmRepositorySelect::EndTransactionLeftOpen()
+{
+    if (!dmFrmTalvex)
+        return;
+    // Nobody is left to end it: the reconnect and whatever runs after it would meet it as theirs.
+    TADxConnectionKW& repo = dmFrmTalvex->dbRepo();
+    for (int i = 0; i < 2 && repo.InTransaction(); ++i) {
+        try {
+            repo.RollbackTrans();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 void TfrmRepositorySelect::CloseWithItsWindows(const QString& ASection)
 {
     if (dmFrmTalvexActions && FWindowsOf.Section == ASection)
@@ -527,6 +541,7 @@ TRunConnectedKW TfrmRepositorySelect::RunConnectedTo(const TRepoRefKW& ARepo, bo
         } catch (...) {
             failure = std::current_exception();
         }
+        EndTransactionLeftOpen();
         // Also after a failing action: the browser gets back the repository it had, unless that is the one
         // that just refused (connected again, it would only tell the same failure once more).
         if (refused && before.Section == ARepo.Section)

@@ -130,6 +130,8 @@ private:
     // Never raises: a failure is shown in the error box and leaves the browser not connected.
     void ReopenRepository(const TRepoRefKW& ARepo);
     void CloseAfterFailedReconnect();
+    // Ends a transaction a finished action left on the repository connection, held or ended by the database.
+    void EndTransactionLeftOpen();
     // The repository of ASection goes (its definition deleted, or it did not connect or failed its checks
     // again), and with it the windows that read it and what was marked of it: the browser is not connected.
     void CloseWithItsWindows(const QString& ASection);
