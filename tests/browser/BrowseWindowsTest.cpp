@@ -762,3 +762,87 @@ TEST_F(BrowseWindowsTest, EveryListGridSortsByItsTitles)
         EXPECT_EQ(items.first()->text(), QStringLiteral("Custom Sort...")) << name;
     }
 }
+
+// The "Extended Filter" page of each search dialog is the framework's editable grid over its criteria
+// rows: the meta model's captions as titles, the title menu, and criteria typed into its cells.
+TEST_F(BrowseWindowsTest, TheExtendedFilterIsAnEditableGridOfCriteriaRows)
+{
+    struct TCase
+    {
+        TSelectPageKW Page;
+        const char* Entity;
+        QStringList Designed;
+        QString Typed;
+    };
+    const TCase cases[] = {
+        {TSelectPageKW::Tables, "V_DD_TABLE",
+         {"DD_TABLENAME", "SHORT_DESC", "DD_TABLETYPE", "NUMBER_OF_PARENT_TABLES", "NUMBER_OF_CHILD_TABLES"}, "MARC"},
+        {TSelectPageKW::Views, "V_DD_VIEW", {"DD_VIEWTYPE", "DD_VIEWNAME", "SHORT_DESC"}, "MATERIAL"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Entity);
+        TfrmSelect frm(Source(), {});
+        frm.setAttribute(Qt::WA_DeleteOnClose, false);
+        std::unique_ptr<TfrmSelectQBEBaseKW> dlg;
+        if (c.Page == TSelectPageKW::Tables) {
+            auto tables = std::make_unique<TfrmSelectTableQBE>(&frm);
+            tables->Init(&frm);
+            dlg = std::move(tables);
+        } else {
+            auto views = std::make_unique<TfrmSelectViewQBE>(&frm);
+            views->Init(&frm);
+            dlg = std::move(views);
+        }
+        const int page = dlg->PageControl->count() - 1;
+        EXPECT_EQ(dlg->PageControl->tabText(page), QStringLiteral("Extended Filter"));
+        dlg->PageControl->setCurrentIndex(page);
+        dlg->show();
+        QApplication::processEvents();
+        TDBGridKW* grid = NamedGrid(*dlg, "grdCriterias");
+        ASSERT_NE(grid, nullptr) << "the framework's grid";
+        ASSERT_TRUE(dlg->PageControl->currentWidget()->isAncestorOf(grid));
+
+        TEntityKW* entity = dm->SkemaTalvex().Meta()->GetEntityByName(QString::fromLatin1(c.Entity));
+        ASSERT_NE(entity, nullptr);
+        QStringList columns, titles, captions;
+        for (int l = 0; l < grid->Model().columnCount(); ++l) {
+            if (grid->horizontalHeader()->isSectionHidden(l))
+                continue;
+            columns << grid->Model().FieldOfColumn(l)->FieldName();
+            titles << grid->Model().headerData(l, Qt::Horizontal).toString();
+            const TAttributeLinkKW* link = entity->GetAttributeLinkByName(columns.last());
+            captions << (link->LblShort().isEmpty() ? link->Lbl() : link->LblShort());
+        }
+        EXPECT_EQ(columns, c.Designed);
+        EXPECT_EQ(titles, captions) << "the titles are the meta model's captions";
+        EXPECT_FALSE(titles.contains(c.Designed.first()));
+
+        // A right click on a title opens the title menu.
+        QHeaderView* h = grid->horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(LogicalOfField(*grid, QStringLiteral("SHORT_DESC"))) + 6, 6);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, h->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(h->viewport(), &click);
+        QApplication::processEvents();
+        auto* menu = grid->findChild<QMenu*>(QStringLiteral("ToolPopup"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << a->text();
+        EXPECT_TRUE(items.contains(QStringLiteral("Record Count..."))) << items.join(u',').toStdString();
+        menu->close();
+
+        // A criterion typed into the name cell: Ok lists what it matches.
+        const QString name = TSelectListsKW::NameField(c.Page);
+        grid->setCurrentIndex(grid->Model().index(0, LogicalOfField(*grid, name)));
+        grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(grid, c.Typed.at(0).toLatin1());
+        ASSERT_TRUE(grid->InEditorMode()) << "the first character opened the criterion editor";
+        QTest::keyClicks(QApplication::focusWidget(), c.Typed.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        dlg->done(QDialog::Accepted);
+        EXPECT_EQ(GridColumn(*frm.Grid(c.Page), name), QStringList{c.Typed});
+    }
+}
