@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 
 
@@ -848,6 +849,16 @@ bool TProdUsersKW::AddLogEventWrongPassWord(QString* AError)
     return recorded;
 }
 
+bool TProdUsersKW::RecordLogin(QString* AError)
+{
+    if (LoginRecorded())
+        return true;
+    if (!AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, AError))
+        return false;
+    FLoginRecordedFor = ProdUserID;
+    return true;
+}
+
 void TProdUsersKW::EndLogin()
 {
     FLoginEnded = true;
@@ -879,9 +890,26 @@ void TProdUsersKW::AddLogEventLogDeleted()
 
 QString SecUnrecordedLoginMessage(const QString& AReason)
 {
-    const QString text = QStringLiteral("The login could not be recorded in the user event log!\r\n\r\nThe login is "
-                                        "refused. Please try again later or contact the system administrator.");
-    return AReason.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + AReason;
+    QString text = QStringLiteral("The login could not be recorded in the user event log!\r\n\r\nThe login is "
+                                  "refused. Please try again later or contact the system administrator.");
+    if (AReason.isEmpty())
+        return text;
+    // A log without room refuses everyone's login, not only this one's: waiting does not help.
+    if (SecIsNoRoomError(AReason))
+        text += QStringLiteral("\r\n\r\nThe user event log has no room left: no login of any user can be recorded "
+                               "until its space is freed.");
+    return text + QStringLiteral("\r\n\r\n") + AReason;
+}
+
+bool SecIsNoRoomError(const QString& AError)
+{
+    // The databases' own words for a write that finds no room: SQLite's full database or disk, a full disk as
+    // the system tells it (Firebird passes it on), a table or file group that cannot grow (Oracle, MS SQL).
+    static const QStringList words{QStringLiteral("database or disk is full"), QStringLiteral("No space left on device"),
+                                   QStringLiteral("disk full"), QStringLiteral("filegroup is full"),
+                                   QStringLiteral("unable to extend")};
+    return std::any_of(words.begin(), words.end(),
+                       [&](const QString& AWord) { return AError.contains(AWord, Qt::CaseInsensitive); });
 }
 
 QString SecLockedMessage()

@@ -1,4 +1,6 @@
 #include "SecFixture.h"
+
+#include "FullDiskVfs.h"
 #include "TestSupport.h"
 
 #include "application/kwApplUtils.h"
@@ -351,9 +353,57 @@ TEST_F(SecUsers, AWrongPasswordThatCannotBeRecordedShowsNoVerdictAndEndsTheLogin
 TEST_F(SecUsers, ALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike)
 {
     CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike(
-        {"CREATE TRIGGER LOG_FULL BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'the user event log is "
-         "full'); END"},
-        {"DROP TRIGGER LOG_FULL"}, "the user event log is full");
+        [&] {
+            Exec("CREATE TRIGGER LOG_FULL BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'the user event log "
+                 "is full'); END");
+        },
+        [&] { Exec("DROP TRIGGER LOG_FULL"); }, "the user event log is full");
+}
+
+// The disk of the user event log is full: every login is refused alike, and the refusal says that no login of any
+// user can be recorded until the log's space is freed; once it is, the login goes through.
+TEST_F(SecUsers, ALoginOnAFullLogSaysNoLoginCanBeRecordedUntilSpaceIsFreed)
+{
+    talvex::test::TFullDiskVfs disk;
+    QString refusal;
+    const auto full = [&](bool AFull) {
+        disk.SetFull(AFull);
+        disk.SetJournalFull(AFull);
+    };
+    CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike([&] { full(true); }, [&] { full(false); },
+                                                              "database or disk is full", &refusal);
+    EXPECT_EQ(refusal, SecUnrecordedLoginMessage({}) +
+                           "\r\n\r\nThe user event log has no room left: no login of any user can be recorded until "
+                           "its space is freed.\r\n\r\ndatabase or disk is full");
+    // The connections on the full disk's layer close before it goes.
+    Bank.reset();
+    Con.reset();
+}
+
+TEST(SecLog, ALogWithoutRoomIsToldByTheDatabasesOwnWords)
+{
+    const struct
+    {
+        const char* Error;
+        bool NoRoom;
+    } cases[] = {
+        {"database or disk is full", true},
+        {"I/O error during \"write\" operation for file \"/db/sec.fdb\"\nError while trying to write to file\n"
+         "No space left on device",
+         true},
+        {"ORA-01653: unable to extend table SEC.PRODUSERLOG by 128 in tablespace USERS", true},
+        {"Could not allocate space for object 'dbo.PRODUSERLOG' in database 'SEC' because the 'PRIMARY' filegroup is "
+         "full.",
+         true},
+        {"database is locked", false},
+        {"attempt to write a readonly database", false},
+        {"the user event log is full", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SecIsNoRoomError(c.Error), c.NoRoom) << c.Error;
+        EXPECT_EQ(SecUnrecordedLoginMessage(c.Error).contains("no login of any user can be recorded"), c.NoRoom)
+            << c.Error;
+    }
 }
 
 // The log's clock reads an hour that the client's zone skips (as the zone the user set has it): the rows are

@@ -146,9 +146,11 @@ TEST_F(SecurityOnFirebird, ParallelGuessesAtTheLastTryAreJudgedOnce)
 TEST_F(SecurityOnFirebird, ALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike)
 {
     CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike(
-        {"CREATE EXCEPTION LOG_FULL 'the user event log is full'",
-         "CREATE TRIGGER LOG_REFUSED FOR PRODUSERLOG BEFORE INSERT AS BEGIN EXCEPTION LOG_FULL; END"},
-        {"DROP TRIGGER LOG_REFUSED"}, "the user event log is full");
+        [&] {
+            Exec("CREATE EXCEPTION LOG_FULL 'the user event log is full'");
+            Exec("CREATE TRIGGER LOG_REFUSED FOR PRODUSERLOG BEFORE INSERT AS BEGIN EXCEPTION LOG_FULL; END");
+        },
+        [&] { Exec("DROP TRIGGER LOG_REFUSED"); }, "the user event log is full");
 }
 
 // A trigger refuses every update of the user's row (as a missing right to update PRODUSERS would).
