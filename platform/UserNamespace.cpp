@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -48,18 +49,27 @@ bool OnProc(int AFd)
 
 // Opens the entry AName of the folder ADir, following no symbolic link and crossing no mount point: a proc
 // file or folder of another process bind-mounted over the process's own is of the same file system, but
-// stands on a mount of its own. A kernel before openat2 (Linux 5.6), or a filter that refuses it, is left
-// with the plain open, which does not see such a mount; another process's map shows the identity map only to
-// a reader whose namespace maps root to root, who is root anyway.
+// stands on a mount of its own. Where openat2 is refused (a kernel before Linux 5.6, or a seccomp filter any
+// user may set for a process of their own) there is no other open that sees such a mount, so nothing is opened
+// and the caller tells nothing by the entry.
 int OpenIn(int ADir, const char* AName, int AFlags)
 {
     open_how how{};
     how.flags = std::uint64_t(AFlags | O_NOFOLLOW | O_CLOEXEC);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, ADir, AName, &how, sizeof how);
-    if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
-        return int(fd);
-    return ::openat(ADir, AName, AFlags | O_NOFOLLOW | O_CLOEXEC);
+    return int(::syscall(SYS_openat2, ADir, AName, &how, sizeof how));
+}
+
+// Whether the kernel knows no user namespaces: the process's folder AFolder has no namespace entry AEntry in
+// its "ns" folder. Only a kernel built without them shows none; an "ns" folder that cannot be opened the way
+// OpenIn opens tells nothing.
+bool KernelHasNoUserNamespaces(int AFolder, const char* AEntry)
+{
+    const TFd ns(OpenIn(AFolder, "ns", O_RDONLY | O_DIRECTORY));
+    if (!OnProc(ns.Get()))
+        return false;
+    struct stat st;
+    return ::fstatat(ns.Get(), AEntry, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }
 
 } // namespace
@@ -70,7 +80,8 @@ bool IsIdentityUidMap(const QByteArray& AUidMap)
     return fields == QList<QByteArray>{"0", "0", "4294967295"};
 }
 
-bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName)
+bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName,
+                             const QByteArray& AUserNamespace)
 {
     const TFd proc(::open(QFile::encodeName(AProcFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!OnProc(proc.Get()))
@@ -87,8 +98,9 @@ bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, cons
         return false;
     const TFd map(OpenIn(folder.Get(), AMapName.constData(), O_RDONLY));
     if (map.Get() < 0)
-        // A kernel without user namespaces shows no map in the process's folder.
-        return errno == ENOENT;
+        // A kernel without user namespaces shows no map in the process's folder; any other missing map (a
+        // proc folder without one bound over the process's own) is no sign of the system's namespace.
+        return errno == ENOENT && KernelHasNoUserNamespaces(folder.Get(), AUserNamespace.constData());
     QFile file;
     if (!OnProc(map.Get()) || !file.open(map.Get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return false;
@@ -100,7 +112,7 @@ bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, cons
 bool IsSystemUserNamespace()
 {
     return IsSystemUserNamespaceIn(ProcFolder().isEmpty() ? QStringLiteral("/proc") : ProcFolder(), ::getpid(),
-                                   "uid_map");
+                                   "uid_map", "user");
 }
 
 QString SetProcFolder(const QString& AFolder)

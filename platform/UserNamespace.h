@@ -11,15 +11,18 @@
 #include <QString>
 
 // True when the process runs in the system's user namespace: its uid map is the identity map, or the kernel
-// knows no user namespaces (the process's folder in /proc is there, the map is not). A map that cannot be
-// read or is not the kernel's (no /proc, a file system of another kind there or over the map, a /proc whose
-// "self" names another process, something mounted over the process's folder or map) gives false: what cannot
-// be told is not trusted.
+// knows no user namespaces (the process's folder in /proc is there, its map is not, and neither is its
+// ns/user). A map that cannot be read or is not the kernel's (no /proc, a file system of another kind there or
+// over the map, a /proc whose "self" names another process, something mounted over the process's folder or
+// map, a missing map where the kernel has user namespaces) gives false: what cannot be told is not trusted.
+// Where the kernel refuses openat2 (before Linux 5.6, or under a seccomp filter of the user's own) no mount
+// on the way can be seen, so the answer is false there too: the process counts as in a namespace of its own.
 bool IsSystemUserNamespace();
 
-// IsSystemUserNamespace for the process AProcessId by its map AMapName, in AProcFolder standing for /proc
-// (tests).
-bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName);
+// IsSystemUserNamespace for the process AProcessId by its map AMapName and its user-namespace entry
+// AUserNamespace (of its "ns" folder), in AProcFolder standing for /proc (tests).
+bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName,
+                             const QByteArray& AUserNamespace = "user");
 
 // Whether AUidMap (the text of a uid_map file) is the identity map of the system's namespace: one line of the
 // three numbers 0, 0 and 4294967295.

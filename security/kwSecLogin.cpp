@@ -78,6 +78,7 @@ bool TSecurityLoginFormKW::Execute()
     work.Assign(user);
     work.ProdUserID = UserID;
     work.ProdUserPassword = Password;
+    FLoginRecorded = false;
     bool ok = false;
     try {
         switch (LoginMode()) {
@@ -93,8 +94,10 @@ bool TSecurityLoginFormKW::Execute()
     // The typed password is not kept: the user object holds the stored hash.
     Password.fill(u'\0');
     Password.clear();
-    if (ok)
+    if (ok) {
         user.Assign(work);
+        FLoginRecorded = work.LoginRecorded();
+    }
     if (OnAfterLogin)
         OnAfterLogin(ok);
     return ok;
@@ -264,6 +267,16 @@ void TfrmSecLoginKW::accept()
             return;
         if (FProdUser->IsProdUserLocked()) {
             S_EBox(SecLockedMessage());
+            return;
+        }
+        // A login that is not in the log does not happen. It is written here, while the dialog stands and before
+        // the expiry's box: one that cannot be written is refused as a wrong password whose row cannot be written
+        // is, so that nothing on the screen tells whether the password was right.
+        QString error;
+        if (!FProdUser->RecordLogin(&error)) {
+            S_EBox(SecUnrecordedLoginMessage(error));
+            FProdUser->EndLogin();
+            reject();
             return;
         }
         if (FProdUser->IsPWExpired()) {

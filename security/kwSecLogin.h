@@ -49,6 +49,9 @@ public:
 
     TSecurityLoginModeKW LoginMode() const;
     bool Execute();
+    // Whether the last Execute's login is in the user event log already (the login dialog writes it at OK);
+    // otherwise the meta base writes it.
+    bool LoginRecorded() const { return FLoginRecorded; }
 
 private:
     bool UserLogin(TProdUsersKW& AWork);
@@ -58,6 +61,7 @@ private:
 
     TSecuritySchemabankKW* FSchemabank = nullptr; // not owned: valid while FSchemabankObj is set
     QPointer<QObject> FSchemabankObj;
+    bool FLoginRecorded = false;
 };
 
 // "Login Form": user id and password.

@@ -369,9 +369,11 @@ bool TSecuritySchemabankKW::SecurityOpen()
     if (!FSecurityLoginForm->Execute())
         return false;
     // A login that is not in the log does not happen: refused with the words a wrong password gets whose
-    // record cannot be written, so that neither tells whether the password was right.
+    // record cannot be written, so that neither tells whether the password was right. The login dialog has
+    // written (or refused) it already, before it closed.
     QString error;
-    if (!FProdUser->AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, &error)) {
+    if (!FSecurityLoginForm->LoginRecorded() &&
+        !FProdUser->AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, &error)) {
         S_EBox(SecUnrecordedLoginMessage(error));
         return false;
     }
@@ -422,7 +424,8 @@ bool TSecuritySchemabankKW::ChangeProdUser(TSecurityMenuKW* AMainMenu)
             previous->AddLogEvent(TProdUserEventTypeKW::sec_EventType_Logout);
         FProdUser->ReReadMetaProdUser();
         QString error;
-        if (!FProdUser->AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, &error)) {
+        if (!FSecurityLoginForm->LoginRecorded() &&
+            !FProdUser->AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, &error)) {
             // Refused as at the start, and the program ends as after a wrong password that cannot be recorded;
             // until then the previous user stays.
             if (previous)

@@ -131,11 +131,12 @@ public:
 
     // The length at which a user-log text is continued in a further row (the text column's length).
     int UserEventTextLength = 255;
-    // Attempts and pause of writing a user-log entry.
+    // Attempts and pause of writing a user-log entry (one attempt inside a transaction of the caller's).
     int LogWriteAttempts = 5;
     int LogRetryDelayMs = 500;
-    // The longest a try at a limit of wrong passwords waits for the user's row while another client holds it
-    // (as long as twenty claims wait on SQLite by its own busy time); then the login is refused.
+    // The longest a try at a limit of wrong passwords, or a password change, waits for the user's row while another
+    // client holds it (as long as twenty claims wait on SQLite by its own busy time); then it is refused. A fixed
+    // bound that no file sets (tests shorten it).
     int ClaimWaitMs = 100000;
 
 protected:

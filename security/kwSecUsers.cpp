@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 
 
@@ -351,7 +352,9 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
             }
         } catch (const std::exception& e) {
             claimError = QString::fromUtf8(e.what());
-            waitedOut = deadline.hasExpired();
+            // Only the wait's own end tells of another client: a refusal of another kind is named as it is, even
+            // when it comes after the deadline.
+            waitedOut = DacLockWaitBound::IsEndOfWait(c, claimError);
             // What this try wrote went with the transaction; a wrong password then counts for nothing.
             verdict = Verdict::Unclaimed;
             reached = false;
@@ -561,33 +564,43 @@ void TProdUsersKW::ChangePasswordRecorded(const QString& ANewPW)
     RequireSecurityBank();
     DacConnection& c = FSchemabank->Connection();
     const bool own = !c.InTransaction();
-    if (own)
-        c.StartTransaction();
-    try {
-        ChangePassword(ANewPW);
-        QString error;
-        if (!AddLogEventPasswordChanged(QString(), &error))
-            SchemabankError(QStringLiteral("The password change could not be recorded in the user event log!\r\n\r\n"
-                                           "The password is not changed. Please try again later or contact the "
-                                           "system administrator.\r\n\r\n") +
-                            error);
-        if (own)
-            c.Commit();
-    } catch (...) {
-        if (own && c.InTransaction()) {
-            try {
-                c.Rollback();
-            } catch (const std::exception&) {
-            }
+    QString refusal;
+    {
+        // The user's row waits for another client's hold no longer than a claim of it does.
+        const DacLockWaitBound bound(c, QDeadlineTimer(qMax(0, FSchemabank->ClaimWaitMs)));
+        try {
+            if (own)
+                c.StartTransaction();
+            ChangePassword(ANewPW);
+            QString error;
+            if (!AddLogEventPasswordChanged(QString(), &error))
+                SchemabankError(QStringLiteral("The password change could not be recorded in the user event log!\r\n\r\n"
+                                               "The password is not changed. Please try again later or contact the "
+                                               "system administrator.\r\n\r\n") +
+                                error);
+            if (own)
+                c.Commit();
+            return;
+        } catch (const std::exception& e) {
+            refusal = QString::fromUtf8(e.what());
+            if (DacLockWaitBound::IsEndOfWait(c, refusal))
+                refusal = QStringLiteral("The password is not changed: another client holds the account. Please try "
+                                         "again later.\r\n\r\n") +
+                          refusal;
         }
-        if (!InternalConnection()) {
-            try {
-                DBReadByKey();
-            } catch (const std::exception&) {
-            }
-        }
-        throw;
     }
+    // What the change wrote goes with its transaction, also one the database ended itself (a rollback that then
+    // fails opens the connection anew, as after a failed claim), so that nothing is written outside it and the
+    // next try finds the connection as it was.
+    if (own)
+        EndFailedClaim(c);
+    if (!InternalConnection()) {
+        try {
+            DBReadByKey();
+        } catch (const std::exception&) {
+        }
+    }
+    SchemabankError(refusal);
 }
 
 // ---- Account state ----------------------------------------------------------------------------------
@@ -848,6 +861,16 @@ bool TProdUsersKW::AddLogEventWrongPassWord(QString* AError)
     return recorded;
 }
 
+bool TProdUsersKW::RecordLogin(QString* AError)
+{
+    if (LoginRecorded())
+        return true;
+    if (!AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, AError))
+        return false;
+    FLoginRecordedFor = ProdUserID;
+    return true;
+}
+
 void TProdUsersKW::EndLogin()
 {
     FLoginEnded = true;
@@ -879,9 +902,26 @@ void TProdUsersKW::AddLogEventLogDeleted()
 
 QString SecUnrecordedLoginMessage(const QString& AReason)
 {
-    const QString text = QStringLiteral("The login could not be recorded in the user event log!\r\n\r\nThe login is "
-                                        "refused. Please try again later or contact the system administrator.");
-    return AReason.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + AReason;
+    QString text = QStringLiteral("The login could not be recorded in the user event log!\r\n\r\nThe login is "
+                                  "refused. Please try again later or contact the system administrator.");
+    if (AReason.isEmpty())
+        return text;
+    // A log without room refuses everyone's login, not only this one's: waiting does not help.
+    if (SecIsNoRoomError(AReason))
+        text += QStringLiteral("\r\n\r\nThe user event log has no room left: no login of any user can be recorded "
+                               "until its space is freed.");
+    return text + QStringLiteral("\r\n\r\n") + AReason;
+}
+
+bool SecIsNoRoomError(const QString& AError)
+{
+    // The databases' own words for a write that finds no room: SQLite's full database or disk, a full disk as
+    // the system tells it (Firebird passes it on), a table or file group that cannot grow (Oracle, MS SQL).
+    static const QStringList words{QStringLiteral("database or disk is full"), QStringLiteral("No space left on device"),
+                                   QStringLiteral("disk full"), QStringLiteral("filegroup is full"),
+                                   QStringLiteral("unable to extend")};
+    return std::any_of(words.begin(), words.end(),
+                       [&](const QString& AWord) { return AError.contains(AWord, Qt::CaseInsensitive); });
 }
 
 QString SecLockedMessage()
@@ -898,7 +938,12 @@ bool TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
 {
     RequireSecurityBank();
     const int len = qMax(4, FSchemabank->UserEventTextLength);
-    for (int attempt = 0; attempt < FSchemabank->LogWriteAttempts; ++attempt) {
+    // Inside the transaction of its caller the row is tried once: after an error that ended that transaction (which
+    // not every driver tells) a retry would write the row in a transaction of its own, lasting whatever the caller's
+    // work then does.
+    const int attempts = FSchemabank->Connection().InTransaction() ? qMin(1, FSchemabank->LogWriteAttempts)
+                                                                    : FSchemabank->LogWriteAttempts;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0 && FSchemabank->LogRetryDelayMs > 0)
             QThread::msleep(static_cast<unsigned long>(FSchemabank->LogRetryDelayMs));
         try {

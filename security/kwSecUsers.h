@@ -130,6 +130,13 @@ public:
     // Whether a wrong password ended the login (the limit was reached, or it could not be recorded): the
     // program has been told to end, and a login dialog closes.
     bool LoginEnded() const { return FLoginEnded; }
+    // Ends the login as a wrong password that cannot be recorded does: the program is told to end.
+    void EndLogin();
+    // Writes the login row of the user (once for an id, however often it is asked); false when it cannot be
+    // written (AError, when given, then tells why).
+    bool RecordLogin(QString* AError = nullptr);
+    // Whether this object has written the login row of its current user.
+    bool LoginRecorded() const { return !FLoginRecordedFor.isEmpty() && FLoginRecordedFor == ProdUserID; }
 
 private:
     void RequireSecurityBank() const;
@@ -140,7 +147,6 @@ private:
     // Ends what a failed claim left of its transaction; false when that needed the connection opened anew,
     // after which no further claim is made.
     bool EndFailedClaim(DacConnection& AConnection);
-    void EndLogin();
     // A try at a limit of wrong passwords (ARight: the password matched; ARehash: the current form of it
     // when it was stored in an old one), judged while the user's row is held in a transaction: the tries
     // of other clients wait for this one, so each sees the wrong passwords and the lock of those before
@@ -149,6 +155,7 @@ private:
     // Stores AHash (when set) as the password of a login whose password has not expired.
     void StoreRehash(const QString& AHash);
     bool FLoginEnded = false;
+    QString FLoginRecordedFor;
     // Through the entity object, which binds every value; AActivate (when set) makes active the columns to
     // write, and no other is written.
     void WriteRow(TEntityObjDBWriteMode AMode, const std::function<void(TProdUsersKWBase&)>& AActivate);
@@ -165,7 +172,11 @@ QDateTime SecLogClock(TSecuritySchemabankKW& ASchemabank);
 QString SecLockedMessage();
 // The answer to a login whose try cannot be recorded in the user event log, or whose user's row cannot be held,
 // right or wrong alike: the login is refused; AReason (the database's error) follows below.
+// Where the log has no room (SecIsNoRoomError), it says that no login of any user can be recorded until space
+// is freed.
 QString SecUnrecordedLoginMessage(const QString& AReason);
+// Whether a database error tells of a write that found no room (a full disk, database or table space).
+bool SecIsNoRoomError(const QString& AError);
 
 // The security pool link of the meta base; raises when no object pool with the security classes is
 // registered with it.

@@ -50,15 +50,20 @@ void SetOdbcBusyMs(DacConnection& AConnection, qint64 AMs)
 
 } // namespace
 
-// On Firebird: a thread that cancels what the attachment runs once the deadline has passed.
+// On Firebird: a thread that cancels what the attachment runs once the deadline has passed, and again every few
+// milliseconds until the bound ends. A cancel finds nothing to cancel between two statements (the server forgets
+// it), and a bound may begin past its deadline: one cancel alone would leave the next statement waiting without end.
 struct DacLockWaitBound::Watch
 {
     Watch(const QSqlDatabase& ADb, QDeadlineTimer ADeadline)
         : Canceller(ADb), Thread([this, ADeadline] {
               std::unique_lock lock(Mutex);
               const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ADeadline.remainingTime());
-              if (!Wake.wait_until(lock, until, [this] { return Stop; }))
+              if (Wake.wait_until(lock, until, [this] { return Stop; }))
+                  return;
+              do
                   Canceller.Cancel();
+              while (!Wake.wait_for(lock, std::chrono::milliseconds(CancelAgainMs), [this] { return Stop; }));
           })
     {
     }
@@ -71,6 +76,7 @@ struct DacLockWaitBound::Watch
         Wake.notify_all();
         Thread.join();
     }
+    static constexpr int CancelAgainMs = 20;
     dacfb::AttachmentCanceller Canceller;
     std::mutex Mutex;
     std::condition_variable Wake;
@@ -97,7 +103,10 @@ DacLockWaitBound::DacLockWaitBound(DacConnection& AConnection, QDeadlineTimer AD
         FRestoreMs = own.toInt(&ok);
         if (!ok)
             FRestoreMs = OdbcSQLiteBusyMs;
-        SetOdbcBusyMs(AConnection, FDeadline.remainingTime());
+        // Once SQLite gives up, the driver waits its own busy time again on its own, whatever SQLite was told: SQLite
+        // is given only what the bound leaves beyond that, so that both waits together end at the deadline. (A bound
+        // shorter than the driver's own time cannot be held: the driver's wait comes on top of it.)
+        SetOdbcBusyMs(AConnection, qMax<qint64>(0, FDeadline.remainingTime() - FRestoreMs));
     }
 }
 
@@ -112,4 +121,15 @@ DacLockWaitBound::~DacLockWaitBound()
         sqlite3_busy_timeout(h, FRestoreMs);
     else
         SetOdbcBusyMs(FConnection, FRestoreMs);
+}
+
+bool DacLockWaitBound::IsEndOfWait(const DacConnection& AConnection, const QString& AError)
+{
+    const auto has = [&](const char* AWords) { return AError.contains(QLatin1String(AWords), Qt::CaseInsensitive); };
+    if (AConnection.IsFirebird())
+        return has("operation was cancelled") || has("lock conflict") || has("deadlock") ||
+               has("update conflicts with concurrent update");
+    if (AConnection.IsSQLite())
+        return has("database is locked") || has("database table is locked");
+    return false;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // A bound on how long what runs on a connection waits for a lock that another connection holds. Left alone,
 // each database waits as long as it likes: SQLite its busy time (5 s a statement here), the SQLite ODBC driver its
-// own (100 s a statement), Firebird without end. While a bound lives, such a wait ends at its deadline with the
-// database's own error ("database is locked", "operation was cancelled"): SQLite gives up through a busy handler
-// of its own, the SQLite ODBC driver is given the time left as its busy time, and on Firebird whatever still runs
-// at the deadline is cancelled. Servers of other kinds wait as they do.
+// own (100 s a statement) after SQLite's, Firebird without end. While a bound lives, such a wait ends at its
+// deadline with the database's own error ("database is locked", "operation was cancelled"): SQLite gives up through
+// a busy handler of its own; through the SQLite ODBC driver SQLite waits what the deadline leaves beyond the
+// driver's own busy time, which the driver then adds (a deadline nearer than that time ends that much later); on
+// Firebird whatever runs from the deadline on is cancelled, over and over until the bound ends, so that a bound
+// begun past its deadline fails its statement at once. Servers of other kinds wait as they do.
 #include <QDeadlineTimer>
 
 #include <memory>
@@ -18,6 +20,10 @@ public:
     ~DacLockWaitBound();
     DacLockWaitBound(const DacLockWaitBound&) = delete;
     DacLockWaitBound& operator=(const DacLockWaitBound&) = delete;
+
+    // Whether AError, raised on AConnection, is how a bounded wait for another connection's lock ends there (a wait
+    // that met its deadline, or another connection's change met in the wait), not a refusal of another kind.
+    static bool IsEndOfWait(const DacConnection& AConnection, const QString& AError);
 
 private:
     struct Watch;

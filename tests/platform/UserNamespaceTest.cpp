@@ -61,6 +61,7 @@ TEST(UserNamespace, TheProcessIsJudgedOnlyByTheKernelsMapOfItsOwn)
         QByteArray Map;
         bool System;
         const char* Name;
+        QByteArray UserNamespace = "user";
     } cases[] = {
         {proc("identity", "         0          0 4294967295\n"), pid, "uid_map", false,
          "the identity map on a file system of a user's own"},
@@ -69,12 +70,16 @@ TEST(UserNamespace, TheProcessIsJudgedOnlyByTheKernelsMapOfItsOwn)
         {dir.filePath("no-proc"), pid, "uid_map", false, "no folder: nothing to tell by"},
         {QStringLiteral("/proc"), pid, "uid_map", realIdentity, "the kernel's map of the process"},
         {QStringLiteral("/proc"), ::getppid(), "uid_map", false, "a /proc whose self names another process"},
-        {QStringLiteral("/proc"), pid, "no-such-map", true, "no map in the process's folder: a kernel without them"},
+        // A kernel with user namespaces always shows the map: a folder without one is not the process's.
+        {QStringLiteral("/proc"), pid, "no-such-map", false, "no map in the process's folder, where the kernel has them"},
+        {QStringLiteral("/proc"), pid, "no-such-map", true, "no map and no ns/user: a kernel without them",
+         "no-such-namespace"},
+        {QStringLiteral("/proc"), pid, "uid_map", realIdentity, "the map, whatever ns/user says", "no-such-namespace"},
         {QStringLiteral("/proc"), pid, "task", false, "a map that cannot be read"},
         {QStringLiteral("/proc"), pid, "cwd", false, "a link in the map's place"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsSystemUserNamespaceIn(c.Folder, c.Pid, c.Map), c.System) << c.Name;
+        EXPECT_EQ(IsSystemUserNamespaceIn(c.Folder, c.Pid, c.Map, c.UserNamespace), c.System) << c.Name;
     // The process itself is judged by /proc, or by the folder the tests put in its place.
     EXPECT_EQ(IsSystemUserNamespace(), realIdentity);
     const QString previous = SetProcFolder(proc("in-place", "         0          0 4294967295\n"));
@@ -83,17 +88,38 @@ TEST(UserNamespace, TheProcessIsJudgedOnlyByTheKernelsMapOfItsOwn)
     EXPECT_EQ(IsSystemUserNamespace(), realIdentity);
 }
 
-// What the probe tells run in a user and mount namespace of its own (unshare -Urm) after the shell commands
-// ACommands there; empty when the namespace cannot be made.
-QString ProbeInOwnNamespace(const QString& ACommands)
+// What the probe tells, run with AArguments: empty when it could not run.
+QString Probe(const QStringList& AArguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(TALVEX_USERNS_PROBE), AArguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// What the probe tells run with AArguments in a user and mount namespace of its own (unshare -Urm) after the shell
+// commands ACommands there; empty when the namespace cannot be made.
+QString ProbeInOwnNamespace(const QString& ACommands, const QStringList& AArguments = {})
 {
     QProcess p;
     p.start(QStringLiteral("unshare"),
-            {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
-             ACommands + QStringLiteral("\nexec \"$0\""), QStringLiteral(TALVEX_USERNS_PROBE)});
+            QStringList{QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        ACommands + QStringLiteral("\nexec \"$0\" \"$@\""), QStringLiteral(TALVEX_USERNS_PROBE)} +
+                AArguments);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Shell commands that bind the name file of a process of the user's own, which reads as the identity map, over the
+// shell's map (the shell then becomes the probe; that process ends with it).
+QString ForgedNameOverTheMap()
+{
+    return QStringLiteral("sh -c 'printf \"0 0 4294967295\" > /proc/$$/comm; while kill -0 $PPID; do sleep 0.1; done' "
+                          "</dev/null >/dev/null 2>&1 &\n"
+                          "p=$!; while [ \"$(cat /proc/$p/comm)\" != \"0 0 4294967295\" ]; do sleep 0.05; done\n"
+                          "mount --bind /proc/$p/comm /proc/$$/uid_map");
 }
 
 // In a namespace of its own any user may mount what they like over /proc, or over the process's map in it:
@@ -120,9 +146,40 @@ TEST(UserNamespace, AMapThatIsNotTheKernelsOwnTellsANamespaceOfItsOwn)
          "a file of its own over the process's map"},
         {QStringLiteral("mount --bind /proc/1/uid_map /proc/$$/uid_map"), "another process's map over its own"},
         {QStringLiteral("mount --bind /proc/1 /proc/$$"), "another process's folder over its own"},
+        {QStringLiteral("mount --bind /proc/sys /proc/$$"), "a proc folder without a map over its own"},
+        {ForgedNameOverTheMap(), "a process's name, set to the identity map, over its own map"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProbeInOwnNamespace(c.Commands).toStdString(), "own") << c.Name;
+}
+
+// Where the kernel refuses openat2 (before Linux 5.6 for every process; under a seccomp filter, which any user
+// may set for a process of their own) no mount on the way can be seen: the process counts as in a namespace of
+// its own, in the system's namespace too, and none of the forgeries that the plain open would follow passes.
+TEST(UserNamespace, WhereOpenat2IsRefusedTheProcessCountsAsInANamespaceOfItsOwn)
+{
+    for (const char* error : {"ENOSYS", "EPERM"}) {
+        SCOPED_TRACE(error);
+        const QStringList refuse{QStringLiteral("refuse-openat2=") + QLatin1String(error)};
+        const QString system = Probe(refuse);
+        if (system == QLatin1String("unfiltered"))
+            GTEST_SKIP() << "this system lets no process set a seccomp filter";
+        EXPECT_EQ(system.toStdString(), "own") << "in the system's namespace";
+        if (ProbeInOwnNamespace(QStringLiteral("true")).isEmpty())
+            continue;
+        const struct
+        {
+            QString Commands;
+            const char* Name;
+        } cases[] = {
+            {QStringLiteral("true"), "nothing forged"},
+            {ForgedNameOverTheMap(), "a process's name, set to the identity map, over its own map"},
+            {QStringLiteral("mount --bind /proc/sys /proc/$$"), "a proc folder without a map over its own"},
+            {QStringLiteral("mount --bind /proc/1 /proc/$$"), "another process's folder over its own"},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(ProbeInOwnNamespace(c.Commands, refuse).toStdString(), "own") << c.Name;
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include "dac/DacStatement.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -424,39 +425,64 @@ protected:
         s.Open();
         return s.Value(0).toInt();
     }
-    // A start of the program (the meta base opens the connection) whose login dialog gets AUser and APassword
-    // and OK: whether it opened, and the texts of the boxes it showed.
-    std::pair<bool, QStringList> StartAndLogIn(const QString& AUser, const QString& APassword)
+    // A start of the program (the meta base opens the connection) whose login dialog, shown, gets AUser and
+    // APassword and OK: whether it opened, the texts of the boxes it showed, and for each box the windows that stood
+    // on the screen beside it (their names).
+    struct StartRun
+    {
+        bool Opened = false;
+        QStringList Boxes;
+        QStringList Screens;
+    };
+    StartRun StartAndLogIn(const QString& AUser, const QString& APassword)
     {
         if (Con->Connected())
             Con->Close();
         Bank->SetStartParams({Dir.filePath("secapp"), "/SyncSecAreas"});
         TSecurityLoginFormKW login;
         Bank->SetSecurityLoginForm(&login);
+        StartRun run;
         ScriptedMessageBoxes boxes{mrOk, mrOk, mrOk};
-        ScriptedModal modal([&](QDialog& d) {
-            auto& dlg = dynamic_cast<TfrmSecLoginKW&>(d);
-            dlg.UserIDEdit()->setText(AUser);
-            dlg.PasswordEdit()->setText(APassword);
-            dlg.accept();
-            return dlg.result();
+        boxes.WhileShown([&](const TMessageBoxRequestKW&) {
+            QStringList shown;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    shown << w->objectName();
+            shown.sort();
+            run.Screens << shown.join(u',');
         });
-        const bool opened = Bank->SecurityOpen();
+        ScriptedModal modal([&](QDialog& d) {
+            // Any other dialog (a password change) is cancelled.
+            auto* dlg = dynamic_cast<TfrmSecLoginKW*>(&d);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->show();
+            dlg->UserIDEdit()->setText(AUser);
+            dlg->PasswordEdit()->setText(APassword);
+            dlg->accept();
+            const int result = dlg->result();
+            dlg->hide();
+            return result;
+        });
+        run.Opened = Bank->SecurityOpen();
         Bank->SetSecurityLoginForm(nullptr);
-        QStringList texts;
         for (const auto& box : boxes.Shown())
-            texts << box.Text;
-        return {opened, texts};
+            run.Boxes << box.Text;
+        return run;
     }
 
     // The user event log refuses every row (ARefuseLog makes it so; a full log table, disk or quota): with a limit
-    // of wrong passwords and without, starts with a wrong password and with the right one are all refused with the
-    // same words and no other box, so no verdict goes out unrecorded; nobody is logged in and no wrong password
-    // counts. Once the log takes rows again (AAcceptLog), the right password logs in.
-    void CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike(const QStringList& ARefuseLog,
-                                                                   const QStringList& AAcceptLog, const QString& AError)
+    // of wrong passwords and without, starts with a wrong password, with the right one, and with the right one of an
+    // account whose password has expired are all refused with the same words and no other box, each while the login
+    // dialog still stands, so no verdict goes out unrecorded; nobody is logged in and no wrong password counts. Once
+    // the log takes rows again (AAcceptLog), the right password logs in. AError is the database's error; ARefusal,
+    // when given, gets the refusal's text.
+    void CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike(const std::function<void()>& ARefuseLog,
+                                                                   const std::function<void()>& AAcceptLog,
+                                                                   const QString& AError, QString* ARefusal = nullptr)
     {
         for (const int limit : {3, 0}) {
+            SCOPED_TRACE(limit);
             Restart();
             WriteSettings([&](TSecurityIniFileKW& f) {
                 f.FForceLogin = "MLOG";
@@ -464,28 +490,36 @@ protected:
             });
             Open();
             AddUser("MAYER", SecPasswordHash("Secret#1"));
-            for (const QString& sql : ARefuseLog)
-                Exec(sql);
+            AddUser("OLD", SecPasswordHash("Secret#1"), 90, QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+            ARefuseLog();
             Bank->LogWriteAttempts = 2;
-            QStringList answers;
-            for (const char* password : {"bad1", "bad2", "Secret#1"}) {
-                const auto [opened, boxes] = StartAndLogIn("MAYER", password);
-                EXPECT_FALSE(opened) << limit << password;
+            QStringList answers, screens;
+            for (const auto& [user, password] : std::vector<std::pair<QString, QString>>{
+                     {"MAYER", "bad1"}, {"MAYER", "bad2"}, {"MAYER", "Secret#1"}, {"OLD", "Secret#1"}}) {
+                SCOPED_TRACE((user + " " + password).toStdString());
+                const StartRun run = StartAndLogIn(user, password);
+                EXPECT_FALSE(run.Opened);
                 EXPECT_FALSE(Bank->UserLoggedIn());
-                ASSERT_EQ(boxes.size(), 1) << limit << password << boxes.join("|").toStdString();
-                answers << boxes[0];
+                ASSERT_EQ(run.Boxes.size(), 1) << run.Boxes.join("|").toStdString();
+                answers << run.Boxes[0];
+                screens << run.Screens[0];
             }
             EXPECT_TRUE(answers[0].startsWith(SecUnrecordedLoginMessage({}) + "\r\n\r\n")) << answers[0].toStdString();
             EXPECT_TRUE(answers[0].contains(AError)) << answers[0].toStdString();
-            EXPECT_EQ(answers[1], answers[0]);
-            EXPECT_EQ(answers[2], answers[0]) << "a right password is told from a wrong one";
+            EXPECT_EQ(screens[0], "frmSecLoginKW") << "the wrong password's box stands over the login dialog";
+            for (int i = 1; i < answers.size(); ++i) {
+                EXPECT_EQ(answers[i], answers[0]) << i << ": a right password is told from a wrong one";
+                EXPECT_EQ(screens[i], screens[0]) << i << ": a right password is told from a wrong one";
+            }
             EXPECT_EQ(CommittedLogCount("MAYER", "P"), 0);
             EXPECT_EQ(CommittedLogCount("MAYER", "I"), 0);
+            EXPECT_EQ(CommittedLogCount("OLD", "I"), 0);
             EXPECT_FALSE(ReadUser("MAYER")->IsProdUserLocked());
-            for (const QString& sql : AAcceptLog)
-                Exec(sql);
-            const auto [opened, boxes] = StartAndLogIn("MAYER", "Secret#1");
-            EXPECT_TRUE(opened) << boxes.join("|").toStdString();
+            AAcceptLog();
+            if (ARefusal)
+                *ARefusal = answers.value(0);
+            const StartRun run = StartAndLogIn("MAYER", "Secret#1");
+            EXPECT_TRUE(run.Opened) << run.Boxes.join("|").toStdString();
             EXPECT_EQ(CommittedLogCount("MAYER", "I"), 1);
         }
     }

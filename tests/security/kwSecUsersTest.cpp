@@ -1,4 +1,6 @@
 #include "SecFixture.h"
+
+#include "FullDiskVfs.h"
 #include "TestSupport.h"
 
 #include "application/kwApplUtils.h"
@@ -351,9 +353,57 @@ TEST_F(SecUsers, AWrongPasswordThatCannotBeRecordedShowsNoVerdictAndEndsTheLogin
 TEST_F(SecUsers, ALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike)
 {
     CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike(
-        {"CREATE TRIGGER LOG_FULL BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'the user event log is "
-         "full'); END"},
-        {"DROP TRIGGER LOG_FULL"}, "the user event log is full");
+        [&] {
+            Exec("CREATE TRIGGER LOG_FULL BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'the user event log "
+                 "is full'); END");
+        },
+        [&] { Exec("DROP TRIGGER LOG_FULL"); }, "the user event log is full");
+}
+
+// The disk of the user event log is full: every login is refused alike, and the refusal says that no login of any
+// user can be recorded until the log's space is freed; once it is, the login goes through.
+TEST_F(SecUsers, ALoginOnAFullLogSaysNoLoginCanBeRecordedUntilSpaceIsFreed)
+{
+    talvex::test::TFullDiskVfs disk;
+    QString refusal;
+    const auto full = [&](bool AFull) {
+        disk.SetFull(AFull);
+        disk.SetJournalFull(AFull);
+    };
+    CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike([&] { full(true); }, [&] { full(false); },
+                                                              "database or disk is full", &refusal);
+    EXPECT_EQ(refusal, SecUnrecordedLoginMessage({}) +
+                           "\r\n\r\nThe user event log has no room left: no login of any user can be recorded until "
+                           "its space is freed.\r\n\r\ndatabase or disk is full");
+    // The connections on the full disk's layer close before it goes.
+    Bank.reset();
+    Con.reset();
+}
+
+TEST(SecLog, ALogWithoutRoomIsToldByTheDatabasesOwnWords)
+{
+    const struct
+    {
+        const char* Error;
+        bool NoRoom;
+    } cases[] = {
+        {"database or disk is full", true},
+        {"I/O error during \"write\" operation for file \"/db/sec.fdb\"\nError while trying to write to file\n"
+         "No space left on device",
+         true},
+        {"ORA-01653: unable to extend table SEC.PRODUSERLOG by 128 in tablespace USERS", true},
+        {"Could not allocate space for object 'dbo.PRODUSERLOG' in database 'SEC' because the 'PRIMARY' filegroup is "
+         "full.",
+         true},
+        {"database is locked", false},
+        {"attempt to write a readonly database", false},
+        {"the user event log is full", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SecIsNoRoomError(c.Error), c.NoRoom) << c.Error;
+        EXPECT_EQ(SecUnrecordedLoginMessage(c.Error).contains("no login of any user can be recorded"), c.NoRoom)
+            << c.Error;
+    }
 }
 
 // The log's clock reads an hour that the client's zone skips (as the zone the user set has it): the rows are
@@ -626,14 +676,19 @@ TEST_P(SecUsersOnEitherDriver, AClaimThatFailsForALastingCauseSaysWhyAndLeavesNo
               "the transaction is ended", "DROP TRIGGER ROW_ENDED"},
              {"PRAGMA query_only = 1", "attempt to write a readonly database", "PRAGMA query_only = 0"},
          }) {
-        SCOPED_TRACE(c.error.toStdString());
-        Restart();
-        CheckAClaimThatFailsForALastingCause({c.cause}, c.error, {c.undo});
+        // Also a cause met only after the claim's time is up is named as it is: it is not the wait's own end.
+        for (const int wait : {100000, 0}) {
+            SCOPED_TRACE(c.error.toStdString() + " " + std::to_string(wait));
+            Restart();
+            Bank->ClaimWaitMs = wait;
+            CheckAClaimThatFailsForALastingCause({c.cause}, c.error, {c.undo});
+        }
     }
 }
 
 // Another client holds the user's row, having written it or (keeping SQLite from committing) read it. (Through
-// the ODBC driver, a statement waits for a writer as long as the driver likes: only the commit's wait is bounded.)
+// the ODBC driver, a statement waits for a writer at least the driver's own busy time, 100 s here, which a bound of
+// 300 ms cannot shorten: the bound's hold through the driver's own wait is shown below with a driver's time of its own.)
 TEST_P(SecUsersOnEitherDriver, AnotherClientHoldingTheRowHoldsTheAccountForABoundedTime)
 {
     for (const bool write : {true, false}) {
@@ -645,7 +700,92 @@ TEST_P(SecUsersOnEitherDriver, AnotherClientHoldingTheRowHoldsTheAccountForABoun
     }
 }
 
+// A password change whose transaction the database ends (a trigger ends it once the new password is in the row, as a
+// full disk would) is not recorded, the password stays, and nothing of it is left on the connection: once the cause
+// is gone the next try changes the password, with one "Password/PIN changed" row.
+TEST_P(SecUsersOnEitherDriver, APasswordChangeWhoseTransactionTheDatabaseEndedIsNotRecorded)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"), 90);
+    const QString old = Scalar("SELECT PRODUSERPASSWORD FROM PRODUSERS WHERE PRODUSERID = 'MAYER'").toString();
+    Exec("CREATE TRIGGER CHANGE_ENDED BEFORE INSERT ON PRODUSERLOG WHEN EXISTS (SELECT 1 FROM PRODUSERS WHERE "
+         "PRODUSERID = NEW.PRODUSERID AND PRODUSERPASSWORD <> '" + old + "') BEGIN SELECT RAISE(ROLLBACK, 'the "
+         "transaction is ended'); END");
+    const auto user = ReadUser("MAYER");
+    const QString error = talvex::test::MessageOf([&] { user->ChangePasswordRecorded("Changed#2"); });
+    EXPECT_TRUE(error.contains("the transaction is ended")) << error.toStdString();
+    EXPECT_EQ(CommittedLogCount("MAYER", "F"), 0) << "a change that did not happen is recorded";
+    EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Secret#1"));
+    EXPECT_TRUE(user->PasswordMatches("Secret#1"));
+    EXPECT_FALSE(Bank->Connection().InTransaction());
+    Exec("DROP TRIGGER CHANGE_ENDED");
+    EXPECT_EQ(talvex::test::MessageOf([&] { user->ChangePasswordRecorded("Changed#2"); }), "");
+    EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Changed#2"));
+    EXPECT_EQ(CommittedLogCount("MAYER", "F"), 1);
+}
+
+// Another client holds the user's row: a password change waits no longer than a claim does, changes nothing and says
+// that another client holds the account; once that client is done, the change goes through.
+TEST_P(SecUsersOnEitherDriver, APasswordChangeWaitsForTheUsersRowABoundedTime)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    Bank->ClaimWaitMs = 300;
+    const auto user = ReadUser("MAYER");
+    {
+        // Through the ODBC driver a write waits as long as the driver likes: the other client only reads there,
+        // which keeps the change from committing.
+        const talvex::test::RowHolder holder(OtherClientConnectionString(), "MAYER",
+                                             GetParam() == talvex::test::Driver::SQLite);
+        const QString error = talvex::test::MessageOf([&] { user->ChangePasswordRecorded("Changed#2"); });
+        EXPECT_TRUE(error.startsWith("The password is not changed: another client holds the account.")) << error.toStdString();
+        EXPECT_FALSE(Bank->Connection().InTransaction());
+    }
+    EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Secret#1"));
+    EXPECT_EQ(CommittedLogCount("MAYER", "F"), 0);
+    EXPECT_EQ(talvex::test::MessageOf([&] { user->ChangePasswordRecorded("Changed#2"); }), "");
+    EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Changed#2"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, SecUsersOnEitherDriver,
                          ::testing::Values(talvex::test::Driver::SQLite, talvex::test::Driver::ODBC));
+
+// Through the SQLite ODBC driver, whose own busy time comes on top of SQLite's, a claim waits for a client that has
+// written the user's row as long as its bound, not the bound and the driver's time: here both are six seconds, and the
+// other client lets go after nine, so a claim still waiting then would get the row and judge the try.
+class SecUsersOnOdbcWithItsOwnWait : public SecUsers
+{
+protected:
+    QString ConnectionString() const override
+    {
+        return talvex::test::ConnectionStringFor(talvex::test::Driver::ODBC, Dir.filePath("secapp.db")) +
+               ";Timeout=6000";
+    }
+    QString OtherClientConnectionString() const override
+    {
+        return talvex::test::ConnectionStringFor(talvex::test::Driver::SQLite, Dir.filePath("secapp.db"));
+    }
+};
+
+TEST_F(SecUsersOnOdbcWithItsOwnWait, TheClaimsBoundHoldsThroughTheDriversOwnWait)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    Bank->ClaimWaitMs = 6000;
+    talvex::test::RowHolder holder(OtherClientConnectionString(), "MAYER", true);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(9));
+        holder.Release();
+    });
+    TProdUsersKW u(Bank.get());
+    ScriptedMessageBoxes boxes{mrOk};
+    EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad", true, true));
+    release.join();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              SecUnrecordedLoginMessage("The user's row could not be held: another client holds the account."));
+    EXPECT_EQ(CommittedLogCount("MAYER", "P"), 0);
+}
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "kwSecAreas.h"
 
 #include "dac/DacFirebird.h"
+#include "dac/DacLockWait.h"
+
+#include <thread>
 
 namespace {
 
@@ -146,9 +149,11 @@ TEST_F(SecurityOnFirebird, ParallelGuessesAtTheLastTryAreJudgedOnce)
 TEST_F(SecurityOnFirebird, ALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike)
 {
     CheckALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike(
-        {"CREATE EXCEPTION LOG_FULL 'the user event log is full'",
-         "CREATE TRIGGER LOG_REFUSED FOR PRODUSERLOG BEFORE INSERT AS BEGIN EXCEPTION LOG_FULL; END"},
-        {"DROP TRIGGER LOG_REFUSED"}, "the user event log is full");
+        [&] {
+            Exec("CREATE EXCEPTION LOG_FULL 'the user event log is full'");
+            Exec("CREATE TRIGGER LOG_REFUSED FOR PRODUSERLOG BEFORE INSERT AS BEGIN EXCEPTION LOG_FULL; END");
+        },
+        [&] { Exec("DROP TRIGGER LOG_REFUSED"); }, "the user event log is full");
 }
 
 // A trigger refuses every update of the user's row (as a missing right to update PRODUSERS would).
@@ -164,6 +169,55 @@ TEST_F(SecurityOnFirebird, AClaimThatFailsForALastingCauseSaysWhyAndLeavesNothin
 TEST_F(SecurityOnFirebird, AnotherClientHoldingTheRowHoldsTheAccountForABoundedTime)
 {
     CheckAnotherClientHoldingTheRow(true);
+}
+
+// A bound begun on a deadline already past, and one whose deadline passes while no statement runs (the server forgets
+// a cancel that finds nothing running): the statement after it, which would wait for the other client without end,
+// fails at once with the wait's own end, and the connection is usable after.
+TEST_F(SecurityOnFirebird, ABoundHoldsHoweverItBegins)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    const RowHolder holder(OtherClientConnectionString(), "MAYER", true);
+    DacConnection& c = Bank->Connection();
+    for (const auto& [deadlineMs, pauseMs] : std::vector<std::pair<int, int>>{{0, 0}, {100, 400}}) {
+        SCOPED_TRACE(std::to_string(deadlineMs) + " " + std::to_string(pauseMs));
+        QString error;
+        {
+            const DacLockWaitBound bound(c, QDeadlineTimer(deadlineMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            error = MessageOf([&] {
+                c.StartTransaction();
+                DacStatement s(&c);
+                s.SetSQL("UPDATE PRODUSERS SET PWEXPIREINTERVAL = PWEXPIREINTERVAL WHERE PRODUSERID = 'MAYER'");
+                s.ExecSQL();
+            });
+        }
+        EXPECT_TRUE(DacLockWaitBound::IsEndOfWait(c, error)) << error.toStdString();
+        if (c.InTransaction())
+            c.Rollback();
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERS").toInt(), 1);
+    }
+}
+
+// Another client holds the user's row: the password change, which would wait without end, waits no longer than a
+// claim, changes nothing and says that another client holds the account; after that client it goes through.
+TEST_F(SecurityOnFirebird, APasswordChangeWaitsForTheUsersRowABoundedTime)
+{
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    Bank->ClaimWaitMs = 300;
+    const auto user = ReadUser("MAYER");
+    {
+        const RowHolder holder(OtherClientConnectionString(), "MAYER", true);
+        const QString error = MessageOf([&] { user->ChangePasswordRecorded("Changed#2"); });
+        EXPECT_TRUE(error.startsWith("The password is not changed: another client holds the account.")) << error.toStdString();
+        EXPECT_FALSE(Bank->Connection().InTransaction());
+    }
+    EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Secret#1"));
+    EXPECT_EQ(MessageOf([&] { user->ChangePasswordRecorded("Changed#2"); }), "");
+    EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Changed#2"));
+    EXPECT_EQ(CommittedLogCount("MAYER", "F"), 1);
 }
 
 } // namespace

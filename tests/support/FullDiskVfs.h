@@ -34,6 +34,10 @@ public:
 
     const char* Name() const { return FVfs.zName; }
     void SetFull(bool AFull) { FFull = AFull; }
+    // While set, writes to rollback journals fail with SQLITE_FULL too: a disk whose last room went before a
+    // writer's journal, so that a write is refused at its statement and nothing reaches the database file (whose
+    // pages a journal left behind would otherwise have to be written back before anyone may read it).
+    void SetJournalFull(bool AFull) { FJournalFull = AFull; }
 
 private:
     struct TFile
@@ -41,6 +45,7 @@ private:
         sqlite3_file Base;
         sqlite3_file* Real;
         bool MainDb;
+        bool Journal;
     };
 
     static TFullDiskVfs*& Current()
@@ -56,6 +61,7 @@ private:
         f->Base.pMethods = nullptr;
         f->Real = reinterpret_cast<sqlite3_file*>(f + 1);
         f->MainDb = (AFlags & SQLITE_OPEN_MAIN_DB) != 0;
+        f->Journal = (AFlags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
         sqlite3_vfs* base = Current()->FBase;
         const int rc = base->xOpen(base, AName, f->Real, AFlags, AOutFlags);
         // Where the layer below left methods (even on a failure), its file is closed through ours.
@@ -71,7 +77,8 @@ private:
             [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
             [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); },
             [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-                if (reinterpret_cast<TFile*>(f)->MainDb && Current()->FFull)
+                const TFile* file = reinterpret_cast<TFile*>(f);
+                if ((file->MainDb && Current()->FFull) || (file->Journal && Current()->FJournalFull))
                     return SQLITE_FULL;
                 return Real(f)->pMethods->xWrite(Real(f), b, n, o);
             },
@@ -101,6 +108,7 @@ private:
     sqlite3_vfs* FBase;
     sqlite3_vfs FVfs;
     std::atomic<bool> FFull = false;
+    std::atomic<bool> FJournalFull = false;
 };
 
 } // namespace talvex::test

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace talvex::test {
@@ -30,12 +31,15 @@ public:
 
     void Answer(int a) { FState->Answers.push_back(a); }
     const std::vector<TMessageBoxRequestKW>& Shown() const { return FState->Shown; }
+    // Runs inside each box before it answers (to look at what stands on the screen beside it).
+    void WhileShown(std::function<void(const TMessageBoxRequestKW&)> f) { FState->WhileShown = std::move(f); }
 
 private:
     struct State
     {
         std::deque<int> Answers;
         std::vector<TMessageBoxRequestKW> Shown;
+        std::function<void(const TMessageBoxRequestKW&)> WhileShown;
     };
     class Service : public TMessageBoxServiceKW
     {
@@ -44,6 +48,8 @@ private:
         int Show(const TMessageBoxRequestKW& r) override
         {
             FState->Shown.push_back(r);
+            if (FState->WhileShown)
+                FState->WhileShown(r);
             if (FState->Answers.empty()) {
                 ADD_FAILURE() << "unexpected message box: " << r.Text.toStdString();
                 return r.EscapeButton;
