@@ -395,20 +395,64 @@ void DacConnection::CommitSharedTransaction()
         throw DacError(lost);
     }
     CheckConnected();
-    if (FInTransaction && FShared)
-        Rollback();
+    if (FInTransaction && FShared) {
+        try {
+            Rollback();
+        } catch (const DacError&) {
+            // What the own one wrote cannot be told from the rest: nothing of the shared one is kept either.
+            EndFailedCommit();
+            throw;
+        }
+    }
     if (!FShared)
         return;
     QSqlDatabase db = Database();
-    FShared = false;
-    ++FTransactionGeneration;
     if (!db.commit()) {
-        // Nothing is left open: what could not be made lasting goes, as a failing commit of its own took it.
         const QString error = DacErrorText(db.lastError());
-        db.rollback();
+        EndFailedCommit();
+        Trace(QStringLiteral("Commit (shared) failed: ") + error);
         throw DacError(error);
     }
+    FShared = false;
+    ++FTransactionGeneration;
     Trace(QStringLiteral("Commit (shared)"));
+}
+
+void DacConnection::RollbackSharedTransaction()
+{
+    NoteEnd();
+    if (!FShared)
+        return;
+    const bool lost = !FLost.isEmpty();
+    FInTransaction = FShared = false;
+    FLost.clear();
+    ++FTransactionGeneration;
+    Trace(QStringLiteral("Rollback (shared)"));
+    if (!lost && Connected() && !Database().rollback())
+        throw DacError(DacErrorText(Database().lastError()));
+}
+
+void DacConnection::EndFailedCommit()
+{
+    // The database may have ended the transaction with the error (SQLite after a full disk or an I/O error) or
+    // still hold it (ODBC, SQLite where it could roll back only part): nothing of it may stay held for no one,
+    // nor be taken as lost, as its writers learn of the failure from the commit's own error.
+    if (Connected() && (!FSQLite || !sqlite3_get_autocommit(FSQLite)) && !Database().rollback() && !FSQLite) {
+        // A driver that refuses the rollback as well (the SQLite ODBC driver, whose database ended the
+        // transaction at the failed commit) would leave the connection out of autocommit with a transaction it
+        // takes as its own: connected anew, nothing of it is left.
+        Trace(QStringLiteral("Reconnect after a failed commit: ") + DacErrorText(Database().lastError()));
+        QSqlDatabase db = Database();
+        db.close();
+        ++FGeneration;
+        if (!db.open(FDef.UserName, FDef.Password)) {
+            FOpen = false;
+            Trace(QStringLiteral("Error: ") + DacErrorText(db.lastError()));
+        }
+    }
+    FInTransaction = FShared = false;
+    FLost.clear();
+    ++FTransactionGeneration;
 }
 
 void DacConnection::Commit()
@@ -431,11 +475,29 @@ void DacConnection::Commit()
         // Never the shared transaction itself: without an own one this fails, as a commit of none would.
         if (!FInTransaction)
             throw DacError(QStringLiteral("cannot commit - no transaction is active"));
-        RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
+        try {
+            RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
+        } catch (const DacError& e) {
+            // The own one ends with its failed release; where the error ended the shared one too, that is lost
+            // to the run with it.
+            NoteError(e.Message());
+            if (FLost.isEmpty()) {
+                try {
+                    RunSQLite(db, QStringLiteral("ROLLBACK TO TALVEX_OWN_TRANSACTION"), {});
+                    RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
+                } catch (const DacError&) {
+                    // The release's error is the one to report.
+                }
+            }
+            FInTransaction = false;
+            ++FTransactionGeneration;
+            throw;
+        }
     } else if (!db.commit()) {
-        // A commit whose error ends the transaction (a full disk) leaves it lost to its writers, with that error.
+        // A commit that fails ends the transaction all the same, its error raised as the reason.
         const QString error = DacErrorText(db.lastError());
-        NoteError(error);
+        EndFailedCommit();
+        Trace(QStringLiteral("Commit failed: ") + error);
         throw DacError(error);
     }
     FInTransaction = false;

@@ -4,6 +4,7 @@
 // database's reason, writes nothing after the end, and opening the repository names the failed step.
 #include "DemoRepository.h"
 #include "ExtractionFixture.h"
+#include "FullDiskVfs.h"
 #include "ScriptedDialogs.h"
 #include "dac/DacSQLiteFunction.h"
 #include "ebs/ExtractORAEBS.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -216,6 +218,82 @@ const TEndCase EndCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Extractors, TransactionEndedByTheDatabase, ::testing::ValuesIn(EndCases));
+
+// The disk refuses the first page that goes to the repository's file from the start of a step on (where the step
+// holds its rows in a transaction, the first is its commit's; SAP BW's steps share the run's), and has room again
+// after. The commit that fails ends its transaction: the run fails naming the database's reason, the failed mark
+// is written, the repository's languages read, and another repository opens in the same process.
+struct TFailedCommitCase
+{
+    const char* Sample;
+    const char* FromStep;
+    // A step left out of the run, so that the page is the commit's that would have come after it.
+    const char* LeftOut = nullptr;
+};
+
+void PrintTo(const TFailedCommitCase& ACase, std::ostream* AOut) { *AOut << ACase.Sample << " at " << ACase.FromStep; }
+
+class CommitMeetsAFullDisk : public SampleRunTest, public ::testing::WithParamInterface<TFailedCommitCase>
+{
+};
+
+TEST_P(CommitMeetsAFullDisk, EndsTheTransactionFailsTheRunAndTheNextRepositoryOpens)
+{
+    const TFailedCommitCase& c = GetParam();
+    // The process's file layer while it lives: the repository opened through it is closed before it ends.
+    talvex::test::TFullDiskVfs disk;
+    const auto close = qScopeGuard([this] { dm->DBRepoClose(); dm->dbSource().Close(); });
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(SampleOf(c.Sample)));
+    TADxConnectionKW& repo = dm->dbRepo();
+    auto e = SampleOf(c.Sample).NewExtractor();
+    for (int i = 0; c.LeftOut && i < e->ExtractorSteps().ExtractorStepsCount(); ++i)
+        if (e->ExtractorSteps().ExtractorSteps(i)->DescriptionText() == QLatin1String(c.LeftOut))
+            e->ExtractorSteps().ExtractorSteps(i)->SetSelected(false);
+    bool armed = false;
+    QStringList steps;
+    e->OnStepProgress = [&](const QString& AStep, int, int) {
+        steps << AStep;
+        if (!armed && AStep == QLatin1String(c.FromStep)) {
+            armed = true;
+            disk.RefuseNextWrite();
+        }
+    };
+    const bool ok = Run(*e);
+    disk.SetFull(false);
+    ASSERT_TRUE(armed) << "no step " << c.FromStep << " in: " << steps.join(" | ").toStdString();
+    const QStringList errors = talvex::test::LogEntries(*e, R::ltrError);
+    EXPECT_FALSE(ok) << talvex::test::LogEntries(*e, R::ltrInfo).join('\n').toStdString();
+    // The run's last word on it is the database's reason, not only that the transaction went.
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().contains("database or disk is full")) << errors.join('\n').toStdString();
+    EXPECT_FALSE(errors.join('\n').contains("The database ended the transaction")) << errors.join('\n').toStdString();
+    EXPECT_FALSE(repo.InTransaction());
+    EXPECT_FALSE(repo.Dac().DatabaseInTransaction()) << "held for no one";
+    QString text;
+    EXPECT_TRUE(RepositoryExtractionInterrupted(text));
+    EXPECT_TRUE(text.contains(QStringLiteral(", failed in the step '"))) << text.toStdString() << "\n"
+                                                                         << errors.join('\n').toStdString();
+    QString info;
+    EXPECT_NO_THROW(TalvexRepoSetting->RepoDBSyncLanguages(info, repo));
+    // A repository of its own, made and opened on the same connection.
+    ASSERT_NO_FATAL_FAILURE(NewRepository(dir.filePath("other.sqlite")));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    EXPECT_FALSE(RepositoryExtractionInterrupted(text)) << text.toStdString();
+}
+
+const TFailedCommitCase FailedCommitCases[] = {
+    {"SAP", "DD02L / Table"},
+    // The commit of the run's transaction, at the end of its last step.
+    {"SAPBW", "DD02L / Table", "Reorganisation of Repository after Extract"},
+    // The reorganisation hands its pages to the file inside the run's transaction.
+    {"SAPBW", "Reorganisation of Repository after Extract"},
+    {"JDE", "Read Table Info from XML"},
+    {"PSoft", "Fields and  Indices"},
+    {"Siebel", "Fields + Primary Keys"},
+    {"EBS", "Fields + Primary Keys"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Extractors, CommitMeetsAFullDisk, ::testing::ValuesIn(FailedCommitCases));
 
 // A reconnect during a SAP BW run takes back the transaction the run's steps share: the next step fails with that,
 // and the run's end still says which step failed, as the transaction is ended before the marks are written.

@@ -34,6 +34,14 @@ public:
 
     const char* Name() const { return FVfs.zName; }
     void SetFull(bool AFull) { FFull = AFull; }
+    // Full until one write was refused, then with room again: as a disk that someone frees right after.
+    void RefuseNextWrite()
+    {
+        FOnce = true;
+        FFull = true;
+    }
+    // Whether a write was refused since RefuseNextWrite.
+    bool Refused() const { return !FFull && !FOnce; }
 
 private:
     struct TFile
@@ -71,8 +79,11 @@ private:
             [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
             [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); },
             [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-                if (reinterpret_cast<TFile*>(f)->MainDb && Current()->FFull)
+                if (reinterpret_cast<TFile*>(f)->MainDb && Current()->FFull) {
+                    if (Current()->FOnce.exchange(false))
+                        Current()->FFull = false;
                     return SQLITE_FULL;
+                }
                 return Real(f)->pMethods->xWrite(Real(f), b, n, o);
             },
             [](sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTruncate(Real(f), s); },
@@ -101,6 +112,7 @@ private:
     sqlite3_vfs* FBase;
     sqlite3_vfs FVfs;
     std::atomic<bool> FFull = false;
+    std::atomic<bool> FOnce = false;
 };
 
 } // namespace talvex::test
