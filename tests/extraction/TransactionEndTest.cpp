@@ -5,7 +5,9 @@
 #include "DemoRepository.h"
 #include "ExtractionFixture.h"
 #include "FullDiskVfs.h"
+#include "ExtractWizardRun.h"
 #include "ScriptedDialogs.h"
+#include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
 #include "ebs/ExtractORAEBS.h"
 #include "jde/ExtractJDED.h"
@@ -219,16 +221,41 @@ const TEndCase EndCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Extractors, TransactionEndedByTheDatabase, ::testing::ValuesIn(EndCases));
 
-// The disk refuses the first page that goes to the repository's file from the start of a step on (where the step
-// holds its rows in a transaction, the first is its commit's; SAP BW's steps share the run's), and has room again
-// after. The commit that fails ends its transaction: the run fails naming the database's reason, the failed mark
+// The disk refuses the first page that goes to the repository's file at the first commit from the start of a step
+// on (SAP BW's steps share the run's transaction), or (AtCommit false) the first page from there on, and has room
+// again after. The transaction ends with the failure: the run fails naming the database's reason, the failed mark
 // is written, the repository's languages read, and another repository opens in the same process.
+// Refuses through ADisk the first page of the first commit on ADb once armed (the pages a transaction holds in
+// the cache go to the file at its commit).
+class TRefuseAtNextCommit
+{
+public:
+    TRefuseAtNextCommit(sqlite3* ADb, talvex::test::TFullDiskVfs& ADisk) : FDb(ADb), FDisk(ADisk) {}
+    ~TRefuseAtNextCommit() { sqlite3_commit_hook(FDb, nullptr, nullptr); }
+    TRefuseAtNextCommit(const TRefuseAtNextCommit&) = delete;
+    TRefuseAtNextCommit& operator=(const TRefuseAtNextCommit&) = delete;
+    void Arm() { sqlite3_commit_hook(FDb, Hook, this); }
+    // Whether a commit came after Arm.
+    bool Done() const { return FDone; }
+
+private:
+    static int Hook(void* AThis)
+    {
+        auto& r = *static_cast<TRefuseAtNextCommit*>(AThis);
+        if (!std::exchange(r.FDone, true))
+            r.FDisk.RefuseNextWrite();
+        return 0; // the commit goes on
+    }
+    sqlite3* FDb;
+    talvex::test::TFullDiskVfs& FDisk;
+    bool FDone = false;
+};
+
 struct TFailedCommitCase
 {
     const char* Sample;
     const char* FromStep;
-    // A step left out of the run, so that the page is the commit's that would have come after it.
-    const char* LeftOut = nullptr;
+    bool AtCommit = true;
 };
 
 void PrintTo(const TFailedCommitCase& ACase, std::ostream* AOut) { *AOut << ACase.Sample << " at " << ACase.FromStep; }
@@ -246,21 +273,27 @@ TEST_P(CommitMeetsAFullDisk, EndsTheTransactionFailsTheRunAndTheNextRepositoryOp
     ASSERT_NO_FATAL_FAILURE(SetUpRun(SampleOf(c.Sample)));
     TADxConnectionKW& repo = dm->dbRepo();
     auto e = SampleOf(c.Sample).NewExtractor();
-    for (int i = 0; c.LeftOut && i < e->ExtractorSteps().ExtractorStepsCount(); ++i)
-        if (e->ExtractorSteps().ExtractorSteps(i)->DescriptionText() == QLatin1String(c.LeftOut))
-            e->ExtractorSteps().ExtractorSteps(i)->SetSelected(false);
+    sqlite3* db = DacSQLiteCursor::Handle(repo.Dac());
+    ASSERT_NE(db, nullptr);
     bool armed = false;
+    TRefuseAtNextCommit atCommit(db, disk);
     QStringList steps;
     e->OnStepProgress = [&](const QString& AStep, int, int) {
         steps << AStep;
-        if (!armed && AStep == QLatin1String(c.FromStep)) {
-            armed = true;
+        if (armed || AStep != QLatin1String(c.FromStep))
+            return;
+        armed = true;
+        if (!c.AtCommit) {
             disk.RefuseNextWrite();
+            return;
         }
+        atCommit.Arm();
     };
     const bool ok = Run(*e);
     disk.SetFull(false);
     ASSERT_TRUE(armed) << "no step " << c.FromStep << " in: " << steps.join(" | ").toStdString();
+    EXPECT_TRUE(!c.AtCommit || atCommit.Done()) << "no commit after " << c.FromStep;
+    EXPECT_TRUE(disk.Refused());
     const QStringList errors = talvex::test::LogEntries(*e, R::ltrError);
     EXPECT_FALSE(ok) << talvex::test::LogEntries(*e, R::ltrInfo).join('\n').toStdString();
     // The run's last word on it is the database's reason, not only that the transaction went.
@@ -283,10 +316,9 @@ TEST_P(CommitMeetsAFullDisk, EndsTheTransactionFailsTheRunAndTheNextRepositoryOp
 
 const TFailedCommitCase FailedCommitCases[] = {
     {"SAP", "DD02L / Table"},
-    // The commit of the run's transaction, at the end of its last step.
-    {"SAPBW", "DD02L / Table", "Reorganisation of Repository after Extract"},
+    {"SAPBW", "DD02L / Table"},
     // The reorganisation hands its pages to the file inside the run's transaction.
-    {"SAPBW", "Reorganisation of Repository after Extract"},
+    {"SAPBW", "Reorganisation of Repository after Extract", false},
     {"JDE", "Read Table Info from XML"},
     {"PSoft", "Fields and  Indices"},
     {"Siebel", "Fields + Primary Keys"},
@@ -294,6 +326,50 @@ const TFailedCommitCase FailedCommitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Extractors, CommitMeetsAFullDisk, ::testing::ValuesIn(FailedCommitCases));
+
+// The same through the extraction wizard: after the run failed at the commit, the wizard reads the repository's
+// languages without an error of its own, and the user sees the run's failure only.
+TEST_F(SampleRunTest, TheWizardReadsTheLanguagesAfterARunWhoseCommitMetAFullDisk)
+{
+    talvex::test::TFullDiskVfs disk;
+    const auto close = qScopeGuard([this] {
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    });
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(SampleOf("EBS")));
+    const talvex::test::NewExtractLogs logs;
+    std::unique_ptr<TfrmExtractWizard> w;
+    ASSERT_NO_FATAL_FAILURE(talvex::test::OpenExtractWizardAtLanguages<TExtractorORAEBS>(w, 15));
+    talvex::test::ChooseWizardLanguages(*w, {"E"});
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
+    {
+        talvex::test::ScriptedMessageBoxes boxes({talvex::test::ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+    }
+    ASSERT_TRUE(w->btnStartExtract->isEnabled());
+    sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+    ASSERT_NE(db, nullptr);
+    TRefuseAtNextCommit atCommit(db, disk);
+    const auto shown = w->Extractor()->OnStepProgress;
+    w->Extractor()->OnStepProgress = [&](const QString& AStep, int ANo, int ACount) {
+        shown(AStep, ANo, ACount);
+        if (AStep == QLatin1String("Fields + Primary Keys"))
+            atCommit.Arm();
+    };
+    talvex::test::ScriptedMessageBoxes boxes(
+        {mrYes, talvex::test::ScriptedMessageBoxes::Enter, talvex::test::ScriptedMessageBoxes::Enter});
+    w->btnStartExtract->click();
+    disk.SetFull(false);
+    ASSERT_TRUE(atCommit.Done());
+    EXPECT_TRUE(disk.Refused());
+    QStringList texts;
+    for (const auto& b : boxes.Shown())
+        texts << b.Text;
+    ASSERT_EQ(texts.size(), 2) << texts.join("\n---\n").toStdString();
+    EXPECT_EQ(texts[1], "Extraction failed.\r\ndata transfer failed, please check the log!");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_LANGUAGE"), "1");
+}
 
 // A reconnect during a SAP BW run takes back the transaction the run's steps share: the next step fails with that,
 // and the run's end still says which step failed, as the transaction is ended before the marks are written.
