@@ -13,33 +13,11 @@ namespace {
 using talvex::test::ConnectionStringFor;
 using talvex::test::Driver;
 
-QString MessageOf(const std::function<void()>& AWork)
-{
-    try {
-        AWork();
-    } catch (const DacError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
+QString MessageOf(const std::function<void()>& AWork) { return talvex::test::MessageOf<DacError>(AWork); }
 
-void Exec(DacConnection& AConnection, const QString& ASql)
-{
-    DacStatement s(&AConnection);
-    s.SetSQL(ASql);
-    s.ExecSQL();
-}
+void Exec(DacConnection& AConnection, const QString& ASql) { talvex::test::DacExec(AConnection, ASql); }
 
-QString Rows(DacConnection& AConnection)
-{
-    DacStatement s(&AConnection);
-    s.SetSQL("SELECT A FROM T ORDER BY A");
-    s.Open();
-    QStringList out;
-    for (; !s.Eof(); s.Next())
-        out << s.Value(0).toString();
-    return out.join(u',');
-}
+QString Rows(DacConnection& AConnection) { return talvex::test::DacRowsOfT(AConnection); }
 
 struct TCommitCase
 {
@@ -55,7 +33,7 @@ struct TCommitCase
 void PrintTo(const TCommitCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
 
 // The database's own reason (a driver may put its name before it).
-const QString Full = QStringLiteral( "database or disk is full");
+const QString Full = QStringLiteral("database or disk is full");
 
 class DacFailedCommit : public ::testing::TestWithParam<TCommitCase>
 {
