@@ -4,8 +4,8 @@
 #include "ExtractBase.h"
 
 #include "application/kwApplVersionInfo.h"
-#include "dac/DacConnection.h"
 #include "application/kwDialogUtils.h"
+#include "dac/DacConnection.h"
 #include "dmTalvex.h"
 #include "utils/kwError.h"
 

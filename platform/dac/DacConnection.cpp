@@ -432,24 +432,24 @@ void DacConnection::RollbackSharedTransaction()
         throw DacError(DacErrorText(Database().lastError()));
 }
 
+bool DacConnection::RollbackOfAnEndedSQLiteTransaction()
+{
+    // The SQLite ODBC driver still takes as its own the transaction that the database ended at the failed commit,
+    // and its rollback fails for want of one: begun again in the database, the driver's rollback ends both.
+    if (IsFirebird() || !IsSQLite())
+        return false;
+    QSqlQuery begin(Database());
+    return begin.exec(QStringLiteral("BEGIN")) && Database().rollback();
+}
+
 void DacConnection::EndFailedCommit()
 {
     // The database may have ended the transaction with the error (SQLite after a full disk or an I/O error) or
     // still hold it (ODBC, SQLite where it could roll back only part): nothing of it may stay held for no one,
     // nor be taken as lost, as its writers learn of the failure from the commit's own error.
-    if (Connected() && (!FSQLite || !sqlite3_get_autocommit(FSQLite)) && !Database().rollback() && !FSQLite) {
-        // A driver that refuses the rollback as well (the SQLite ODBC driver, whose database ended the
-        // transaction at the failed commit) would leave the connection out of autocommit with a transaction it
-        // takes as its own: connected anew, nothing of it is left.
-        Trace(QStringLiteral("Reconnect after a failed commit: ") + DacErrorText(Database().lastError()));
-        QSqlDatabase db = Database();
-        db.close();
-        ++FGeneration;
-        if (!db.open(FDef.UserName, FDef.Password)) {
-            FOpen = false;
-            Trace(QStringLiteral("Error: ") + DacErrorText(db.lastError()));
-        }
-    }
+    if (Connected() && (!FSQLite || !sqlite3_get_autocommit(FSQLite)) && !Database().rollback() && !FSQLite &&
+        !RollbackOfAnEndedSQLiteTransaction())
+        Trace(QStringLiteral("Rollback after a failed commit: ") + DacErrorText(Database().lastError()));
     FInTransaction = FShared = false;
     FLost.clear();
     ++FTransactionGeneration;
@@ -475,24 +475,7 @@ void DacConnection::Commit()
         // Never the shared transaction itself: without an own one this fails, as a commit of none would.
         if (!FInTransaction)
             throw DacError(QStringLiteral("cannot commit - no transaction is active"));
-        try {
-            RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
-        } catch (const DacError& e) {
-            // The own one ends with its failed release; where the error ended the shared one too, that is lost
-            // to the run with it.
-            NoteError(e.Message());
-            if (FLost.isEmpty()) {
-                try {
-                    RunSQLite(db, QStringLiteral("ROLLBACK TO TALVEX_OWN_TRANSACTION"), {});
-                    RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
-                } catch (const DacError&) {
-                    // The release's error is the one to report.
-                }
-            }
-            FInTransaction = false;
-            ++FTransactionGeneration;
-            throw;
-        }
+        RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
     } else if (!db.commit()) {
         // A commit that fails ends the transaction all the same, its error raised as the reason.
         const QString error = DacErrorText(db.lastError());

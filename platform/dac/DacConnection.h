@@ -131,6 +131,7 @@ private:
     void NoteEnd();
     // Ends the transactions held after their commit failed: rolled back where the database still holds them.
     void EndFailedCommit();
+    bool RollbackOfAnEndedSQLiteTransaction();
     QString FQtName;
     DacConnectionDef FDef;
     DacIsolationLevel FIsolationLevel = DacIsolationLevel::xiUnspecified;

@@ -109,6 +109,30 @@ const TCommitCase CommitCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DacFailedCommit, ::testing::ValuesIn(CommitCases));
 
+// The shared transaction's commit takes back an own one still open in it first; where that fails (its savepoint
+// gone), nothing of the shared one is kept or held either.
+TEST(DacSharedCommit, WhoseOwnTransactionCannotBeTakenBackEndsWhole)
+{
+    QTemporaryDir dir;
+    DacConnection con;
+    con.Open(DacConnectionDef::FromConnectionString("TEST", "Provider=SQLite;Data Source=" + dir.filePath("a.db")));
+    Exec(con, "CREATE TABLE T (A VARCHAR(20))");
+    con.BeginSharedTransaction();
+    Exec(con, "INSERT INTO T VALUES ('a')");
+    con.StartTransaction();
+    Exec(con, "INSERT INTO T VALUES ('b')");
+    Exec(con, "RELEASE TALVEX_OWN_TRANSACTION");
+    EXPECT_NE(MessageOf([&] { con.CommitSharedTransaction(); }), "<no exception>");
+    EXPECT_FALSE(con.InTransaction());
+    EXPECT_FALSE(con.InSharedTransaction()) << "held for no one";
+    EXPECT_FALSE(con.DatabaseInTransaction());
+    EXPECT_EQ(Rows(con), "");
+    con.BeginSharedTransaction();
+    Exec(con, "INSERT INTO T VALUES ('c')");
+    EXPECT_NO_THROW(con.CommitSharedTransaction());
+    EXPECT_EQ(Rows(con), "c");
+}
+
 // A scope's transaction: committed by Commit; at the scope's end taken back, or committed where the writer's rows
 // stay also when it fails; none begun where the caller does not want one or a transaction is held already (that
 // one stays its owner's, open).
