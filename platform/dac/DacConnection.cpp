@@ -500,6 +500,10 @@ void DacConnection::Rollback()
         Trace(QStringLiteral("Rollback"));
         return;
     }
+    // Ended already (by a commit that failed): a writer's rollback on its way out has nothing to take back, and
+    // the error it goes on to report stays the commit's.
+    if (!FInTransaction && !FShared)
+        return;
     CheckConnected();
     CheckTransactionKept();
     QSqlDatabase db = Database();

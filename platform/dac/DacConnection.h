@@ -61,6 +61,7 @@ public:
     // back. A commit that fails ends the transaction as well: what it could not make lasting is rolled back and
     // the database's error raised, so that the next transaction, or another file opened, starts clean.
     void Commit();
+    // Nothing is done where no transaction is held.
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
     // Whether the database itself holds a transaction open: on SQLite what the library says (an error that rolls

@@ -77,6 +77,10 @@ TEST_P(DacFailedCommit, EndsTheTransactionWithTheDatabasesErrorAndTheConnectionW
                     con.Commit();
             });
             EXPECT_TRUE(error.contains(Full)) << error.toStdString();
+            // A writer's rollback on its way out, as after any failure.
+            if (!shared) {
+                EXPECT_EQ(MessageOf([&] { con.Rollback(); }), "<no exception>");
+            }
         }
         EXPECT_TRUE(disk.Refused());
         EXPECT_FALSE(con.InTransaction()) << "held for no one";
