@@ -3,9 +3,9 @@
 // that ends the whole transaction), and a full disk from a step on (PRAGMA max_page_count). The run fails naming the
 // database's reason, writes nothing after the end, and opening the repository names the failed step.
 #include "DemoRepository.h"
+#include "ExtractWizardRun.h"
 #include "ExtractionFixture.h"
 #include "FullDiskVfs.h"
-#include "ExtractWizardRun.h"
 #include "ScriptedDialogs.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
@@ -258,7 +258,10 @@ struct TFailedCommitCase
     bool AtCommit = true;
 };
 
-void PrintTo(const TFailedCommitCase& ACase, std::ostream* AOut) { *AOut << ACase.Sample << " at " << ACase.FromStep; }
+void PrintTo(const TFailedCommitCase& ACase, std::ostream* AOut)
+{
+    *AOut << ACase.Sample << " at " << ACase.FromStep;
+}
 
 class CommitMeetsAFullDisk : public SampleRunTest, public ::testing::WithParamInterface<TFailedCommitCase>
 {
@@ -269,7 +272,10 @@ TEST_P(CommitMeetsAFullDisk, EndsTheTransactionFailsTheRunAndTheNextRepositoryOp
     const TFailedCommitCase& c = GetParam();
     // The process's file layer while it lives: the repository opened through it is closed before it ends.
     talvex::test::TFullDiskVfs disk;
-    const auto close = qScopeGuard([this] { dm->DBRepoClose(); dm->dbSource().Close(); });
+    const auto close = qScopeGuard([this] {
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    });
     ASSERT_NO_FATAL_FAILURE(SetUpRun(SampleOf(c.Sample)));
     TADxConnectionKW& repo = dm->dbRepo();
     auto e = SampleOf(c.Sample).NewExtractor();

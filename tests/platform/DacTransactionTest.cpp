@@ -1,9 +1,9 @@
 // The transaction a scope owns: begun where none is held, committed, or ended with the scope; and a commit that
 // fails (the disk full as the pages go to the file) ends the transaction, so that the connection serves the next
 // one and another file opened after it.
+#include "dac/DacTransaction.h"
 #include "DacDriverFixture.h"
 #include "FullDiskVfs.h"
-#include "dac/DacTransaction.h"
 
 #include <functional>
 #include <optional>
@@ -13,11 +13,20 @@ namespace {
 using talvex::test::ConnectionStringFor;
 using talvex::test::Driver;
 
-QString MessageOf(const std::function<void()>& AWork) { return talvex::test::MessageOf<DacError>(AWork); }
+QString MessageOf(const std::function<void()>& AWork)
+{
+    return talvex::test::MessageOf<DacError>(AWork);
+}
 
-void Exec(DacConnection& AConnection, const QString& ASql) { talvex::test::DacExec(AConnection, ASql); }
+void Exec(DacConnection& AConnection, const QString& ASql)
+{
+    talvex::test::DacExec(AConnection, ASql);
+}
 
-QString Rows(DacConnection& AConnection) { return talvex::test::DacRowsOfT(AConnection); }
+QString Rows(DacConnection& AConnection)
+{
+    return talvex::test::DacRowsOfT(AConnection);
+}
 
 struct TCommitCase
 {
@@ -30,7 +39,10 @@ struct TCommitCase
     bool Scope = true;
 };
 
-void PrintTo(const TCommitCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+void PrintTo(const TCommitCase& ACase, std::ostream* AOut)
+{
+    *AOut << ACase.Name;
+}
 
 // The database's own reason (a driver may put its name before it).
 const QString Full = QStringLiteral("database or disk is full");
