@@ -305,6 +305,16 @@ void DacConnection::NoteError(const QString& AMessage)
     }
 }
 
+void DacConnection::ExecNoted(const QString& ASql)
+{
+    try {
+        RunSQLite(Database(), ASql, {});
+    } catch (const DacError& e) {
+        NoteError(e.Message());
+        throw;
+    }
+}
+
 bool DacConnection::TransactionLost()
 {
     NoteEnd();
@@ -360,7 +370,7 @@ void DacConnection::StartTransaction()
             dacodbc::SetIsolation(OdbcHandle(db), wanted);
     }
     if (FShared)
-        RunSQLite(db, QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION"), {});
+        ExecNoted(QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION"));
     else if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
     FInTransaction = true;
@@ -475,7 +485,7 @@ void DacConnection::Commit()
         // Never the shared transaction itself: without an own one this fails, as a commit of none would.
         if (!FInTransaction)
             throw DacError(QStringLiteral("cannot commit - no transaction is active"));
-        RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
+        ExecNoted(QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"));
     } else if (!db.commit()) {
         // A commit that fails ends the transaction all the same, its error raised as the reason.
         const QString error = DacErrorText(db.lastError());
@@ -513,8 +523,8 @@ void DacConnection::Rollback()
     FInTransaction = false;
     ++FTransactionGeneration;
     if (shared) {
-        RunSQLite(db, QStringLiteral("ROLLBACK TO TALVEX_OWN_TRANSACTION"), {});
-        RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
+        ExecNoted(QStringLiteral("ROLLBACK TO TALVEX_OWN_TRANSACTION"));
+        ExecNoted(QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"));
     } else if (!db.rollback())
         throw DacError(DacErrorText(db.lastError()));
     Trace(QStringLiteral("Rollback"));

@@ -133,6 +133,9 @@ private:
     // Ends the transactions held after their commit failed: rolled back where the database still holds them.
     void EndFailedCommit();
     bool RollbackOfAnEndedSQLiteTransaction();
+    // Runs a statement of the connection's own transactions (the savepoints of the shared one), its error noted
+    // as a statement's is (an error that ended the shared transaction is the reason it is lost).
+    void ExecNoted(const QString& ASql);
     QString FQtName;
     DacConnectionDef FDef;
     DacIsolationLevel FIsolationLevel = DacIsolationLevel::xiUnspecified;
