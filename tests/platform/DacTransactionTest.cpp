@@ -163,6 +163,7 @@ TEST(DacTransactionScope, OwnsOnlyWhatItBeganAndEndsIt)
         bool Commit;
         const char* Rows;
         bool Owns;
+        DacTransaction::Kind Kind = DacTransaction::Kind::Own;
     };
     const TCase cases[] = {
         {"committed", true, false, DacTransaction::AtEnd::Rollback, true, "a", true},
@@ -170,6 +171,12 @@ TEST(DacTransactionScope, OwnsOnlyWhatItBeganAndEndsIt)
         {"ended, kept", true, false, DacTransaction::AtEnd::Commit, false, "a", true},
         {"not wanted", false, false, DacTransaction::AtEnd::Rollback, false, "a", false},
         {"held already", true, true, DacTransaction::AtEnd::Rollback, true, "", false},
+        {"shared, committed", true, false, DacTransaction::AtEnd::Rollback, true, "a", true,
+         DacTransaction::Kind::Shared},
+        {"shared, ended unended", true, false, DacTransaction::AtEnd::Rollback, false, "", true,
+         DacTransaction::Kind::Shared},
+        {"shared, ended, kept", true, false, DacTransaction::AtEnd::Commit, false, "a", true,
+         DacTransaction::Kind::Shared},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -179,15 +186,19 @@ TEST(DacTransactionScope, OwnsOnlyWhatItBeganAndEndsIt)
         Exec(con, "CREATE TABLE T (A VARCHAR(20))");
         if (c.Held)
             con.StartTransaction();
+        const bool shared = c.Kind == DacTransaction::Kind::Shared;
         {
-            DacTransaction t(con, c.Wanted, c.AtEnd);
+            DacTransaction t(con, c.Wanted, c.AtEnd, c.Kind);
             EXPECT_EQ(t.Owns(), c.Owns);
-            EXPECT_EQ(con.InTransaction(), c.Wanted || c.Held);
+            EXPECT_EQ(con.InTransaction(), !shared && (c.Wanted || c.Held));
+            EXPECT_EQ(con.InSharedTransaction(), shared);
             Exec(con, "INSERT INTO T VALUES ('a')");
             if (c.Commit)
                 t.Commit();
         }
         EXPECT_EQ(con.InTransaction(), c.Held);
+        EXPECT_FALSE(con.InSharedTransaction());
+        EXPECT_FALSE(con.DatabaseInTransaction() && !c.Held);
         if (c.Held)
             con.Rollback();
         EXPECT_EQ(Rows(con), c.Rows);
