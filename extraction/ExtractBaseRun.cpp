@@ -5,6 +5,7 @@
 
 #include "application/kwApplVersionInfo.h"
 #include "application/kwDialogUtils.h"
+#include "dac/DacConnection.h"
 #include "dmTalvex.h"
 #include "utils/kwError.h"
 
@@ -211,13 +212,26 @@ void TExtractorStepList::RunSteps()
         const QString status = e.IsTestRun() ? QStringLiteral("testing ...") : QStringLiteral("running ...");
         root->UpdateListStatusText(status);
         int stepNo = 0;
+        // A database error at a step's edge (the commit of a transaction steps share) fails the run in the last
+        // step that ran, whose writes it could not make lasting, so that the run's end says where.
+        QString lastRun;
+        const auto atEdge = [&](const std::function<void()>& AWork, const QString& AStep) {
+            try {
+                AWork();
+                return true;
+            } catch (const DacError& ex) {
+                root->AddChildSingleLog(R::ltrError, QStringLiteral("The repository's changes could not be saved"),
+                                        QString::fromUtf8(ex.what()), true);
+                e.FFailedStep = lastRun.isEmpty() ? AStep : lastRun;
+                return false;
+            }
+        };
         for (const auto& step : FExtractorSteps) {
             // Named before its preparation, which may take a while; the first one was named as the run began.
             if (step->Selected() && stepNo > 0)
                 e.ReportStepProgress(step->DescriptionText(), stepNo);
             bool go = true;
-            e.BeforeStep(step.get(), go);
-            if (!go)
+            if (!atEdge([&] { e.BeforeStep(step.get(), go); }, step->DescriptionText()) || !go)
                 break;
             if (step->Selected()) {
                 ++stepNo;
@@ -241,6 +255,7 @@ void TExtractorStepList::RunSteps()
                 }
                 TLogTreeMessageKW* finished = openStep;
                 openStep = nullptr;
+                lastRun = step->DescriptionText();
                 finished->FinalizeMessage();
                 if (finished->LogResult() >= R::ltrError) {
                     e.FFailedStep = step->DescriptionText();
@@ -254,8 +269,7 @@ void TExtractorStepList::RunSteps()
                     break;
                 }
             }
-            e.AfterStep(step.get(), go);
-            if (!go)
+            if (!atEdge([&] { e.AfterStep(step.get(), go); }, step->DescriptionText()) || !go)
                 break;
         }
         e.ReportStepProgress({}, stepNo);

@@ -6,6 +6,7 @@
 #include "dac/DacDataType.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
+#include "dac/DacTransaction.h"
 
 #include "dmTalvex.h"
 #include "connections/kwADx.h"
@@ -703,10 +704,7 @@ void TExtractorStep_SQLMoveBase::DoExtract()
             SourceQuery().Close();
     };
     // The batches join the step's transaction: one commit (and one sync to disk) for the whole step.
-    TADxConnectionKW& repo = RepoConnection();
-    const bool oneTransaction = WritesInOneTransaction() && !repo.InTransaction();
-    if (oneTransaction)
-        repo.BeginTrans();
+    DacTransaction transaction(RepoConnection().Dac(), WritesInOneTransaction());
     try {
         QString entityName;
         if (const TEntityObjClassKW* cls = RepoEntityObjClass()) {
@@ -752,21 +750,14 @@ void TExtractorStep_SQLMoveBase::DoExtract()
         if (stmts)
             stmts->ParamArrayDiscardPendingExecutes(QStringLiteral("the step failed"));
         cleanup();
-        if (oneTransaction && repo.InTransaction())
-            try {
-                repo.RollbackTrans();
-            } catch (const std::exception& e) {
-                LogWarning(QStringLiteral("The step's rows could not be rolled back"), ErrorMessage(e));
-            }
+        try {
+            transaction.Rollback();
+        } catch (const std::exception& e) {
+            LogWarning(QStringLiteral("The step's rows could not be rolled back"), ErrorMessage(e));
+        }
         throw;
     }
-    try {
-        cleanup();
-    } catch (...) {
-        if (oneTransaction && repo.InTransaction())
-            repo.RollbackTrans();
-        throw;
-    }
-    if (oneTransaction)
-        repo.CommitTrans();
+    // A cleanup that fails takes the step's rows back with the transaction.
+    cleanup();
+    transaction.Commit();
 }

@@ -180,11 +180,9 @@ bool TExtractorJDED::DoSourceConnectionCheck(QString& AErrorString, bool AForceT
 
 void TExtractorJDED::EndSharedTransaction()
 {
-    if (!FSharedOpen)
-        return;
-    FSharedOpen = false;
     // As a step's own transaction that could not be committed: nothing of it stays half done.
-    ADxCommitTransOrRollBack(RepoConnection());
+    if (const std::unique_ptr<DacTransaction> shared = std::move(FSharedTransaction))
+        shared->Commit();
 }
 
 void TExtractorJDED::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)

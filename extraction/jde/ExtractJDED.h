@@ -12,6 +12,7 @@
 // (view columns find their table's column prefix in the repository), and both before the system-code step,
 // which hangs tables and views under their system codes.
 #include "ExtractBase.h"
+#include "dac/DacTransaction.h"
 
 #include <QHash>
 #include <QSet>
@@ -441,12 +442,16 @@ public:
     // Set by BeforeStep: whether the step about to run leaves its transaction open for the next one.
     bool StepSharesTransaction() const { return FStepShares; }
     // Whether a step of the run left its transaction open (the next step sharing it takes a savepoint).
-    bool SharedTransactionOpen() const { return FSharedOpen; }
-    void SetSharedTransactionOpen(bool AOpen) { FSharedOpen = AOpen; }
-    // Commits the transaction a step left open, if any.
+    bool SharedTransactionOpen() const { return FSharedTransaction != nullptr; }
+    // Takes over the transaction a step leaves open for the next one.
+    void KeepSharedTransaction(std::unique_ptr<DacTransaction> ATransaction)
+    {
+        FSharedTransaction = std::move(ATransaction);
+    }
+    // Commits the transaction a step left open, if any (one that cannot be committed is rolled back).
     void EndSharedTransaction();
 
 private:
     bool FStepShares = false;
-    bool FSharedOpen = false;
+    std::unique_ptr<DacTransaction> FSharedTransaction;
 };

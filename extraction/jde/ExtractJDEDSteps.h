@@ -11,7 +11,6 @@
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLitePageHandOver.h"
 #include "connections/kwADx.h"
-#include "connections/kwADxTransaction.h"
 #include "entities/kwDBObjAttr.h"
 #include "entities/kwDBObjSQLHelperRoutines.h"
 #include "utils/kwError.h"
@@ -117,26 +116,20 @@ public:
             FOwn = FSavepoint = true;
             return;
         }
-        if (FCon.InTransaction())
-            return;
-        FCon.BeginTrans();
-        FOwn = true;
+        FTransaction = std::make_unique<DacTransaction>(FCon.Dac());
+        FOwn = FTransaction->Owns();
     }
     ~TSQLiteRepoWriteScope()
     {
-        if (!FOwn)
-            return;
+        if (!FOwn || !FSavepoint)
+            return; // an own transaction still owned goes back with FTransaction
         try {
-            if (FSavepoint) {
-                ExecOn(FCon, "ROLLBACK TO TALVEX_JDE_STEP");
-                ExecOn(FCon, "RELEASE TALVEX_JDE_STEP");
-            } else if (FCon.InTransaction())
-                FCon.RollbackTrans();
+            ExecOn(FCon, "ROLLBACK TO TALVEX_JDE_STEP");
+            ExecOn(FCon, "RELEASE TALVEX_JDE_STEP");
         } catch (...) {
             // The error that brought us here is the one to report.
         }
-        if (FSavepoint)
-            GStepSavepointRepo = nullptr;
+        GStepSavepointRepo = nullptr;
     }
     TSQLiteRepoWriteScope(const TSQLiteRepoWriteScope&) = delete;
     TSQLiteRepoWriteScope& operator=(const TSQLiteRepoWriteScope&) = delete;
@@ -152,12 +145,10 @@ public:
             ExecOn(FCon, "RELEASE TALVEX_JDE_STEP");
             return;
         }
-        if (!FCon.InTransaction())
-            return;
-        if (FShared)
-            FShared->SetSharedTransactionOpen(true);
+        if (FShared && FCon.InTransaction())
+            FShared->KeepSharedTransaction(std::move(FTransaction));
         else
-            FCon.CommitTrans();
+            FTransaction->Commit();
     }
     // Makes what was written so far lasting now, the rows of the steps that shared the transaction with it.
     void CommitNow()
@@ -171,6 +162,7 @@ public:
 private:
     TADxConnectionKW& FCon;
     TExtractorJDED* FShared = nullptr;
+    std::unique_ptr<DacTransaction> FTransaction;
     bool FOwn = false;
     bool FSavepoint = false;
 };

@@ -412,9 +412,8 @@ void TExtractorStepJDED_ReadTableXML::Load(bool ADirect)
     try {
         DropFieldIndexes();
         FFieldsSinceSent = 0;
-        if (FDirect && FPlainRows)
-            if (sqlite3* db = DacSQLiteCursor::Handle(RepoConnection().Dac()))
-                FEarlyPages = std::make_unique<DacSQLitePageHandOver>(db);
+        if (FDirect && FPlainRows && DacSQLiteCursor::Handle(RepoConnection().Dac()))
+            FEarlyPages = std::make_unique<DacSQLitePageHandOver>(RepoConnection().Dac());
         RunReader<TJDEXMLTables>(
             this,
             {FDD_TableCachedStmt.get(), FDD_Table_DescCachedStmt.get(), FDD_FieldCachedStmt.get(),

@@ -143,31 +143,11 @@ std::set<int> TPSExtractorStep_SQLMoveBase::PSUseEditFlags(int AUseEdit)
     return flags;
 }
 
-TPSRepoStepTransaction::TPSRepoStepTransaction(TADxConnectionKW& AConnection) : FConnection(AConnection)
+std::unique_ptr<DacTransaction> PSRepoStepTransaction(TADxConnectionKW& AConnection)
 {
-    if (TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite &&
-        !FConnection.InTransaction()) {
-        FConnection.BeginTrans();
-        FOwn = true;
-    }
-}
-
-TPSRepoStepTransaction::~TPSRepoStepTransaction()
-{
-    try {
-        Commit();
-    } catch (...) {
-        // The step's own error is the one reported.
-    }
-}
-
-void TPSRepoStepTransaction::Commit()
-{
-    if (!FOwn)
-        return;
-    FOwn = false;
-    if (FConnection.InTransaction())
-        FConnection.CommitTrans();
+    return std::make_unique<DacTransaction>(
+        AConnection.Dac(), TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite,
+        DacTransaction::AtEnd::Commit);
 }
 
 bool TPSExtractorStep_SQLMoveBase::SourceIsOracle()

@@ -8,6 +8,7 @@
 // become its fields, keys and indexes; the object owners become the application tree; and the language
 // records, prompt (edit) tables and parent records left by those steps become relationship rules.
 #include "ExtractBase.h"
+#include "dac/DacTransaction.h"
 #include "relations/ExtractGenRelats.h"
 
 #include <QHash>
@@ -44,22 +45,10 @@ public:
     TXLATVersionType FXLATVersionType = TXLATVersionType::xlat_PSXLATITEMLANG;
 };
 
-// Holds a step's repository writes in one transaction on a SQLite repository, where a commit per batch
-// would make the disk wait once per batch; a server repository keeps its per-batch commits. What was
+// A step's repository writes in one transaction on a SQLite repository, where a commit per batch would make the
+// disk wait once per batch; a server repository keeps its per-batch commits (no transaction owned). What was
 // written is committed also when the step ends by an error, as the per-batch commits had kept it.
-class TPSRepoStepTransaction
-{
-public:
-    explicit TPSRepoStepTransaction(TADxConnectionKW& AConnection);
-    ~TPSRepoStepTransaction();
-    TPSRepoStepTransaction(const TPSRepoStepTransaction&) = delete;
-    TPSRepoStepTransaction& operator=(const TPSRepoStepTransaction&) = delete;
-    void Commit();
-
-private:
-    TADxConnectionKW& FConnection;
-    bool FOwn = false;
-};
+std::unique_ptr<DacTransaction> PSRepoStepTransaction(TADxConnectionKW& AConnection);
 
 // The base of every PeopleSoft step but the rule step: the naming rules and the source access.
 class TPSExtractorStep_SQLMoveBase : public TExtractorStep_SQLMoveBase

@@ -855,7 +855,7 @@ void TPSExtractorStep_Field::DoExtract()
         BindParamArrayErrors(*s);
         return s;
     };
-    std::unique_ptr<TPSRepoStepTransaction> transaction;
+    std::unique_ptr<DacTransaction> transaction;
     // The secondary indexes of the three tables go while the rows are written and come back once after.
     bool indexesDropped = false;
     auto restoreIndexes = [&] {
@@ -900,7 +900,7 @@ void TPSExtractorStep_Field::DoExtract()
 
         // A database can be attached only outside a transaction.
         const bool setLoad = SetLoadPossible() && AttachSourceToRepo();
-        transaction = std::make_unique<TPSRepoStepTransaction>(RepoConnection());
+        transaction = PSRepoStepTransaction(RepoConnection());
         // The indexes go inside the step's transaction: a run that dies before its commit leaves them standing.
         LogInfo(QStringLiteral("Drop Indexes"));
         indexesDropped = true;

@@ -256,9 +256,9 @@ void TPSExtractorStep_Hierarchy::WritePSTreeLists()
 
 void TPSExtractorStep_GenerateRelatsRuleERP::ExecuteInternal()
 {
-    TPSRepoStepTransaction transaction(RepoConnection());
+    const auto transaction = PSRepoStepTransaction(RepoConnection());
     TExtractorStep_GenerateRelatsRuleBased::ExecuteInternal();
-    transaction.Commit();
+    transaction->Commit();
 }
 
 std::unique_ptr<TDD_RelationshipList> TPSExtractorStep_GenerateRelatsRuleERP::LoadRuleBasedRelatsFromTalvexSettings()

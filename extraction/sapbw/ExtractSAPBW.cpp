@@ -256,12 +256,14 @@ void TExtractorSAPBW::BeforeStep(TExtractorStepBase* AStep, bool& AContinue)
 {
     TExtractorSAPBase::BeforeStep(AStep, AContinue);
     // Begun after the run's start mark, which is to last whatever becomes of the run.
-    if (!AContinue || FRunShares || IsTestOrExportSourceFileRun() ||
+    if (!AContinue || FRunTransaction || IsTestOrExportSourceFileRun() ||
         !TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite ||
         RepoConnection().InTransaction())
         return;
-    RepoConnection().Dac().BeginSharedTransaction();
-    FRunShares = true;
+    FRunTransaction = std::make_unique<DacTransaction>(RepoConnection().Dac(), true, DacTransaction::AtEnd::Commit,
+                                                       DacTransaction::Kind::Shared);
+    if (!FRunTransaction->Owns())
+        FRunTransaction.reset();
 }
 
 void TExtractorSAPBW::AfterStep(TExtractorStepBase* AStep, bool& AContinue)
@@ -274,12 +276,18 @@ void TExtractorSAPBW::AfterStep(TExtractorStepBase* AStep, bool& AContinue)
 
 void TExtractorSAPBW::CommitRunTransaction()
 {
-    if (!FRunShares)
+    const std::unique_ptr<DacTransaction> run = std::move(FRunTransaction);
+    if (!run)
         return;
-    FRunShares = false;
-    RepoConnection().Dac().CommitSharedTransaction();
     // Left attached by the steps, which could not detach them inside the transaction: the source, and the
     // database of the fields' copy once the field step dropped the copy (a copy still kept goes with the run).
+    // Detached also after a commit that failed, which ended the transaction all the same.
+    const auto detach = qScopeGuard([this] { DetachLeftDatabases(); });
+    run->Commit();
+}
+
+void TExtractorSAPBW::DetachLeftDatabases()
+{
     QStringList left{QStringLiteral("talvex_source")};
     if (!FFieldsKept)
         left << KeptFieldsDatabase;

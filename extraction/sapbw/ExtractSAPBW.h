@@ -5,6 +5,7 @@
 // keeps no foreign keys, so the relationships come from the naming rules and the metadata; last come the
 // InfoArea tree and a logical model in which every InfoCube, dimension and characteristic is one table.
 #include "ExtractSAPBWNames.h"
+#include "dac/DacTransaction.h"
 #include "sap/ExtractSAP.h"
 
 #include <QHash>
@@ -52,11 +53,12 @@ private:
     // savepoints of it, so that one commit writes each page once, where a commit per step journals and writes
     // again the pages the steps before it wrote. A stopped or failing run commits what was written up to there.
     void CommitRunTransaction();
+    void DetachLeftDatabases();
 
     bool FUsedDomainsKept = false;
     bool FFieldsKept = false;
     bool FSIDKeysKept = false;
-    bool FRunShares = false; // the steps write in the transaction this run began
+    std::unique_ptr<DacTransaction> FRunTransaction; // the one this run began, which the steps write in
 };
 
 // The FROM clauses the BW source steps share; AOwner is the source table owner prefix ("OWNER." or empty).

@@ -305,6 +305,16 @@ void DacConnection::NoteError(const QString& AMessage)
     }
 }
 
+void DacConnection::ExecNoted(const QString& ASql)
+{
+    try {
+        RunSQLite(Database(), ASql, {});
+    } catch (const DacError& e) {
+        NoteError(e.Message());
+        throw;
+    }
+}
+
 bool DacConnection::TransactionLost()
 {
     NoteEnd();
@@ -360,7 +370,7 @@ void DacConnection::StartTransaction()
             dacodbc::SetIsolation(OdbcHandle(db), wanted);
     }
     if (FShared)
-        RunSQLite(db, QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION"), {});
+        ExecNoted(QStringLiteral("SAVEPOINT TALVEX_OWN_TRANSACTION"));
     else if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
     FInTransaction = true;
@@ -395,20 +405,64 @@ void DacConnection::CommitSharedTransaction()
         throw DacError(lost);
     }
     CheckConnected();
-    if (FInTransaction && FShared)
-        Rollback();
+    if (FInTransaction && FShared) {
+        try {
+            Rollback();
+        } catch (const DacError&) {
+            // What the own one wrote cannot be told from the rest: nothing of the shared one is kept either.
+            EndFailedCommit();
+            throw;
+        }
+    }
     if (!FShared)
         return;
     QSqlDatabase db = Database();
-    FShared = false;
-    ++FTransactionGeneration;
     if (!db.commit()) {
-        // Nothing is left open: what could not be made lasting goes, as a failing commit of its own took it.
         const QString error = DacErrorText(db.lastError());
-        db.rollback();
+        EndFailedCommit();
+        Trace(QStringLiteral("Commit (shared) failed: ") + error);
         throw DacError(error);
     }
+    FShared = false;
+    ++FTransactionGeneration;
     Trace(QStringLiteral("Commit (shared)"));
+}
+
+void DacConnection::RollbackSharedTransaction()
+{
+    NoteEnd();
+    if (!FShared)
+        return;
+    const bool lost = !FLost.isEmpty();
+    FInTransaction = FShared = false;
+    FLost.clear();
+    ++FTransactionGeneration;
+    Trace(QStringLiteral("Rollback (shared)"));
+    if (!lost && Connected() && !Database().rollback())
+        throw DacError(DacErrorText(Database().lastError()));
+}
+
+bool DacConnection::RollbackOfAnEndedSQLiteTransaction()
+{
+    // The SQLite ODBC driver still takes as its own the transaction that the database ended at the failed commit,
+    // and its rollback fails for want of one: begun again in the database, the driver's rollback ends both.
+    if (IsFirebird() || !IsSQLite())
+        return false;
+    QSqlQuery begin(Database());
+    return begin.exec(QStringLiteral("BEGIN")) && Database().rollback();
+}
+
+void DacConnection::EndFailedCommit()
+{
+    // The database may have ended the transaction with the error (SQLite after a full disk or an I/O error) or
+    // still hold it (ODBC, SQLite where it could roll back only part): nothing of it may stay held for no one,
+    // nor be taken as lost, as its writers learn of the failure from the commit's own error.
+    if (Connected() && (!FSQLite || !sqlite3_get_autocommit(FSQLite)) && !Database().rollback() && !FSQLite &&
+        !RollbackOfAnEndedSQLiteTransaction())
+        Trace(QStringLiteral("Rollback after a failed commit: ") + DacErrorText(Database().lastError()));
+    FInTransaction = FShared = false;
+    FLost.clear();
+    ++FTransactionGeneration;
 }
 
 void DacConnection::Commit()
@@ -431,11 +485,12 @@ void DacConnection::Commit()
         // Never the shared transaction itself: without an own one this fails, as a commit of none would.
         if (!FInTransaction)
             throw DacError(QStringLiteral("cannot commit - no transaction is active"));
-        RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
+        ExecNoted(QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"));
     } else if (!db.commit()) {
-        // A commit whose error ends the transaction (a full disk) leaves it lost to its writers, with that error.
+        // A commit that fails ends the transaction all the same, its error raised as the reason.
         const QString error = DacErrorText(db.lastError());
-        NoteError(error);
+        EndFailedCommit();
+        Trace(QStringLiteral("Commit failed: ") + error);
         throw DacError(error);
     }
     FInTransaction = false;
@@ -455,6 +510,10 @@ void DacConnection::Rollback()
         Trace(QStringLiteral("Rollback"));
         return;
     }
+    // Ended already (by a commit that failed): a writer's rollback on its way out has nothing to take back, and
+    // the error it goes on to report stays the commit's.
+    if (!FInTransaction && !FShared)
+        return;
     CheckConnected();
     CheckTransactionKept();
     QSqlDatabase db = Database();
@@ -464,8 +523,8 @@ void DacConnection::Rollback()
     FInTransaction = false;
     ++FTransactionGeneration;
     if (shared) {
-        RunSQLite(db, QStringLiteral("ROLLBACK TO TALVEX_OWN_TRANSACTION"), {});
-        RunSQLite(db, QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"), {});
+        ExecNoted(QStringLiteral("ROLLBACK TO TALVEX_OWN_TRANSACTION"));
+        ExecNoted(QStringLiteral("RELEASE TALVEX_OWN_TRANSACTION"));
     } else if (!db.rollback())
         throw DacError(DacErrorText(db.lastError()));
     Trace(QStringLiteral("Rollback"));

@@ -58,8 +58,10 @@ public:
 
     void StartTransaction();
     // Where the transaction is lost (see TransactionLost), Commit raises why and Rollback has nothing left to take
-    // back.
+    // back. A commit that fails ends the transaction as well: what it could not make lasting is rolled back and
+    // the database's error raised, so that the next transaction, or another file opened, starts clean.
     void Commit();
+    // Nothing is done where no transaction is held.
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
     // Whether the database itself holds a transaction open: on SQLite what the library says (an error that rolls
@@ -84,8 +86,12 @@ public:
     // each commit their own work then pay one commit between them. Raises DacError where a transaction is open.
     void BeginSharedTransaction();
     // Commits the shared transaction; an own transaction still open in it is taken back first, as closing the
-    // connection would take it back. Nothing is done where none is open; one lost raises why.
+    // connection would take it back. Nothing is done where none is open; one lost raises why. A commit that fails
+    // rolls the shared transaction back and raises the database's error.
     void CommitSharedTransaction();
+    // Takes the shared transaction back whole, an own one open in it with it; nothing where none is open. One
+    // lost is taken as ended.
+    void RollbackSharedTransaction();
     // Whether the run holds a shared transaction, also one that is lost and not yet ended by it.
     bool InSharedTransaction() const { return FShared; }
     // Counts the starts and ends of transactions: a statement prepared under another count was prepared in
@@ -124,6 +130,12 @@ private:
     bool EndedUnderWriters() const;
     // Takes such a transaction as lost (where no statement told why).
     void NoteEnd();
+    // Ends the transactions held after their commit failed: rolled back where the database still holds them.
+    void EndFailedCommit();
+    bool RollbackOfAnEndedSQLiteTransaction();
+    // Runs a statement of the connection's own transactions (the savepoints of the shared one), its error noted
+    // as a statement's is (an error that ended the shared transaction is the reason it is lost).
+    void ExecNoted(const QString& ASql);
     QString FQtName;
     DacConnectionDef FDef;
     DacIsolationLevel FIsolationLevel = DacIsolationLevel::xiUnspecified;

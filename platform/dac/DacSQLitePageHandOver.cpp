@@ -1,6 +1,7 @@
 #include "dac/DacSQLitePageHandOver.h"
 
 #include "dac/DacConnection.h"
+#include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
 
 #include <QString>
@@ -32,6 +33,12 @@ DacSQLitePageHandOver::DacSQLitePageHandOver(sqlite3* ADb) : FDb(ADb)
     FFlusher = std::thread([this] { Flush(); });
 }
 
+DacSQLitePageHandOver::DacSQLitePageHandOver(DacConnection& AConnection)
+    : DacSQLitePageHandOver(DacSQLiteCursor::Handle(AConnection))
+{
+    FConnection = &AConnection;
+}
+
 DacSQLitePageHandOver::~DacSQLitePageHandOver()
 {
     {
@@ -51,8 +58,12 @@ void DacSQLitePageHandOver::Send()
 {
     // SQLITE_BUSY: a reader of another connection holds some pages back; they go with the commit.
     const int rc = sqlite3_db_cacheflush(FDb);
-    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-        throw DacError(DacSQLiteErrorText(FDb, rc));
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+        const QString error = DacSQLiteErrorText(FDb, rc);
+        if (FConnection)
+            FConnection->NoteError(error);
+        throw DacError(error);
+    }
     if (!FFile)
         return;
     {

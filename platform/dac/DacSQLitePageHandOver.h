@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+class DacConnection;
 struct sqlite3;
 struct sqlite3_file;
 
@@ -22,6 +23,9 @@ class DacSQLitePageHandOver
 public:
     // For the main database of ADb, a file; nothing is flushed ahead for an in-memory or temporary database.
     explicit DacSQLitePageHandOver(sqlite3* ADb);
+    // For the main database of AConnection's SQLite handle; what fails is told to the connection as its own
+    // statements' errors are (an error that ended its transaction is then the reason the transaction is lost).
+    explicit DacSQLitePageHandOver(DacConnection& AConnection);
     // Stops and joins the flushing thread (its flush, if one runs, finished) and closes its handle.
     ~DacSQLitePageHandOver();
     DacSQLitePageHandOver(const DacSQLitePageHandOver&) = delete;
@@ -37,6 +41,7 @@ private:
     void Flush();
 
     sqlite3* FDb;
+    DacConnection* FConnection = nullptr;
     sqlite3_file* FFile = nullptr;
     std::thread FFlusher;
     std::mutex FMutex;

@@ -295,7 +295,7 @@ void TRepoCleanUp::HandOverPages()
         sqlite3* db = DacSQLiteCursor::Handle(Repo().Dac());
         if (!db || !DacSQLiteInTransaction(db))
             return;
-        FPageHandOver = std::make_unique<DacSQLitePageHandOver>(db);
+        FPageHandOver = std::make_unique<DacSQLitePageHandOver>(Repo().Dac());
     }
     FPageHandOver->Send();
     ++PagesHandedOver();

@@ -3,8 +3,11 @@
 // that ends the whole transaction), and a full disk from a step on (PRAGMA max_page_count). The run fails naming the
 // database's reason, writes nothing after the end, and opening the repository names the failed step.
 #include "DemoRepository.h"
+#include "ExtractWizardRun.h"
 #include "ExtractionFixture.h"
+#include "FullDiskVfs.h"
 #include "ScriptedDialogs.h"
+#include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
 #include "ebs/ExtractORAEBS.h"
 #include "jde/ExtractJDED.h"
@@ -15,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -216,6 +220,162 @@ const TEndCase EndCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Extractors, TransactionEndedByTheDatabase, ::testing::ValuesIn(EndCases));
+
+// The disk refuses the first page that goes to the repository's file at the first commit from the start of a step
+// on (SAP BW's steps share the run's transaction), or (AtCommit false) the first page from there on, and has room
+// again after. The transaction ends with the failure: the run fails naming the database's reason, the failed mark
+// is written, the repository's languages read, and another repository opens in the same process.
+// Refuses through ADisk the first page of the first commit on ADb once armed (the pages a transaction holds in
+// the cache go to the file at its commit).
+class TRefuseAtNextCommit
+{
+public:
+    TRefuseAtNextCommit(sqlite3* ADb, talvex::test::TFullDiskVfs& ADisk) : FDb(ADb), FDisk(ADisk) {}
+    ~TRefuseAtNextCommit() { sqlite3_commit_hook(FDb, nullptr, nullptr); }
+    TRefuseAtNextCommit(const TRefuseAtNextCommit&) = delete;
+    TRefuseAtNextCommit& operator=(const TRefuseAtNextCommit&) = delete;
+    void Arm() { sqlite3_commit_hook(FDb, Hook, this); }
+    // Whether a commit came after Arm.
+    bool Done() const { return FDone; }
+
+private:
+    static int Hook(void* AThis)
+    {
+        auto& r = *static_cast<TRefuseAtNextCommit*>(AThis);
+        if (!std::exchange(r.FDone, true))
+            r.FDisk.RefuseNextWrite();
+        return 0; // the commit goes on
+    }
+    sqlite3* FDb;
+    talvex::test::TFullDiskVfs& FDisk;
+    bool FDone = false;
+};
+
+struct TFailedCommitCase
+{
+    const char* Sample;
+    const char* FromStep;
+    bool AtCommit = true;
+};
+
+void PrintTo(const TFailedCommitCase& ACase, std::ostream* AOut)
+{
+    *AOut << ACase.Sample << " at " << ACase.FromStep;
+}
+
+class CommitMeetsAFullDisk : public SampleRunTest, public ::testing::WithParamInterface<TFailedCommitCase>
+{
+};
+
+TEST_P(CommitMeetsAFullDisk, EndsTheTransactionFailsTheRunAndTheNextRepositoryOpens)
+{
+    const TFailedCommitCase& c = GetParam();
+    // The process's file layer while it lives: the repository opened through it is closed before it ends.
+    talvex::test::TFullDiskVfs disk;
+    const auto close = qScopeGuard([this] {
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    });
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(SampleOf(c.Sample)));
+    TADxConnectionKW& repo = dm->dbRepo();
+    auto e = SampleOf(c.Sample).NewExtractor();
+    sqlite3* db = DacSQLiteCursor::Handle(repo.Dac());
+    ASSERT_NE(db, nullptr);
+    bool armed = false;
+    TRefuseAtNextCommit atCommit(db, disk);
+    QStringList steps;
+    e->OnStepProgress = [&](const QString& AStep, int, int) {
+        steps << AStep;
+        if (armed || AStep != QLatin1String(c.FromStep))
+            return;
+        armed = true;
+        if (!c.AtCommit) {
+            disk.RefuseNextWrite();
+            return;
+        }
+        atCommit.Arm();
+    };
+    const bool ok = Run(*e);
+    disk.SetFull(false);
+    ASSERT_TRUE(armed) << "no step " << c.FromStep << " in: " << steps.join(" | ").toStdString();
+    EXPECT_TRUE(!c.AtCommit || atCommit.Done()) << "no commit after " << c.FromStep;
+    EXPECT_TRUE(disk.Refused());
+    const QStringList errors = talvex::test::LogEntries(*e, R::ltrError);
+    EXPECT_FALSE(ok) << talvex::test::LogEntries(*e, R::ltrInfo).join('\n').toStdString();
+    // The run's last word on it is the database's reason, not only that the transaction went.
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().contains("database or disk is full")) << errors.join('\n').toStdString();
+    EXPECT_FALSE(errors.join('\n').contains("The database ended the transaction")) << errors.join('\n').toStdString();
+    EXPECT_FALSE(repo.InTransaction());
+    EXPECT_FALSE(repo.Dac().DatabaseInTransaction()) << "held for no one";
+    QString text;
+    EXPECT_TRUE(RepositoryExtractionInterrupted(text));
+    EXPECT_TRUE(text.contains(QStringLiteral(", failed in the step '"))) << text.toStdString() << "\n"
+                                                                         << errors.join('\n').toStdString();
+    QString info;
+    EXPECT_NO_THROW(TalvexRepoSetting->RepoDBSyncLanguages(info, repo));
+    // A repository of its own, made and opened on the same connection.
+    ASSERT_NO_FATAL_FAILURE(NewRepository(dir.filePath("other.sqlite")));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_TABLE"), "0");
+    EXPECT_FALSE(RepositoryExtractionInterrupted(text)) << text.toStdString();
+}
+
+const TFailedCommitCase FailedCommitCases[] = {
+    {"SAP", "DD02L / Table"},
+    {"SAPBW", "DD02L / Table"},
+    // The reorganisation hands its pages to the file inside the run's transaction.
+    {"SAPBW", "Reorganisation of Repository after Extract", false},
+    {"JDE", "Read Table Info from XML"},
+    {"PSoft", "Fields and  Indices"},
+    {"Siebel", "Fields + Primary Keys"},
+    {"EBS", "Fields + Primary Keys"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Extractors, CommitMeetsAFullDisk, ::testing::ValuesIn(FailedCommitCases));
+
+// The same through the extraction wizard: after the run failed at the commit, the wizard reads the repository's
+// languages without an error of its own, and the user sees the run's failure only.
+TEST_F(SampleRunTest, TheWizardReadsTheLanguagesAfterARunWhoseCommitMetAFullDisk)
+{
+    talvex::test::TFullDiskVfs disk;
+    const auto close = qScopeGuard([this] {
+        dm->DBRepoClose();
+        dm->dbSource().Close();
+    });
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(SampleOf("EBS")));
+    const talvex::test::NewExtractLogs logs;
+    std::unique_ptr<TfrmExtractWizard> w;
+    ASSERT_NO_FATAL_FAILURE(talvex::test::OpenExtractWizardAtLanguages<TExtractorORAEBS>(w, 15));
+    talvex::test::ChooseWizardLanguages(*w, {"E"});
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
+    {
+        talvex::test::ScriptedMessageBoxes boxes({talvex::test::ScriptedMessageBoxes::Enter});
+        w->btnTestExtract->click();
+    }
+    ASSERT_TRUE(w->btnStartExtract->isEnabled());
+    sqlite3* db = DacSQLiteCursor::Handle(dm->dbRepo().Dac());
+    ASSERT_NE(db, nullptr);
+    TRefuseAtNextCommit atCommit(db, disk);
+    const auto shown = w->Extractor()->OnStepProgress;
+    w->Extractor()->OnStepProgress = [&](const QString& AStep, int ANo, int ACount) {
+        shown(AStep, ANo, ACount);
+        if (AStep == QLatin1String("Fields + Primary Keys"))
+            atCommit.Arm();
+    };
+    talvex::test::ScriptedMessageBoxes boxes(
+        {mrYes, talvex::test::ScriptedMessageBoxes::Enter, talvex::test::ScriptedMessageBoxes::Enter});
+    w->btnStartExtract->click();
+    disk.SetFull(false);
+    ASSERT_TRUE(atCommit.Done());
+    EXPECT_TRUE(disk.Refused());
+    QStringList texts;
+    for (const auto& b : boxes.Shown())
+        texts << b.Text;
+    ASSERT_EQ(texts.size(), 2) << texts.join("\n---\n").toStdString();
+    EXPECT_EQ(texts[1], "Extraction failed.\r\ndata transfer failed, please check the log!");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DD_LANGUAGE"), "1");
+}
 
 // A reconnect during a SAP BW run takes back the transaction the run's steps share: the next step fails with that,
 // and the run's end still says which step failed, as the transaction is ended before the marks are written.

@@ -12,6 +12,25 @@
 
 namespace talvex::test {
 
+inline void DacExec(DacConnection& AConnection, const QString& ASql)
+{
+    DacStatement s(&AConnection);
+    s.SetSQL(ASql);
+    s.ExecSQL();
+}
+
+// The values of column A of table T, in order, joined by commas.
+inline QString DacRowsOfT(DacConnection& AConnection)
+{
+    DacStatement s(&AConnection);
+    s.SetSQL("SELECT A FROM T ORDER BY A");
+    s.Open();
+    QStringList out;
+    for (; !s.Eof(); s.Next())
+        out << s.Value(0).toString();
+    return out.join(u',');
+}
+
 class DacOnDriverFile : public ::testing::TestWithParam<Driver>
 {
 protected:
@@ -29,24 +48,9 @@ protected:
         }
         FConnection.Open(DacConnectionDef::FromConnectionString("TEST", ConnectionStringFor(GetParam(), FFile)));
     }
-    static void Exec(DacConnection& AConnection, const QString& ASql)
-    {
-        DacStatement s(&AConnection);
-        s.SetSQL(ASql);
-        s.ExecSQL();
-    }
+    static void Exec(DacConnection& AConnection, const QString& ASql) { DacExec(AConnection, ASql); }
     void Exec(const QString& ASql) { Exec(FConnection, ASql); }
-    // The values of column A of table T, in order, joined by commas.
-    QString Rows()
-    {
-        DacStatement s(&FConnection);
-        s.SetSQL("SELECT A FROM T ORDER BY A");
-        s.Open();
-        QStringList out;
-        for (; !s.Eof(); s.Next())
-            out << s.Value(0).toString();
-        return out.join(u',');
-    }
+    QString Rows() { return DacRowsOfT(FConnection); }
 
     QTemporaryDir FDir;
     QString FFile;

@@ -1,5 +1,6 @@
 #include "dac/DacSQLitePageHandOver.h"
 #include "dac/DacConnection.h"
+#include "dac/DacSQLiteFunction.h"
 
 #include "FullDiskVfs.h"
 
@@ -152,6 +153,39 @@ TEST_F(DacSQLitePageHandOverTest, AFullDiskMetByTheHandOverIsReportedAsSuch)
     Exec(db, "ROLLBACK");
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM T"), 1);
     sqlite3_close(db);
+}
+
+// Inside the transaction the connection's writers share, a full disk met by the hand-over of an own transaction's
+// pages is the reason the writers are told, at the own one's end and at the shared one's, not only that the
+// transaction went.
+TEST(DacSQLitePageHandOverOnConnection, AFullDiskItMeetsIsTheReasonTheWritersAreTold)
+{
+    QTemporaryDir dir;
+    talvex::test::TFullDiskVfs disk;
+    DacConnection con;
+    con.Open(DacConnectionDef::FromConnectionString("TEST", "Provider=SQLite;Data Source=" + dir.filePath("a.db")));
+    DacSQLiteExec(con, "CREATE TABLE T (B BLOB)");
+    con.BeginSharedTransaction();
+    con.StartTransaction();
+    DacSQLiteExec(con, "INSERT INTO T (B) VALUES (zeroblob(100000))");
+    const auto messageOf = [](const std::function<void()>& AWork) {
+        try {
+            AWork();
+        } catch (const DacError& e) {
+            return e.Message().toStdString();
+        }
+        return std::string("<no error>");
+    };
+    {
+        DacSQLitePageHandOver handOver(con);
+        disk.SetFull(true);
+        EXPECT_EQ(messageOf([&] { handOver.Send(); }), "database or disk is full");
+        disk.SetFull(false);
+    }
+    EXPECT_EQ(messageOf([&] { con.Commit(); }), "database or disk is full");
+    EXPECT_EQ(messageOf([&] { con.CommitSharedTransaction(); }), "database or disk is full");
+    EXPECT_FALSE(con.InSharedTransaction());
+    con.Close();
 }
 
 // Closing a descriptor of a file drops every record lock the process holds on it. The hand-over's handle must

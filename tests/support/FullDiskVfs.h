@@ -38,6 +38,14 @@ public:
     // writer's journal, so that a write is refused at its statement and nothing reaches the database file (whose
     // pages a journal left behind would otherwise have to be written back before anyone may read it).
     void SetJournalFull(bool AFull) { FJournalFull = AFull; }
+    // Full until one write was refused, then with room again: as a disk that someone frees right after.
+    void RefuseNextWrite()
+    {
+        FOnce = true;
+        FFull = true;
+    }
+    // Whether a write was refused since RefuseNextWrite.
+    bool Refused() const { return !FFull && !FOnce; }
 
 private:
     struct TFile
@@ -78,7 +86,12 @@ private:
             [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); },
             [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
                 const TFile* file = reinterpret_cast<TFile*>(f);
-                if ((file->MainDb && Current()->FFull) || (file->Journal && Current()->FJournalFull))
+                if (file->MainDb && Current()->FFull) {
+                    if (Current()->FOnce.exchange(false))
+                        Current()->FFull = false;
+                    return SQLITE_FULL;
+                }
+                if (file->Journal && Current()->FJournalFull)
                     return SQLITE_FULL;
                 return Real(f)->pMethods->xWrite(Real(f), b, n, o);
             },
@@ -109,6 +122,7 @@ private:
     sqlite3_vfs FVfs;
     std::atomic<bool> FFull = false;
     std::atomic<bool> FJournalFull = false;
+    std::atomic<bool> FOnce = false;
 };
 
 } // namespace talvex::test
