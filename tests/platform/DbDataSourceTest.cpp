@@ -115,7 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    },
                                    "dataset"},
                       DisabledCase{"LeftInEdit", [](DataSet& ds) { ds.Edit(); }, "editing, dataset"},
-                      DisabledCase{"Closed", [](DataSet& ds) { ds.Close(); }, "inactive"}),
+                      DisabledCase{"Closed", [](DataSet& ds) { ds.Close(); }, "inactive"},
+                      // The fields of a reopened dataset may be new ones: the links must look theirs up.
+                      DisabledCase{"ClosedAndReopened",
+                                   [](DataSet& ds) {
+                                       ds.Close();
+                                       ds.Open();
+                                   },
+                                   "layout"},
+                      DisabledCase{"FieldHidden",
+                                   [](DataSet& ds) { ds.FieldByName(QStringLiteral("CITY")).SetVisible(false); },
+                                   "layout"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Linked, GuardEnablesAgainAlsoWhenAnErrorLeavesTheScope)
@@ -212,6 +222,66 @@ TEST_F(Linked, FieldLinkFollowsItsFieldOnly)
 
     Ds.Close();
     EXPECT_EQ(link.GetField(), nullptr) << "default fields are gone with the close";
+}
+
+// A sort or a re-query closes and reopens the dataset with the controls disabled; its default fields are
+// freed and made anew meanwhile, and a control must show the new field, not read the freed one.
+TEST_F(Linked, FieldLinkTakesTheNewFieldOfADatasetReopenedWhileDisabled)
+{
+    FieldDataLink link;
+    QString editorText;
+    int dataChanges = 0;
+    link.OnDataChange = [&] {
+        ++dataChanges;
+        editorText = link.GetField() ? link.GetField()->AsString() : QString();
+    };
+    link.SetFieldName(QStringLiteral("NAME"));
+    link.SetDataSource(&Source);
+    ASSERT_EQ(editorText, QStringLiteral("Anna"));
+    {
+        DisableControlsGuard off(Ds);
+        Ds.Close();
+        Ds.Open();
+        Ds.AppendRecord({7, QStringLiteral("Dora"), QStringLiteral("Ulm")});
+        EXPECT_TRUE(Ds.LayoutChangedWhileDisabled());
+        dataChanges = 0;
+    }
+    EXPECT_FALSE(Ds.LayoutChangedWhileDisabled());
+    EXPECT_EQ(dataChanges, 1);
+    ASSERT_EQ(link.GetField(), &Ds.FieldByName(QStringLiteral("NAME")));
+    EXPECT_EQ(editorText, QStringLiteral("Dora"));
+}
+
+TEST_F(Linked, AWalkWhileDisabledLeavesTheLayoutAsItWas)
+{
+    DisableControlsGuard off(Ds);
+    for (Ds.First(); !Ds.Eof(); Ds.Next())
+        ;
+    EXPECT_TRUE(Ds.ControlsDisabled());
+    EXPECT_FALSE(Ds.LayoutChangedWhileDisabled()) << "the fields the controls hold are still the dataset's";
+}
+
+// A command that walks the rows leaves the user's row current, also when an error ends the walk.
+TEST_F(Linked, RowVisitReturnsToTheRowThatWasCurrent)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "an error ends the walk" : "the walk ends");
+        Ds.First();
+        Ds.Next();
+        Link.Log.clear();
+        try {
+            const RowVisitGuard visit(Ds);
+            for (Ds.First(); !Ds.Eof(); Ds.Next())
+                ;
+            if (fails)
+                throw EDatabaseError(QStringLiteral("boom"));
+        } catch (const EDatabaseError&) {
+        }
+        EXPECT_EQ(Ds.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+        EXPECT_FALSE(Ds.Eof());
+        EXPECT_FALSE(Ds.ControlsDisabled());
+        EXPECT_EQ(Heard(), QStringLiteral("dataset"));
+    }
 }
 
 TEST(LinkLifetime, AnyOfTheThreeMayGoFirst)

@@ -4,6 +4,7 @@
 //
 // With TALVEX_SCREENSHOT_DIR set, the rendered windows are also written there as PNG files.
 #include "UikitFixture.h"
+#include "GridSortChecks.h"
 #include "kwDBExplSQL.h"
 #include "kwDBGridsAssist.h"
 #include "kwfDBExplorer.h"
@@ -132,6 +133,19 @@ protected:
         if (const QByteArray dir = qgetenv("TALVEX_SCREENSHOT_DIR"); !dir.isEmpty()) {
             EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(AFile))));
         }
+    }
+
+    // Answers the export options with an export to AFile.
+    static TModalRunnerKW ExportToFile(const QString& AFile)
+    {
+        return [AFile](QDialog& ADialog) {
+            auto* dlg = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->rbExportToFile->setChecked(true);
+            dlg->SetFileName(AFile);
+            return int(QDialog::Accepted);
+        };
     }
 
     TAddNodeToListProcKW OnAddNodeToList;
@@ -347,6 +361,34 @@ TEST_P(DBExplorerTest, MulticellEditGivesTheEmbeddedGridItsFillHandle)
     EXPECT_TRUE(frm->EmbeddedForm()->grdData->OptionsKW().Contains(TOptDBGridKW::ogMultiCellEdit));
 }
 
+// With the detail panel shown, a sort of the embedded grid reopens its query under disabled controls;
+// the detail fields take the new fields and show the current row, however the user sorts.
+TEST_P(DBExplorerTest, SortingWithTheDetailPanelShownShowsTheCurrentRowInItsFields)
+{
+    auto frm = Open(false, true);
+    frm->tvEntities->setCurrentItem(Node(*frm, "PARENT"));
+    ASSERT_TRUE(frm->EmbeddedForm());
+    TfrmStandardGridKW& form = *frm->EmbeddedForm();
+    form.SetFormViewMode(TFormViewModeKW::fvmGridDetail);
+    QApplication::processEvents();
+    ASSERT_TRUE(form.pnlDetail->isVisible());
+    TDatasetFieldKW* name = form.DetailFields()->FieldByName(QStringLiteral("P_NAME"));
+    ASSERT_TRUE(name && name->DBField());
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"title click", [&] { ClickGridTitle(*form.grdData, QStringLiteral("P_NAME")); }},
+        {"second title click", [&] { ClickGridTitle(*form.grdData, QStringLiteral("P_NAME")); }},
+        {"custom sort", [&] { CustomSortOk(*form.grdData); }},
+    };
+    for (const auto& [way, sort] : ways) {
+        SCOPED_TRACE(way);
+        const QString before = form.qryDaten.OrderFieldNames();
+        sort();
+        EXPECT_NE(form.qryDaten.OrderFieldNames(), before) << "the query was sorted again";
+        ExpectShowsCurrentRow(*name->DBField(), form.qryDaten);
+    }
+    EXPECT_EQ(name->DBField()->Text(), QStringLiteral("bert")) << "the first name in descending order";
+}
+
 TEST_P(DBExplorerTest, ExportWithoutDataSaysSo)
 {
     auto frm = Open(false, true);
@@ -373,14 +415,7 @@ TEST_P(DBExplorerTest, ExportOverAnExistingFileReplacesItOnlyOnYes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("kept");
     }
-    ScriptedModal options{[&](QDialog& ADialog) {
-        auto* dlg = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
-        if (!dlg)
-            return int(QDialog::Rejected);
-        dlg->rbExportToFile->setChecked(true);
-        dlg->SetFileName(file);
-        return int(QDialog::Accepted);
-    }};
+    ScriptedModal options{ExportToFile(file)};
     ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, mrYes, mrOk, mrOk};
     frm->ExportData(true);
     ASSERT_GE(boxes.Shown().size(), 1u);
@@ -388,6 +423,28 @@ TEST_P(DBExplorerTest, ExportOverAnExistingFileReplacesItOnlyOnYes)
     EXPECT_EQ(content(), QByteArray("kept"));
     frm->ExportData(true);
     EXPECT_NE(content(), QByteArray("kept"));
+}
+
+// The data export walks the result from its first row to its end; the row the user chose stays current.
+TEST_P(DBExplorerTest, ADataExportLeavesTheCurrentRowWhereItWas)
+{
+    auto frm = Open(false, true);
+    Run(*frm, "SELECT T_ID, T_TEXT FROM TAG ORDER BY T_ID", false);
+    TADxQueryKW& q = frm->QrySQLData();
+    ASSERT_TRUE(q.Active());
+    TDBGridKW& grid = *frm->pnlSQLResultGrid.Grid;
+    ASSERT_GE(grid.model()->rowCount(), 3);
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    const QString chosen = q.FieldByName(QStringLiteral("T_ID")).AsString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tags.csv"));
+    ScriptedModal options{ExportToFile(file)};
+    ScriptedMessageBoxes boxes{mrOk, mrOk};
+    frm->ExportData(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("T_ID")).AsString(), chosen);
+    EXPECT_EQ(grid.currentIndex().row(), 1) << "the grid still highlights the chosen row";
 }
 
 TEST_P(DBExplorerTest, OnePageShowsNoTabs)
