@@ -311,6 +311,16 @@ TEST_P(DacOnDriver, OnlyARowTheDatabaseRefusesIsOfferedToTheHandler)
             error = e.Message();
             refused = e.RowRefused();
         }
+        // The same row written once tells the same.
+        DacStatement one(&FConnection);
+        one.SetSQL("INSERT INTO DD_TABLE (TABLENAME, POSIT) VALUES (:N, 1)");
+        one.ParamByName("N").Value = names[1];
+        try {
+            one.ExecSQL();
+            ADD_FAILURE() << "row B was written";
+        } catch (const DacError& e) {
+            EXPECT_EQ(e.RowRefused(), c.refused) << e.Message().toStdString();
+        }
         if (other.InTransaction())
             other.Rollback();
         Exec("PRAGMA query_only = 0");
