@@ -106,6 +106,8 @@ void TExtractorStepBase::DeleteTablesWithoutFields()
         } catch (const std::exception& e) {
             if (own && con.InTransaction())
                 con.RollbackTrans();
+            if (DacRefusesNoRow(e))
+                throw;
             LogWarning(QStringLiteral("DD_TABLE: cannot delete table ") + name,
                        QStringLiteral("Error ") + ErrorMessage(e));
         }
@@ -134,6 +136,8 @@ void TExtractorStepBase::DeleteViewsWithoutViewFields()
                            {{QStringLiteral("T"), type}, {QStringLiteral("N"), name}});
             LogInfo(QStringLiteral("DD_VIEW: ") + what + QStringLiteral(" deleted"));
         } catch (const std::exception& e) {
+            if (DacRefusesNoRow(e))
+                throw;
             LogWarning(QStringLiteral("DD_VIEW: cannot delete ") + what, QStringLiteral("Error ") + ErrorMessage(e));
         }
     }

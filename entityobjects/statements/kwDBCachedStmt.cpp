@@ -236,7 +236,8 @@ void TCachedStmtForEntObjKW::ExecuteWrapped(const char* APrefix, const TEntityOb
         } catch (const std::exception&) {
             msg = QString::fromLatin1(APrefix) + e.Message();
         }
-        throw Exception(msg);
+        // Still the database's error, so that a writer can tell a refused row from a lock or a full disk.
+        throw DacError(msg, e.RowRefused());
     }
 }
 

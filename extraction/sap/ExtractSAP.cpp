@@ -903,6 +903,8 @@ void TExtractorStepSAP_DOKTL::FlushAndCollectDocLine(bool AEnd)
                 Attr(d, "LONG_DESC")->SetAsString(text);
                 FDD_DataElement_Desc_CachedStmt->DBWriteDirect(d, TEntityObjDBWriteMode::objdbUpdate);
             } catch (const std::exception& e) {
+                if (DacRefusesNoRow(e))
+                    throw;
                 LogWarning(QStringLiteral("cannot write Long Description of: ") + AttrText(d, "DD_DATAELEMENTNAME") +
                                QStringLiteral(" / Language: ") + AttrText(d, "DD_LANGUAGE_ID"),
                            QStringLiteral("Error: ") + QString::fromUtf8(e.what()));

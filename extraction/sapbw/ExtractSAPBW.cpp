@@ -579,6 +579,8 @@ void TExtractorStepSAPBW_RSDCUBE::AfterMoveLoop(TEntityObjKW* AEntObj)
             TEnt::DBDelete(t, &RepoConnection());
             LogInfo(QStringLiteral("DD_TABLE: table ") + name + QStringLiteral(" deleted"));
         } catch (const std::exception& e) {
+            if (DacRefusesNoRow(e))
+                throw;
             LogWarning(QStringLiteral("DD_TABLE: cannot delete table ") + name, QStringLiteral("Error ") + ErrorText(e));
         }
     }

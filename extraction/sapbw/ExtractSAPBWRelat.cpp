@@ -191,6 +191,8 @@ void TExtractorStepSAPBW_DeleteFactDimFieldsWithoutRelationships::DoExtract()
             TEnt::DBDelete(f, &RepoConnection());
             LogInfo(QStringLiteral("DD_FIELD: ") + key + QStringLiteral(" deleted"));
         } catch (const std::exception& e) {
+            if (DacRefusesNoRow(e))
+                throw;
             LogWarning(QStringLiteral("DD_FIELD: cannot delete field ") + key,
                        QStringLiteral("Error ") + QString::fromUtf8(e.what()));
         }
@@ -293,6 +295,8 @@ void TExtractorStepSAPBW_DeleteDimTablesWithoutRelationships::DoExtract()
             TEnt::DBDelete(t, &RepoConnection());
             LogInfo(QStringLiteral("DD_TABLE: table ") + name + QStringLiteral(" deleted"));
         } catch (const std::exception& e) {
+            if (DacRefusesNoRow(e))
+                throw;
             LogWarning(QStringLiteral("DD_TABLE: cannot delete table ") + name,
                        QStringLiteral("Error ") + QString::fromUtf8(e.what()));
         }

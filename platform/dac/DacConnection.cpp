@@ -3,6 +3,7 @@
 #include "dac/DacFirebird.h"
 #include "dac/DacOdbc.h"
 #include "dac/DacSQLiteFile.h"
+#include "dac/DacSQLiteFunction.h"
 #include "dac/DacTrace.h"
 
 #include <QAtomicInteger>
@@ -14,6 +15,7 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -138,6 +140,40 @@ QString OdbcServerClockSQL(const QString& ADBMS)
 QString DacErrorText(const QSqlError& AError)
 {
     return AError.databaseText().isEmpty() ? AError.text() : AError.databaseText();
+}
+
+bool DacRefusesNoRow(const std::exception& AError)
+{
+    const auto* e = dynamic_cast<const DacError*>(&AError);
+    return e && !e->RowRefused();
+}
+
+bool DacRowRefused(const DacConnection& AConnection, const QSqlError& AError, const QVariant& AStatement)
+{
+    if (AError.type() == QSqlError::NoError)
+        return false;
+    bool numbered = false;
+    const int native = AError.nativeErrorCode().toInt(&numbered);
+    const QString& driver = AConnection.Definition().QtDriver;
+    if (driver == u"QSQLITE")
+        return numbered && DacSQLiteRefusesRow(native);
+    if (driver == u"QIBASE") {
+        // SQL codes: -803 a primary or unique key, -530 a foreign key, -297 a check, -625 a column's validation
+        // (not null), -802 a value that does not fit (truncation, overflow), -836 a trigger's exception.
+        static constexpr int refusals[] = {-803, -530, -297, -625, -802, -836};
+        return numbered && std::find(std::begin(refusals), std::end(refusals), native) != std::end(refusals);
+    }
+    if (driver != u"QODBC" || !AStatement.isValid())
+        return false;
+    QString state;
+    int code = 0;
+    if (!dacodbc::StatementState(*static_cast<void* const*>(AStatement.constData()), state, code))
+        return false;
+    if (state.startsWith(u"23") || state.startsWith(u"22"))
+        return true;
+    // The SQLite ODBC driver gives every error the general state, with SQLite's own code beside it.
+    const bool general = state == u"HY000" || state == u"S1000";
+    return general && AConnection.Connected() && AConnection.IsSQLite() && DacSQLiteRefusesRow(code);
 }
 
 DacConnection::DacConnection() : FQtName(QStringLiteral("dac_%1").arg(++NextId)) {}

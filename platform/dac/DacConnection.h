@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -21,15 +22,37 @@ enum class DacIsolationLevel { xiUnspecified, xiDirtyRead, xiReadCommitted, xiRe
 enum class DacIdentifierCase { icUpper, icLower, icSensitive, icMixed };
 enum class DacObjectKind { okTable, okView };
 
-// The error of a database call: the database's own message.
+class DacConnection;
+
+// The error of a database call: the database's own message, and whether the database refused the row the call
+// wrote for the row itself (a constraint or a trigger's refusal of it, a value its column cannot take). Only such a
+// row may a writer leave out and go on: any other error (a lock, a busy database, a full disk, an I/O error, no
+// memory, a read-only file, a statement the database cannot run) refuses no row and ends the writer's work.
 class DacError : public Exception
 {
 public:
-    using Exception::Exception;
+    explicit DacError(QString AMessage, bool ARowRefused = false)
+        : Exception(std::move(AMessage)), FRowRefused(ARowRefused)
+    {
+    }
+    bool RowRefused() const { return FRowRefused; }
+
+private:
+    bool FRowRefused = false;
 };
+
+// Whether AError is a database's error that refuses no row (a lock, a full disk ..., see DacError): work that
+// leaves a row out with a warning for its error ends with this one instead.
+bool DacRefusesNoRow(const std::exception& AError);
 
 // The database's own message of a QtSql error (the driver's text when the database gave none).
 QString DacErrorText(const QSqlError& AError);
+// Whether a statement's error refuses the row itself (see DacError). AStatement is the driver's statement handle
+// (QSqlResult::handle()): ODBC tells its SQLSTATE only there (class 23, integrity constraint, and class 22, a
+// value the column cannot take; the SQLite ODBC driver gives its general state and SQLite's own code instead).
+// SQLite's codes of constraints, a mismatched and a too big value, and Firebird's SQL codes of key, foreign-key,
+// check and not-null violations, a truncated value and a trigger's exception, refuse the row.
+bool DacRowRefused(const DacConnection& AConnection, const QSqlError& AError, const QVariant& AStatement = {});
 
 class DacConnection
 {

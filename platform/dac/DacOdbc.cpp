@@ -121,6 +121,18 @@ quint16 InfoUShort(void* AHdbc, int AInfoType)
     return v;
 }
 
+bool StatementState(void* AHstmt, QString& AState, int& ANative)
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    if (!AHstmt || !SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, AHstmt, 1, state, &native, nullptr, 0, &len)))
+        return false;
+    AState = QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
+    ANative = int(native);
+    return true;
+}
+
 void SetIsolation(void* AHdbc, quint32 ALevel)
 {
     if (ALevel == 0)

@@ -16,6 +16,9 @@ QList<QVariantList> Catalog(void* AHdbc, const QString& AFunction, const std::op
 QString InfoString(void* AHdbc, int AInfoType);
 quint32 InfoUInt(void* AHdbc, int AInfoType);
 quint16 InfoUShort(void* AHdbc, int AInfoType);
+// The SQLSTATE and native code of the first diagnostic record of a statement handle (SQLHSTMT) after a failed
+// call; false when it has none.
+bool StatementState(void* AHstmt, QString& AState, int& ANative);
 // Sets SQL_ATTR_TXN_ISOLATION; the level is an SQL_TXN_* mask, 0 leaves the driver's default.
 void SetIsolation(void* AHdbc, quint32 ALevel);
 

@@ -103,7 +103,7 @@ bool DacSQLiteCursor::Next()
     sqlite3_reset(FStmt);
     if (FConnection)
         FConnection->NoteError(msg);
-    throw DacError(msg);
+    throw DacError(msg, DacSQLiteRefusesRow(code));
 }
 
 void DacSQLiteCursor::Reset()

@@ -182,6 +182,12 @@ QString DacSQLiteErrorText(sqlite3* ADb, int ACode)
     return QString::fromUtf8(sqlite3_errstr(ACode));
 }
 
+bool DacSQLiteRefusesRow(int ACode)
+{
+    const int primary = ACode & 0xff;
+    return primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
+}
+
 bool DacSQLiteInTransaction(sqlite3* ADb)
 {
     return ADb && !sqlite3_get_autocommit(ADb);

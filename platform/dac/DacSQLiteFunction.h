@@ -106,6 +106,10 @@ void DacSQLiteExec(DacConnection& AConnection, const QString& ASQL);
 // where it tells of that failure, else the code's own text. Some calls set no message (the cache flush, a
 // registration refused for its arguments), and the one there is then tells of an earlier call or of none.
 QString DacSQLiteErrorText(sqlite3* ADb, int ACode);
+// Whether SQLite's code (primary or extended) refuses the row itself: a constraint (a trigger's RAISE too), a value
+// of the wrong type or too big. A busy or locked database, a full disk, an I/O error, no memory or a read-only file
+// refuses no row.
+bool DacSQLiteRefusesRow(int ACode);
 // Whether the handle is inside a transaction (not in autocommit).
 bool DacSQLiteInTransaction(sqlite3* ADb);
 // Whether the handle runs triggers (they can be switched off per connection).

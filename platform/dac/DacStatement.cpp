@@ -258,8 +258,10 @@ void DacStatement::Bind(int ARow, const std::vector<const DacParam*>& AParams)
 
 void DacStatement::ExecBound()
 {
-    if (!FQuery->exec())
-        throw DacError(DacErrorText(FQuery->lastError()));
+    if (!FQuery->exec()) {
+        const QSqlError err = FQuery->lastError();
+        throw DacError(DacErrorText(err), DacRowRefused(*FConnection, err, FQuery->result()->handle()));
+    }
 }
 
 int DacStatement::ExecSQL()
@@ -300,8 +302,9 @@ public:
     SQLiteArrayRow(const SQLiteArrayRow&) = delete;
     SQLiteArrayRow& operator=(const SQLiteArrayRow&) = delete;
 
-    // False with AMessage on a rejected row; the rows changed are added to AChanged.
-    bool Exec(const std::vector<const DacParam*>& AParams, int ARow, QString& AMessage, int& AChanged)
+    // False with AMessage on a failed row (ARefused: the database refused the row itself); the rows changed are
+    // added to AChanged.
+    bool Exec(const std::vector<const DacParam*>& AParams, int ARow, QString& AMessage, bool& ARefused, int& AChanged)
     {
         FValues.resize(AParams.size());
         FTexts.resize(AParams.size());
@@ -314,8 +317,10 @@ public:
             }
         }
         const int rc = sqlite3_step(FStmt);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             AMessage = DacSQLiteErrorText(FDb, rc);
+            ARefused = DacSQLiteRefusesRow(sqlite3_extended_errcode(FDb));
+        }
         sqlite3_reset(FStmt);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             return false;
@@ -452,12 +457,14 @@ void DacStatement::ExecuteArray(int ATimes, int AOffset)
     std::unique_ptr<SQLiteArrayRow> native;
     if (sqlite3* db = DacSQLiteCursor::Handle(*FConnection))
         native = std::make_unique<SQLiteArrayRow>(db, FDriverSQL);
-    const auto execRow = [&](int ARow, QString& AMessage) {
+    const auto execRow = [&](int ARow, QString& AMessage, bool& ARefused) {
         if (native)
-            return native->Exec(params, ARow, AMessage, FRowsAffected);
+            return native->Exec(params, ARow, AMessage, ARefused, FRowsAffected);
         Bind(ARow, params);
         if (!FQuery->exec()) {
-            AMessage = DacErrorText(FQuery->lastError());
+            const QSqlError e = FQuery->lastError();
+            AMessage = DacErrorText(e);
+            ARefused = DacRowRefused(*FConnection, e, FQuery->result()->handle());
             return false;
         }
         FRowsAffected += FQuery->numRowsAffected();
@@ -469,13 +476,20 @@ void DacStatement::ExecuteArray(int ATimes, int AOffset)
     for (int row = AOffset; row < ATimes; ++row) {
         for (int retry = 0;; ++retry) {
             DacArrayError err;
-            if (execRow(row, err.Message))
+            bool refused = false;
+            if (execRow(row, err.Message, refused))
                 break;
             err.RowOffset = row;
             err.RetryLevel = retry;
             Trace(QStringLiteral("Error in row %1: ").arg(row) + err.Message + TraceParams(row));
             FConnection->NoteError(err.Message);
             if (inTransaction && !FConnection->DatabaseInTransaction()) {
+                FQuery->finish();
+                throw DacError(err.Message);
+            }
+            // Only a row the database refused for itself may be left out or sent again: after a lock, a full disk
+            // or the like the row and the rest of the batch would be lost with a warning, the work reported done.
+            if (!refused) {
                 FQuery->finish();
                 throw DacError(err.Message);
             }
@@ -488,8 +502,9 @@ void DacStatement::ExecuteArray(int ATimes, int AOffset)
             FQuery->finish();
             if (err.Action == DacErrorAction::eaRetry)
                 throw DacError(err.Message +
-                               QStringLiteral(" (row %1 still failing after %2 retries)").arg(row).arg(MaxRowRetries));
-            throw DacError(err.Message);
+                                   QStringLiteral(" (row %1 still failing after %2 retries)").arg(row).arg(MaxRowRetries),
+                               true);
+            throw DacError(err.Message, true);
         }
     }
     FQuery->finish();

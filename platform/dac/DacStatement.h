@@ -55,8 +55,8 @@ private:
 
 enum class DacErrorAction { eaDefault, eaFail, eaSkip, eaRetry };
 
-// A row of an array execution that the database rejected. The handler may change Action (and the row's
-// values in the parameter arrays before answering eaRetry).
+// A row of an array execution that the database refused for the row itself (DacError::RowRefused). The handler
+// may change Action (and the row's values in the parameter arrays before answering eaRetry).
 struct DacArrayError
 {
     int RowOffset = 0;
@@ -92,9 +92,10 @@ public:
 
     // Executes once with the current values; the rows affected.
     int ExecSQL();
-    // Executes rows AOffset .. ATimes-1 of the parameter arrays. A failing row goes to OnArrayError;
+    // Executes rows AOffset .. ATimes-1 of the parameter arrays. A row the database refused goes to OnArrayError;
     // eaSkip leaves it out, eaRetry sends it again (at most MaxRowRetries times, then the row's error
-    // ends the execution), eaFail and eaDefault end with DacError.
+    // ends the execution), eaFail and eaDefault end with DacError. Any other error of a row (a lock, a full disk
+    // ...) ends the execution with DacError at once, unasked.
     void ExecuteArray(int ATimes, int AOffset = 0);
     static constexpr int MaxRowRetries = 10;
     std::function<void(DacArrayError&)> OnArrayError;

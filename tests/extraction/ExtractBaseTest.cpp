@@ -4,6 +4,7 @@
 #include "DemoRepository.h"
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
+#include "dac/DacSQLiteFunction.h"
 
 #include "ScriptedDialogs.h"
 #include "TalvexObj.h"
@@ -473,6 +474,29 @@ TEST_F(Extraction, RepairsDeleteTablesAndViewsWithoutFieldsAndFlagPrimaryKeyMemb
                               "2|DD_VIEW: 1 Views without fields found", "2|DD_VIEW: ViewType 1 / View V1 deleted",
                               "2|DD_FIELD: 1 fields with wrong flags found"})
         EXPECT_TRUE(infos.contains(QString::fromLatin1(entry))) << entry << "\n" << infos.join('\n').toStdString();
+}
+
+// A view's deletion that fails for the database's own state (no memory here; a lock or a full disk alike) is no
+// row to leave with a warning: the run fails with the database's reason.
+TEST_F(Extraction, ARepairsDeletionFailingForTheDatabasesStateFailsTheRun)
+{
+    const DacSQLiteFunction noMemory(dm->dbRepo().Dac(), QStringLiteral("talvex_test_no_memory"), 0,
+                                     [](const DacSQLiteArgs&, DacSQLiteResult& AResult) { AResult.SetNoMemory(); },
+                                     false);
+    for (const char* sql : {"INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', 'V1')",
+                            "INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('1', 'V2')",
+                            "CREATE TRIGGER TALVEX_TEST_NO_MEMORY BEFORE DELETE ON DD_VIEW WHEN OLD.DD_VIEWNAME = 'V1' "
+                            "BEGIN SELECT talvex_test_no_memory(); END"})
+        Exec(dm->dbRepo(), QString::fromLatin1(sql));
+    TRepairExtractor e;
+    ASSERT_TRUE(Check(e));
+    ScriptedMessageBoxes boxes;
+    const bool ok = e.RunExtract();
+    Exec(dm->dbRepo(), QStringLiteral("DROP TRIGGER TALVEX_TEST_NO_MEMORY"));
+    EXPECT_FALSE(ok) << Entries(e, R::ltrWarning).join('\n').toStdString();
+    const QStringList errors = talvex::test::LogEntries(e, R::ltrError);
+    EXPECT_TRUE(errors.join('\n').contains("out of memory")) << errors.join('\n').toStdString();
+    EXPECT_TRUE(Rows("SELECT DD_VIEWNAME FROM DD_VIEW ORDER BY 1").startsWith("V1"));
 }
 
 // The key-flag sync searched from the primary-key index items (SQLite) and field by field (other servers)

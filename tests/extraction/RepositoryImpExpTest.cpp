@@ -1,6 +1,7 @@
 // Repository export into a zip archive and import into another repository: the round trip keeps every
 // table's rows, and an archive that is wrong in any way is refused before the target repository changes.
 #include "ExtractionFixture.h"
+#include "WriteLockHolder.h"
 #include "ExtractBaseGenericSteps.h"
 #include "repository/RepositoryImpExp.h"
 
@@ -500,6 +501,50 @@ TEST_F(RepositoryImpExp, ARowTheTargetRejectsIsSkippedWithAWarningAndTheImportGo
     EXPECT_EQ(Warnings(imp).count(QStringLiteral("Skip ")), 1) << Warnings(imp).toStdString();
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_SUBJECTAREA_VIEW"), QString::number(RowsPerTable));
 }
+// A second client holds the target's write lock for a few hundred milliseconds from the log entry of each step:
+// a lock refuses no row, so the import either waits for it and brings every row, or fails naming the lock; it
+// never ends well with rows left out as refused.
+TEST_F(RepositoryImpExp, AnImportMeetingAnotherClientsWriteLockFailsNamingItOrBringsEveryRow)
+{
+    FillAllTables();
+    const QString content = Content();
+    ASSERT_TRUE(Export(archive)) << lastLog.toStdString();
+    QStringList steps;
+    {
+        SwitchToNewRepository();
+        TExtractorRepositoryImport imp;
+        imp.SetFileName(archive);
+        WithoutReorganisation(imp);
+        imp.OnStepProgress = [&](const QString& AStep, int, int) { steps << AStep; };
+        ASSERT_TRUE(imp.RunExtract()) << Errors(imp).toStdString();
+    }
+    ASSERT_FALSE(steps.isEmpty());
+    for (const QString& step : steps) {
+        SCOPED_TRACE(step.toStdString());
+        SwitchToNewRepository();
+        // A statement waits a little less than the lock is held: one that meets it gives up, one after it goes on.
+        ExecSQL(dm->dbRepo(), QStringLiteral("PRAGMA busy_timeout = 100"));
+        const QString file = dm->dbRepo().Dac().Definition().QtDatabaseName;
+        TExtractorRepositoryImport imp;
+        imp.SetFileName(archive);
+        WithoutReorganisation(imp);
+        std::unique_ptr<talvex::test::TWriteLockHolder> holder;
+        imp.OnStepProgress = [&](const QString& AStep, int, int) {
+            if (!holder && AStep == step)
+                holder = std::make_unique<talvex::test::TWriteLockHolder>(file, 300);
+        };
+        const bool ok = imp.RunExtract();
+        ASSERT_TRUE(holder);
+        EXPECT_TRUE(holder->Taken());
+        holder.reset();
+        if (ok) {
+            EXPECT_TRUE(Content() == content) << "the import ended well with rows missing or changed";
+            continue;
+        }
+        EXPECT_TRUE(Errors(imp).contains(QStringLiteral("database is locked"))) << Errors(imp).toStdString();
+    }
+}
+
 TEST_F(RepositoryImpExp, AnImportEndsWithTheReorganisationOfTheRepository)
 {
     // A small consistent repository: one language, one table with a key field and its key index.

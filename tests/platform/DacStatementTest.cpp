@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -224,6 +225,117 @@ TEST_P(DacOnDriver, ArrayExecutionRetriesARowAFixedNumberOfTimes)
     EXPECT_TRUE(msg.startsWith(seen.back().Message)) << msg.toStdString();
     EXPECT_TRUE(msg.endsWith("(row 1 still failing after 10 retries)")) << msg.toStdString();
     EXPECT_EQ(Count(), 1);
+}
+
+// How row 1 ("B") of the rows A, B, C fails, and whether the database refused the row itself: only such a row is
+// offered to the handler (which skips it); any other error ends the execution with the database's reason, unasked.
+struct RowFailureCase
+{
+    const char* name;
+    // On the connection under test, and on a second client of the same file.
+    std::function<void(DacConnection& ASelf, DacConnection& AOther)> arrange;
+    bool refused;
+    const char* reason; // part of the database's message
+    int rowsKept;
+    int nameLength = 1; // of row 1's name: a long one needs a page of its own
+};
+
+void ExecOn(DacConnection& AConnection, const QString& ASql)
+{
+    DacStatement s(&AConnection);
+    s.SetSQL(ASql);
+    s.ExecSQL();
+}
+
+TEST_P(DacOnDriver, OnlyARowTheDatabaseRefusesIsOfferedToTheHandler)
+{
+    const RowFailureCase cases[] = {
+        {"key clash",
+         [](DacConnection& self, DacConnection&) {
+             ExecOn(self, "INSERT INTO DD_TABLE (TABLENAME, POSIT) VALUES ('B', 9)");
+         },
+         true, "UNIQUE constraint failed", 3},
+        {"trigger's refusal",
+         [](DacConnection&, DacConnection& other) {
+             ExecOn(other, "CREATE TRIGGER DD_TABLE_NO_B BEFORE INSERT ON DD_TABLE WHEN NEW.TABLENAME = 'B' "
+                           "BEGIN SELECT RAISE(ABORT, 'no B here'); END");
+         },
+         true, "no B here", 2},
+        {"write lock of another client",
+         [](DacConnection& self, DacConnection& other) {
+             ExecOn(self, "PRAGMA busy_timeout = 50");
+             other.StartTransaction();
+             ExecOn(other, "INSERT INTO DD_TABLE (TABLENAME, POSIT) VALUES ('Z', 99)");
+         },
+         false, "database is locked", 0},
+        {"read-only connection", [](DacConnection& self, DacConnection&) { ExecOn(self, "PRAGMA query_only = 1"); },
+         false, "readonly database", 0},
+        {"full disk",
+         [](DacConnection& self, DacConnection&) {
+             DacStatement pages(&self);
+             pages.SetSQL("PRAGMA page_count");
+             pages.Open();
+             ExecOn(self, "PRAGMA max_page_count = " + pages.Value(0).toString());
+         },
+         false, "full", 1, 20000}, // the last: the file may grow no more
+    };
+    // A lock waited for briefly (the SQLite ODBC driver keeps a busy time of its own).
+    if (GetParam() == Driver::ODBC)
+        FConnection.Open(
+            DacConnectionDef::FromConnectionString("TEST", ConnectionStringFor(GetParam(), FFile) + ";Timeout=50"));
+    DacConnection other;
+    other.Open(DacConnectionDef::FromConnectionString("OTHER", "Provider=SQLite;Data Source=" + FFile));
+    for (const RowFailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM DD_TABLE");
+        Exec("DROP TRIGGER IF EXISTS DD_TABLE_NO_B");
+        c.arrange(FConnection, other);
+        DacStatement s(&FConnection);
+        s.SetSQL("INSERT INTO DD_TABLE (TABLENAME, POSIT) VALUES (:N, :P)");
+        s.Params().SetArraySize(3);
+        const QStringList names{"A", QString("B").leftJustified(c.nameLength, u'b'), "C"};
+        for (int i = 0; i < 3; ++i) {
+            s.ParamByName("N").ArrayValues[i] = names[i];
+            s.ParamByName("P").ArrayValues[i] = i;
+        }
+        std::vector<DacArrayError> offered;
+        s.OnArrayError = [&](DacArrayError& e) {
+            offered.push_back(e);
+            e.Action = DacErrorAction::eaSkip;
+        };
+        QString error;
+        bool refused = true;
+        try {
+            s.ExecuteArray(3);
+        } catch (const DacError& e) {
+            error = e.Message();
+            refused = e.RowRefused();
+        }
+        // The same row written once tells the same.
+        DacStatement one(&FConnection);
+        one.SetSQL("INSERT INTO DD_TABLE (TABLENAME, POSIT) VALUES (:N, 1)");
+        one.ParamByName("N").Value = names[1];
+        try {
+            one.ExecSQL();
+            ADD_FAILURE() << "row B was written";
+        } catch (const DacError& e) {
+            EXPECT_EQ(e.RowRefused(), c.refused) << e.Message().toStdString();
+        }
+        if (other.InTransaction())
+            other.Rollback();
+        Exec("PRAGMA query_only = 0");
+        if (c.refused) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            ASSERT_EQ(offered.size(), 1u);
+            EXPECT_EQ(offered[0].RowOffset, 1);
+            EXPECT_TRUE(offered[0].Message.contains(c.reason)) << offered[0].Message.toStdString();
+        } else {
+            EXPECT_TRUE(offered.empty()) << offered[0].Message.toStdString();
+            EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+            EXPECT_FALSE(refused);
+        }
+        EXPECT_EQ(Count(), c.rowsKept);
+    }
 }
 
 // Dates of an array execution are stored as yyyy-mm-dd, zero-padded, and a null date as NULL.

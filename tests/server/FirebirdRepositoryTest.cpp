@@ -40,6 +40,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <thread>
+#include <future>
+#include <chrono>
 #include <QTreeWidget>
 
 namespace {
@@ -691,6 +694,87 @@ TEST_F(FirebirdRepository, SavepointsTakeBackOrKeepTheirRows)
     s.SetSQL(QStringLiteral("SELECT LIST(A, ',') FROM (SELECT A FROM T ORDER BY A)"));
     s.Open();
     EXPECT_EQ(s.Value(0).toString(), QStringLiteral("a,c"));
+}
+
+// A row another client holds (updated and committed while this connection's array update waited for it) is a lock
+// conflict, no row the database refused: the execution ends naming the conflict, and nothing of the batch is left
+// out as a refused row. A key clash is still the row's own refusal, offered to the handler and skipped.
+TEST_F(FirebirdRepository, ALockConflictEndsAnArrayExecutionAndAKeyClashIsARefusedRow)
+{
+    const QString database = Firebird().NewDatabase(QStringLiteral("Conflict"));
+    dacfb::CreateDatabase(database, Firebird().User, Firebird().Password);
+    const DacConnectionDef def = DacConnectionDef::FromConnectionString(
+        QStringLiteral("FB"), QStringLiteral("Provider=Firebird;Data Source=%1;User ID=%2;Password=%3")
+                                  .arg(database, Firebird().User, Firebird().Password));
+    DacConnection c;
+    c.Open(def);
+    const auto exec = [](DacConnection& AConnection, const QString& ASql) {
+        DacStatement s(&AConnection);
+        s.SetSQL(ASql);
+        s.ExecSQL();
+    };
+    exec(c, QStringLiteral("CREATE TABLE T (A INTEGER NOT NULL PRIMARY KEY, B VARCHAR(10))"));
+    exec(c, QStringLiteral("INSERT INTO T VALUES (1, 'old')"));
+    exec(c, QStringLiteral("INSERT INTO T VALUES (2, 'old')"));
+    exec(c, QStringLiteral("INSERT INTO T VALUES (3, 'old')"));
+    std::vector<DacArrayError> offered;
+    const auto run = [&](const QString& ASql, const QVariantList& AKeys) {
+        DacStatement s(&c);
+        s.SetSQL(ASql);
+        s.Params().SetArraySize(int(AKeys.size()));
+        for (int i = 0; i < int(AKeys.size()); ++i) {
+            s.ParamByName(QStringLiteral("A")).ArrayValues[i] = AKeys[i];
+            s.ParamByName(QStringLiteral("B")).ArrayValues[i] = QStringLiteral("new");
+        }
+        s.OnArrayError = [&](DacArrayError& e) {
+            offered.push_back(e);
+            e.Action = DacErrorAction::eaSkip;
+        };
+        s.ExecuteArray(int(AKeys.size()));
+    };
+    const auto values = [&c] {
+        DacStatement s(&c);
+        s.SetSQL(QStringLiteral("SELECT LIST(B, ',') FROM (SELECT B FROM T ORDER BY A)"));
+        s.Open();
+        return s.Value(0).toString();
+    };
+
+    // The key clash: row 2 is left out, the others are written.
+    c.StartTransaction();
+    EXPECT_NO_THROW(run(QStringLiteral("INSERT INTO T (A, B) VALUES (:A, :B)"), {4, 2, 5}));
+    c.Commit();
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].RowOffset, 1);
+    EXPECT_TRUE(offered[0].Message.contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << offered[0].Message.toStdString();
+    offered.clear();
+
+    // The other client updates row 2 and commits a few hundred milliseconds later.
+    std::promise<void> holding;
+    std::thread other([&def, &exec, &holding] {
+        DacConnection o;
+        o.Open(def);
+        o.StartTransaction();
+        exec(o, QStringLiteral("UPDATE T SET B = 'theirs' WHERE A = 2"));
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        o.Commit();
+    });
+    holding.get_future().wait();
+    c.StartTransaction();
+    QString error;
+    bool refused = true;
+    try {
+        run(QStringLiteral("UPDATE T SET B = :B WHERE A = :A"), {1, 2, 3});
+    } catch (const DacError& e) {
+        error = e.Message();
+        refused = e.RowRefused();
+    }
+    other.join();
+    c.Rollback();
+    EXPECT_TRUE(offered.empty()) << offered[0].Message.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("update conflicts with concurrent update"))) << error.toStdString();
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(values(), QStringLiteral("old,theirs,old,new,new"));
 }
 
 } // namespace
