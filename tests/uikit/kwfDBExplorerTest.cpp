@@ -377,6 +377,7 @@ TEST_P(DBExplorerTest, ExportOverAnExistingFileReplacesItOnlyOnYes)
         auto* dlg = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
         if (!dlg)
             return int(QDialog::Rejected);
+        EXPECT_EQ(dlg->parentWidget(), frm.get()) << "closing the options returns to the explorer";
         dlg->rbExportToFile->setChecked(true);
         dlg->SetFileName(file);
         return int(QDialog::Accepted);
