@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -69,7 +70,6 @@ TfrmERPSourceDataBrowse::TfrmERPSourceDataBrowse(QWidget* AParent) : QWidget(APa
     dbGrid->setObjectName(QStringLiteral("dbGrid"));
     dbGrid->SetOptionsKW(dbGrid->OptionsKW() |
                          TOptDBGridKWSet{TOptDBGridKW::ogAllowQuerySort, TOptDBGridKW::ogOverrideColumnColors});
-    dbGrid->SetReadOnly(true);
     dbGrid->SetDataSource(&dsQBE);
     pnlDetail = new QWidget(splDetail);
     pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
@@ -188,6 +188,9 @@ bool TfrmERPSourceDataBrowse::Init(const QString& ATableName, const QString& ASQ
     FERPSourceDataQuery = ERPSourceDataQueryClass_By_DD_TableType(ADD_TableType);
     FERPSourceDataQuery->AfterScroll = [this](db::DataSet&) { QueryAfterScroll(); };
     FERPSourceDataQuery->AfterOpen = [this](db::DataSet&) { QueryAfterOpen(); };
+    // The source's rows are only read; the grid stays editable for its filter row, whose criteria
+    // belong to the QBE rows.
+    FERPSourceDataQuery->SetUpdateOptionsReadOnly(true);
     if (TalvexProgSetting)
         FERPSourceDataQuery->SetMaxRecords(TalvexProgSetting->SelectMaxRecordLimit_ERPSourceQry);
     if (auto* pool = PoolQuery())
@@ -317,12 +320,20 @@ void TfrmERPSourceDataBrowse::btnExportClick()
     if (!FERPSourceDataQuery || !FERPSourceDataQuery->Active())
         return;
     TERPSourceDataQueryBase& q = *FERPSourceDataQuery;
-    setEnabled(false);
+    // Disabled, the window hands the focus to another window of the work area, which would then stay in
+    // front: the focus comes back with the window.
     struct Enable
     {
         QWidget* W;
-        ~Enable() { W->setEnabled(true); }
-    } enable{this};
+        QPointer<QWidget> Focus;
+        ~Enable()
+        {
+            W->setEnabled(true);
+            if (Focus && W->isAncestorOf(Focus))
+                Focus->setFocus(Qt::OtherFocusReason);
+        }
+    } enable{this, isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : dbGrid};
+    setEnabled(false);
     TExportDataSetKW exporter;
     exporter.SetDataset(&q);
     exporter.CanExportToClipboard = true;
@@ -339,7 +350,7 @@ void TfrmERPSourceDataBrowse::btnExportClick()
         exporter.RemoveAllFields();
         exporter.AddAllFields();
     }
-    if (!exporter.GetExportOptionsFromUser(true, true))
+    if (!exporter.GetExportOptionsFromUser(true, true, this))
         return;
     if (TalvexProgSetting)
         TalvexProgSetting->ExportDataSetToExpFlatFileSettings(exporter);

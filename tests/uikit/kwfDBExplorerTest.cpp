@@ -136,12 +136,15 @@ protected:
     }
 
     // Answers the export options with an export to AFile.
-    static TModalRunnerKW ExportToFile(const QString& AFile)
+    // With AOwner, the options must belong to that window, so that closing them returns to it.
+    static TModalRunnerKW ExportToFile(const QString& AFile, const QWidget* AOwner = nullptr)
     {
-        return [AFile](QDialog& ADialog) {
+        return [AFile, AOwner](QDialog& ADialog) {
             auto* dlg = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
             if (!dlg)
                 return int(QDialog::Rejected);
+            if (AOwner)
+                EXPECT_EQ(dlg->parentWidget(), AOwner);
             dlg->rbExportToFile->setChecked(true);
             dlg->SetFileName(AFile);
             return int(QDialog::Accepted);
@@ -415,7 +418,7 @@ TEST_P(DBExplorerTest, ExportOverAnExistingFileReplacesItOnlyOnYes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("kept");
     }
-    ScriptedModal options{ExportToFile(file)};
+    ScriptedModal options{ExportToFile(file, frm.get())}; // closing the options returns to the explorer
     ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, mrYes, mrOk, mrOk};
     frm->ExportData(true);
     ASSERT_GE(boxes.Shown().size(), 1u);
