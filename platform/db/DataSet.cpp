@@ -776,7 +776,13 @@ void DataSet::SetFiltered(bool filtered)
 
 // --- Controls and notifications
 
-void DataSet::DisableControls() { ++FDisableCount; }
+void DataSet::DisableControls()
+{
+    if (FDisableCount++ == 0) {
+        FDisableState = FState;
+        FEnableEvent = DataEvent::DataSetChange;
+    }
+}
 
 void DataSet::EnableControls()
 {
@@ -784,7 +790,13 @@ void DataSet::EnableControls()
         return;
     NotifyDataSources(DataEvent::UpdateState);
     if (Active())
-        NotifyDataSources(DataEvent::DataSetChange);
+        NotifyDataSources(FEnableEvent);
+}
+
+bool DataSet::LayoutChangedWhileDisabled() const
+{
+    return FDisableCount > 0 &&
+           (FEnableEvent == DataEvent::LayoutChange || FDisableState == DataSetState::Inactive || !Active());
 }
 
 void DataSet::SetState(DataSetState state)
@@ -797,8 +809,12 @@ void DataSet::SetState(DataSetState state)
 
 void DataSet::NotifyDataSources(DataEvent event, Field* field, int info)
 {
-    if (FDisableCount > 0)
+    if (FDisableCount > 0) {
+        // A close frees default fields (a reopen makes new ones), so the links must look theirs up again.
+        if (event == DataEvent::LayoutChange || (event == DataEvent::UpdateState && FState == DataSetState::Inactive))
+            FEnableEvent = DataEvent::LayoutChange;
         return;
+    }
     const auto sources = FDataSources; // a handler may unhook a source
     for (DataSource* source : sources)
         if (std::find(FDataSources.begin(), FDataSources.end(), source) != FDataSources.end())

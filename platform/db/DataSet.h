@@ -41,7 +41,9 @@
 //   value, e.g. the query-by-example operator of the meta-aware in-memory datasets.)
 // Data sources hear of a state change when it happens (between the Before and After events), and of a
 // data set change after the state change. DisableControls stops all notifications to data sources (not
-// the dataset's own events); the last EnableControls sends one state update and one data set change.
+// the dataset's own events); the last EnableControls sends one state update and, when open, one data set
+// change, or a layout change when meanwhile the dataset closed (its fields may have been made anew) or a
+// field's layout changed: a field link then looks its field up again instead of keeping a freed one.
 //
 // ERRORS. OnPostError/OnDeleteError/OnEditError may answer Fail (raise, the default), Abort (raise
 // EAbort) or Retry (run the operation again).
@@ -174,6 +176,9 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
+    // Controls are disabled and since then the dataset closed, opened or changed a field's layout: what a
+    // control took from it before (its fields above all) may be gone until the controls are enabled.
+    bool LayoutChangedWhileDisabled() const;
 
     // --- Events
     Event BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
@@ -314,6 +319,8 @@ private:
     quint64 FGeneration = 1; // changes whenever row data change
 
     int FDisableCount = 0;
+    DataSetState FDisableState = DataSetState::Inactive; // the state when the controls were disabled
+    DataEvent FEnableEvent = DataEvent::DataSetChange;   // what the sources hear when they are enabled
     std::vector<DataSource*> FDataSources;
 };
 

@@ -119,9 +119,9 @@ int DataSetTableModel::PositionOfRow(int row) const
     if (row == FPendingRow)
         return DataSet::kPendingRow;
     const int base = FPendingRow >= 0 && row > FPendingRow ? row - 1 : row;
-    if (FChunked)
-        return base < int(FMap.size()) ? FMap[std::size_t(base)] : -1;
     const DataSet* ds = FLink.GetDataSet();
+    if (FChunked) // rows deleted under disabled controls are not yet out of the map
+        return base < int(FMap.size()) && ds && FMap[std::size_t(base)] < ds->RowCount() ? FMap[std::size_t(base)] : -1;
     return ds && base < FRows && base < ds->RowCount() ? base : -1;
 }
 
@@ -183,8 +183,9 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
 {
     DataSet* ds = FLink.GetDataSet();
     Field* field = FieldOfColumn(index.column());
-    // While controls are disabled the dataset may be anywhere (even without its fields): show nothing.
-    if (!field || !ds || !FLink.Active() || ds->ControlsDisabled())
+    // While controls are disabled the rows still show, so that a grid behind a dialog or a progress box
+    // keeps painting; once the dataset closed or reopened meanwhile its fields may be gone: show nothing.
+    if (!field || !ds || !FLink.Active() || ds->LayoutChangedWhileDisabled())
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(field->Alignment());

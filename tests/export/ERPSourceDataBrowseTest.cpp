@@ -3,6 +3,7 @@
 // open. With TALVEX_SCREENSHOT_DIR set, the filtered and the pool table windows are written there as PNGs.
 #include "ERPSourceDataSupport.h"
 
+#include "GridSortChecks.h"
 #include "ScriptedDialogs.h"
 #include "application/kwAppl.h"
 #include "export/kwExportDataSetOptionForm.h"
@@ -76,6 +77,58 @@ TEST_F(ERPSourceDataBrowse, TransparentTableIsFilteredByExample)
         w.show();
         QApplication::processEvents();
         w.grab().save(QDir(shots).filePath(QStringLiteral("source-data-browse-filtered.png")));
+    }
+}
+
+// A sort reopens the query and makes its fields anew while the grid has the controls disabled; the
+// fields of the detail panel take the new fields and show the current row, however the user sorts or
+// changes the record limit.
+TEST_F(ERPSourceDataBrowse, ReadingAgainBesideTheDetailPanelShowsTheCurrentRowInItsFields)
+{
+    TfrmERPSourceDataBrowse w;
+    QString err;
+    ASSERT_TRUE(w.Init(QStringLiteral("KNA1"), QStringLiteral("KNA1"), err, TDD_TableType::dd_tabletype_Transp))
+        << err.toStdString();
+    w.resize(1000, 500);
+    w.show();
+    w.btnShowDetail->setChecked(true);
+    QApplication::processEvents();
+    QList<TCustomDBFieldKW*> controls; // a class without its own meta object: findChildren cannot tell it
+    for (QWidget* c : w.pcDetails->findChildren<QWidget*>())
+        if (auto* f = dynamic_cast<TCustomDBFieldKW*>(c))
+            controls << f;
+    ASSERT_FALSE(controls.isEmpty());
+    const auto order = [&] { return w.Query()->OrderFieldNames(); };
+    const auto limit = [&] { return QString::number(w.Query()->MaxRecords()); };
+    struct Way
+    {
+        const char* Name;
+        std::function<void()> Act;
+        std::function<QString()> Changes;
+    };
+    const Way ways[] = {
+        {"title click", [&] { talvex::test::ClickGridTitle(*w.dbGrid, QStringLiteral("NAME1")); }, order},
+        {"second title click", [&] { talvex::test::ClickGridTitle(*w.dbGrid, QStringLiteral("NAME1")); }, order},
+        {"custom sort", [&] { talvex::test::CustomSortOk(*w.dbGrid); }, order},
+        {"record limit",
+         [&] {
+             const TADxInputQueryKW previous =
+                 TADxQueryKW::SetInputQuery([](const QString&, const QString&, QString& AValue) {
+                     AValue = QStringLiteral("1");
+                     return true;
+                 });
+             w.butERPSourceQryRecLimitChangeClick();
+             TADxQueryKW::SetInputQuery(previous);
+         },
+         limit},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.Name);
+        const QString before = way.Changes();
+        way.Act();
+        EXPECT_NE(way.Changes(), before) << "the query was read again";
+        for (TCustomDBFieldKW* c : controls)
+            talvex::test::ExpectShowsCurrentRow(*c, *w.Query());
     }
 }
 

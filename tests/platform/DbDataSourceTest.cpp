@@ -115,7 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    },
                                    "dataset"},
                       DisabledCase{"LeftInEdit", [](DataSet& ds) { ds.Edit(); }, "editing, dataset"},
-                      DisabledCase{"Closed", [](DataSet& ds) { ds.Close(); }, "inactive"}),
+                      DisabledCase{"Closed", [](DataSet& ds) { ds.Close(); }, "inactive"},
+                      // The fields of a reopened dataset may be new ones: the links must look theirs up.
+                      DisabledCase{"ClosedAndReopened",
+                                   [](DataSet& ds) {
+                                       ds.Close();
+                                       ds.Open();
+                                   },
+                                   "layout"},
+                      DisabledCase{"FieldHidden",
+                                   [](DataSet& ds) { ds.FieldByName(QStringLiteral("CITY")).SetVisible(false); },
+                                   "layout"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Linked, GuardEnablesAgainAlsoWhenAnErrorLeavesTheScope)
@@ -212,6 +222,43 @@ TEST_F(Linked, FieldLinkFollowsItsFieldOnly)
 
     Ds.Close();
     EXPECT_EQ(link.GetField(), nullptr) << "default fields are gone with the close";
+}
+
+// A sort or a re-query closes and reopens the dataset with the controls disabled; its default fields are
+// freed and made anew meanwhile, and a control must show the new field, not read the freed one.
+TEST_F(Linked, FieldLinkTakesTheNewFieldOfADatasetReopenedWhileDisabled)
+{
+    FieldDataLink link;
+    QString editorText;
+    int dataChanges = 0;
+    link.OnDataChange = [&] {
+        ++dataChanges;
+        editorText = link.GetField() ? link.GetField()->AsString() : QString();
+    };
+    link.SetFieldName(QStringLiteral("NAME"));
+    link.SetDataSource(&Source);
+    ASSERT_EQ(editorText, QStringLiteral("Anna"));
+    {
+        DisableControlsGuard off(Ds);
+        Ds.Close();
+        Ds.Open();
+        Ds.AppendRecord({7, QStringLiteral("Dora"), QStringLiteral("Ulm")});
+        EXPECT_TRUE(Ds.LayoutChangedWhileDisabled());
+        dataChanges = 0;
+    }
+    EXPECT_FALSE(Ds.LayoutChangedWhileDisabled());
+    EXPECT_EQ(dataChanges, 1);
+    ASSERT_EQ(link.GetField(), &Ds.FieldByName(QStringLiteral("NAME")));
+    EXPECT_EQ(editorText, QStringLiteral("Dora"));
+}
+
+TEST_F(Linked, AWalkWhileDisabledLeavesTheLayoutAsItWas)
+{
+    DisableControlsGuard off(Ds);
+    for (Ds.First(); !Ds.Eof(); Ds.Next())
+        ;
+    EXPECT_TRUE(Ds.ControlsDisabled());
+    EXPECT_FALSE(Ds.LayoutChangedWhileDisabled()) << "the fields the controls hold are still the dataset's";
 }
 
 TEST(LinkLifetime, AnyOfTheThreeMayGoFirst)

@@ -61,6 +61,45 @@ TEST_F(Grid, ShowsVisibleFieldsWithTheirLabels)
     EXPECT_EQ(Model.columnCount(), 0);
 }
 
+// A grid behind a modal dialog or a progress box keeps its rows while the dataset's controls are disabled,
+// and shows nothing of a dataset reopened meanwhile until the controls are enabled again.
+TEST_F(Grid, ShowsItsRowsWhileTheControlsAreDisabled)
+{
+    {
+        DisableControlsGuard off(Ds);
+        Ds.Last();
+        EXPECT_EQ(Cell(0, 1), QStringLiteral("Anna"));
+        EXPECT_EQ(Cell(2, 1), QStringLiteral("Carl"));
+        EXPECT_EQ(View.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        Ds.Close();
+        Ds.Open();
+        EXPECT_EQ(Cell(0, 1), QString()) << "the fields of the model's columns are gone";
+        Ds.AppendRecord({4, QStringLiteral("Dora"), QVariant()});
+    }
+    ASSERT_EQ(Model.rowCount(), 1);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("Dora"));
+}
+
+TEST(GridChunks, RowsDeletedWhileDisabledAreNotRead)
+{
+    MemDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("N"), TFieldType::ftInteger);
+    ds.Open();
+    for (int i = 0; i < 4; ++i)
+        ds.AppendRecord({i});
+    ds.OnFilterRecord = [](DataSet&, bool& accept) { accept = true; };
+    ds.SetFiltered(true); // offers its rows in chunks through a map of positions
+    DataSource source(&ds);
+    DataSetTableModel model;
+    model.SetDataSource(&source);
+    ASSERT_EQ(model.rowCount(), 4);
+    DisableControlsGuard off(ds);
+    ds.Last();
+    ds.Delete();
+    EXPECT_EQ(model.data(model.index(3, 0)).toString(), QString());
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QStringLiteral("2"));
+}
+
 TEST_F(Grid, TypingIntoTheViewEditsAndPostsThroughTheDataset)
 {
     const QModelIndex cell = Model.index(1, 1);

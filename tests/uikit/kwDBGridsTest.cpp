@@ -656,6 +656,49 @@ TEST_P(GridSortTest, CustomSortAppliesTheDialogsOrder)
     EXPECT_EQ(Values(q, "P_ID"), "4,3,2,1");
 }
 
+// A sort closes and reopens the query with the controls disabled, which frees its fields and makes new
+// ones: a field control on the grid's data source takes the new field and shows the current row's value.
+// While the sort dialog stands, the grid behind it keeps its rows.
+TEST_P(GridSortTest, FieldControlsOnTheGridsSourceFollowEachWayOfSorting)
+{
+    auto* fld = new TDBFieldKW(&window);
+    fld->SetDataSource(&ds);
+    fld->SetDataField(QStringLiteral("P_NAME"));
+    auto* edit = static_cast<QLineEdit*>(fld->Editor());
+    ASSERT_EQ(edit->text(), "Anna");
+    QString behindDialog;
+    ScriptedModal modal([&](QDialog& d) {
+        auto& dlg = static_cast<TfrmGridSortKW&>(d);
+        behindDialog = grid->Model().data(grid->Model().index(0, LogicalOf("P_NAME"))).toString();
+        for (int i = 0; i < dlg.lvFields->topLevelItemCount(); ++i)
+            if (dlg.lvFields->topLevelItem(i)->text(0) == Label("P_AMOUNT"))
+                dlg.MoveItem(dlg.lvFields->topLevelItem(i));
+        dlg.accept();
+        return int(QDialog::Accepted);
+    });
+    struct Way
+    {
+        const char* Name;
+        std::function<void()> Sort;
+        const char* Order;
+    };
+    const Way ways[] = {
+        {"title click", [this] { ClickTitle("P_NAME"); }, "P_NAME ASC"},
+        {"second title click", [this] { ClickTitle("P_NAME"); }, "P_NAME DESC"},
+        {"custom sort", [this] { grid->CustomSort(); }, "P_NAME DESC;P_AMOUNT ASC"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.Name);
+        way.Sort();
+        EXPECT_EQ(q.OrderFieldNames(), way.Order);
+        ASSERT_EQ(fld->Field(), &q.FieldByName(QStringLiteral("P_NAME")));
+        EXPECT_EQ(edit->text(), q.FieldByName(QStringLiteral("P_NAME")).AsString());
+        EXPECT_EQ(grid->Model().RowOfCursor(), 0);
+    }
+    EXPECT_EQ(edit->text(), "bert") << "the first row in descending order";
+    EXPECT_EQ(behindDialog, "bert") << "the grid behind the dialog shows its rows";
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, GridSortTest, ::testing::Values(Driver::SQLite));
 
 // --- Layouts --------------------------------------------------------------------------------------------

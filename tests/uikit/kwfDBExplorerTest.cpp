@@ -4,6 +4,7 @@
 //
 // With TALVEX_SCREENSHOT_DIR set, the rendered windows are also written there as PNG files.
 #include "UikitFixture.h"
+#include "GridSortChecks.h"
 #include "kwDBExplSQL.h"
 #include "kwDBGridsAssist.h"
 #include "kwfDBExplorer.h"
@@ -345,6 +346,34 @@ TEST_P(DBExplorerTest, MulticellEditGivesTheEmbeddedGridItsFillHandle)
     frm->tvEntities->setCurrentItem(Node(*frm, "TAG"));
     ASSERT_TRUE(frm->EmbeddedForm());
     EXPECT_TRUE(frm->EmbeddedForm()->grdData->OptionsKW().Contains(TOptDBGridKW::ogMultiCellEdit));
+}
+
+// With the detail panel shown, a sort of the embedded grid reopens its query under disabled controls;
+// the detail fields take the new fields and show the current row, however the user sorts.
+TEST_P(DBExplorerTest, SortingWithTheDetailPanelShownShowsTheCurrentRowInItsFields)
+{
+    auto frm = Open(false, true);
+    frm->tvEntities->setCurrentItem(Node(*frm, "PARENT"));
+    ASSERT_TRUE(frm->EmbeddedForm());
+    TfrmStandardGridKW& form = *frm->EmbeddedForm();
+    form.SetFormViewMode(TFormViewModeKW::fvmGridDetail);
+    QApplication::processEvents();
+    ASSERT_TRUE(form.pnlDetail->isVisible());
+    TDatasetFieldKW* name = form.DetailFields()->FieldByName(QStringLiteral("P_NAME"));
+    ASSERT_TRUE(name && name->DBField());
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"title click", [&] { ClickGridTitle(*form.grdData, QStringLiteral("P_NAME")); }},
+        {"second title click", [&] { ClickGridTitle(*form.grdData, QStringLiteral("P_NAME")); }},
+        {"custom sort", [&] { CustomSortOk(*form.grdData); }},
+    };
+    for (const auto& [way, sort] : ways) {
+        SCOPED_TRACE(way);
+        const QString before = form.qryDaten.OrderFieldNames();
+        sort();
+        EXPECT_NE(form.qryDaten.OrderFieldNames(), before) << "the query was sorted again";
+        ExpectShowsCurrentRow(*name->DBField(), form.qryDaten);
+    }
+    EXPECT_EQ(name->DBField()->Text(), QStringLiteral("bert")) << "the first name in descending order";
 }
 
 TEST_P(DBExplorerTest, ExportWithoutDataSaysSo)

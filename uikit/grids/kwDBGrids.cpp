@@ -123,8 +123,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         Qt::ItemFlags f = db::DataSetTableModel::flags(index);
-        if (FGrid.ModelBehind())
-            return f & ~Qt::ItemIsEditable;
+        if (const db::DataSet* ds = FGrid.DataSet(); ds && ds->ControlsDisabled())
+            return f & ~Qt::ItemIsEditable; // a walk or a dialog holds the dataset: no cell is edited meanwhile
         // The view's own editor only edits columns without meta; the others go through the field controls.
         db::Field* field = FieldOfColumn(index.column());
         if (!FGrid.FEditing || FGrid.FReadOnly || LinkOf(field))
@@ -728,12 +728,12 @@ QString TDBGridKW::ColumnTitle(const TColumnKW& AColumn) const
     return caption;
 }
 
-// While the dataset's controls are disabled the model has not caught up with it: the fields it holds
-// may be gone (a close and open inside the bracket), so nothing of it is read then.
+// While the dataset's controls are disabled the model has not caught up with it; once the dataset closed
+// or reopened inside the bracket the fields the model holds may be gone, so nothing of it is read then.
 bool TDBGridKW::ModelBehind() const
 {
     const db::DataSet* ds = DataSet();
-    return ds && ds->ControlsDisabled();
+    return ds && ds->LayoutChangedWhileDisabled();
 }
 
 int TDBGridKW::CollectionIndexOfLogical(int ALogical) const
