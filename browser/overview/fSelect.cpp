@@ -176,6 +176,8 @@ TfrmSelect::~TfrmSelect()
     // would read the lists again (the domain values on a connection the repository manager may have
     // opened on another repository since).
     S_DisconnectFromDescendants(*this);
+    for (TSelectPageKW page : AllPages)
+        FLists->Query(page).AfterOpen = nullptr;
     // The dialogs and grids refer to the lists: they go first.
     FFrmSelectTableQBE.reset();
     FFrmSelectViewQBE.reset();
@@ -285,6 +287,8 @@ QWidget* TfrmSelect::BuildPage(TSelectPageKW APage)
                                                                    : QStringLiteral("grdV_DD_Domain"));
     ui->Grid->SetDataSource(&FLists->ListSource(APage));
     ui->Grid->SetReadOnly(true);
+    // A title click re-queries the list in that column's order; the name order holds until then.
+    ui->Grid->SetOptionsKW(ui->Grid->OptionsKW() | TOptDBGridKWSet{TOptDBGridKW::ogAllowQuerySort});
     // A list to pick rows from: a click on the current cell opens no cell editor, so that a double click
     // on any row opens its details.
     ui->Grid->SetEditing(false);
@@ -404,6 +408,9 @@ QWidget* TfrmSelect::BuildPage(TSelectPageKW APage)
     v->addLayout(bottom);
 
     FLists->ListSource(APage).OnAfterQBE = [this, APage](TDataSourceBaseKW&) { AfterOpen(APage); };
+    // Every opening makes the list's fields anew, also the re-query of a sort by a column title: each
+    // gets the designed columns, so that the grid and the grid export never show the others.
+    FLists->Query(APage).AfterOpen = [this, APage](db::DataSet&) { ShowDesignedColumns(APage); };
     FPages.push_back(std::move(ui));
     return page;
 }
@@ -453,21 +460,6 @@ void TfrmSelect::AfterOpen(TSelectPageKW APage)
     RefreshAdvancedFilter(APage);
     RefreshRecordLabels(APage);
     if (FLists->Query(APage).Active()) {
-        // Only the designed columns show, in their order and with their titles.
-        TQueryKW& q = FLists->Query(APage);
-        const auto columns = GridColumns(APage);
-        {
-            // The grid takes the new columns at once, not after each field's change.
-            db::DisableControlsGuard controls(q);
-            for (int i = 0; i < q.Fields().Count(); ++i)
-                q.Fields()[i].SetVisible(false);
-            for (int i = 0; i < columns.size(); ++i)
-                if (db::Field* f = q.FindField(columns[i].first)) {
-                    f->SetVisible(true);
-                    f->SetDisplayLabel(columns[i].second);
-                    f->SetIndex(i);
-                }
-        }
         ui.Grid->SetDataSource(nullptr);
         ui.Grid->SetDataSource(&FLists->ListSource(APage));
         // A layout the user keeps keeps its widths.
@@ -476,6 +468,23 @@ void TfrmSelect::AfterOpen(TSelectPageKW APage)
         if (ui.Model->rowCount() > 0 && !ui.Grid->selectionModel()->hasSelection())
             ui.Grid->selectRow(0);
     }
+}
+
+void TfrmSelect::ShowDesignedColumns(TSelectPageKW APage)
+{
+    // Only the designed columns show, in their order and with their titles.
+    TQueryKW& q = FLists->Query(APage);
+    const auto columns = GridColumns(APage);
+    // The grid takes the new columns at once, not after each field's change.
+    db::DisableControlsGuard controls(q);
+    for (int i = 0; i < q.Fields().Count(); ++i)
+        q.Fields()[i].SetVisible(false);
+    for (int i = 0; i < columns.size(); ++i)
+        if (db::Field* f = q.FindField(columns[i].first)) {
+            f->SetVisible(true);
+            f->SetDisplayLabel(columns[i].second);
+            f->SetIndex(i);
+        }
 }
 
 void TfrmSelect::RefreshRecordLabels(TSelectPageKW APage)

@@ -112,6 +112,7 @@ private:
     TQBEDBFieldKW* AddFilter(QWidget* AParent, class QFormLayout* AForm, const QString& ACaption,
                              db::DataSource& ASource, const QString& AField, TSQLCompOperator AOp);
     void AfterOpen(TSelectPageKW APage);
+    void ShowDesignedColumns(TSelectPageKW APage);
     // The advanced search dialog of the tables or views page, made on first use; null for the others.
     TfrmSelectQBEBaseKW* AdvancedSearchDialog(TSelectPageKW APage);
     void RefreshAdvancedFilter(TSelectPageKW APage);

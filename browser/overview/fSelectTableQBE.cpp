@@ -1,7 +1,7 @@
 #include "fSelectTableQBE.h"
 
 #include "application/kwLook.h"
-#include "db/DataSetTableModel.h"
+#include "grids/kwDBGrids.h"
 #include "fSelect.h"
 #include "kwQryCtr.h"
 #include "schemabank/kwSchBankFieldOps.h"
@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,9 +27,11 @@ TfrmSelectQBEBaseKW::TfrmSelectQBEBaseKW(QWidget* AParent) : QDialog(AParent)
 
 TfrmSelectQBEBaseKW::~TfrmSelectQBEBaseKW()
 {
-    // The fields go before the data sources they are bound to.
+    // The fields and grids go before the data sources they are bound to.
     for (auto& f : FFields)
         f.Field->SetDataSource(nullptr);
+    for (TDBGridKW* grid : FGrids)
+        grid->SetDataSource(nullptr);
 }
 
 TDataSourceKW& TfrmSelectQBEBaseKW::SourceOf(TQBEDataSetKW& AQBE)
@@ -95,16 +96,13 @@ QWidget* TfrmSelectQBEBaseKW::GridPage(TQBEDataSetKW& AQBE, const QString& AColu
     auto* v = new QVBoxLayout(page);
     auto* group = new QGroupBox(QStringLiteral("Enter Multiple Search Criteria:"), page);
     auto* gv = new QVBoxLayout(group);
-    auto* grid = new QTableView(group);
+    // The framework's editable grid: the meta model's captions as titles, the title menu, and the QBE
+    // cell editor with its comparison operator in each criteria cell. Only the designed columns show.
+    auto* grid = new TDBGridKW(group);
     grid->setObjectName(QStringLiteral("grdCriterias"));
-    auto* model = new db::DataSetTableModel(grid);
-    model->SetDataSource(&SourceOf(AQBE));
-    grid->setModel(model);
-    // Only the designed columns are offered.
-    const QStringList shown = AColumns.split(QLatin1Char(';'));
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (db::Field* f = model->FieldOfColumn(c); f && !shown.contains(f->FieldName()))
-            grid->hideColumn(c);
+    grid->Columns().SetDesignColumns(AColumns.split(QLatin1Char(';')));
+    grid->SetDataSource(&SourceOf(AQBE));
+    FGrids.push_back(grid);
     grid->horizontalHeader()->setStretchLastSection(true);
     gv->addWidget(grid);
     v->addWidget(group);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QTabWidget;
+class TDBGridKW;
 class TQBEDBFieldKW;
 class TfrmSelect;
 
@@ -45,6 +46,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<TDataSourceKW>> FSources;
+    std::vector<TDBGridKW*> FGrids; // the criteria grids, children of the dialog
     struct TFieldKW
     {
         TQBEDataSetKW* QBE;

@@ -10,7 +10,11 @@
 #include "overview/fSelectTableQBE.h"
 #include "details/fTableDetail.h"
 #include "details/fViewDetail.h"
+#include "relationships/fTableRelationships.h"
 #include "kwCompSaver.h"
+#include "kwDBGridsAssist.h"
+#include "kwFAsQry.h"
+#include "kwfFormStandardGrid.h"
 #include "kwQryCtr.h"
 #include "schemabank/kwSchBankFieldOps.h"
 #include "application/kwDialogUtils.h"
@@ -22,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include <QAction>
@@ -618,4 +623,226 @@ TEST_F(BrowseWindowsTest, GridExportWritesTheSelectedRowsOrAllAndNamesTheCountIn
     frm.PrepareSelectPopup(TSelectPageKW::Tables);
     item = frm.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopExportDBGridData"));
     EXPECT_TRUE(item->text().endsWith(QStringLiteral(" (2 items)"))) << item->text().toStdString();
+}
+
+namespace {
+
+// The model column that shows AField, -1 when none does.
+int LogicalOfField(TDBGridKW& AGrid, const QString& AField)
+{
+    for (int l = 0; l < AGrid.Model().columnCount(); ++l)
+        if (db::Field* f = AGrid.Model().FieldOfColumn(l); f && f->FieldName() == AField)
+            return l;
+    return -1;
+}
+
+QStringList GridColumn(TDBGridKW& AGrid, const QString& AField)
+{
+    QStringList texts;
+    const int l = LogicalOfField(AGrid, AField);
+    for (int r = 0; r < AGrid.Model().rowCount(); ++r)
+        texts << AGrid.Model().index(r, l).data().toString();
+    return texts;
+}
+
+void ClickTitle(TDBGridKW& AGrid, const QString& AField)
+{
+    QHeaderView* h = AGrid.horizontalHeader();
+    const int l = LogicalOfField(AGrid, AField);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(l) + 6, 6));
+    QApplication::processEvents();
+}
+
+// The grid of that name (the grid class has no meta object of its own for findChild).
+TDBGridKW* NamedGrid(QWidget& AWindow, const char* AName)
+{
+    return dynamic_cast<TDBGridKW*>(AWindow.findChild<QWidget*>(QString::fromLatin1(AName)));
+}
+
+// The strip right of a title's caption, where the sort arrow is drawn.
+QImage ArrowStrip(TDBGridKW& AGrid, const QString& AField)
+{
+    QHeaderView* h = AGrid.horizontalHeader();
+    const int l = LogicalOfField(AGrid, AField);
+    const int text = h->fontMetrics().horizontalAdvance(AGrid.Model().headerData(l, Qt::Horizontal).toString());
+    const int left = h->sectionViewportPosition(l) + 4 + text + 2;
+    return h->viewport()->grab(QRect(left, 0, 12, h->height())).toImage();
+}
+
+} // namespace
+
+// Each list of the overview sorts by a click on a column title: the list is read again in that column's
+// order, a second click reads it descending, and the title carries the arrow of the order.
+TEST_F(BrowseWindowsTest, EachOverviewGridSortsByATitleClickAscendingThenDescending)
+{
+    Sql(QStringLiteral("INSERT INTO DD_VIEW (DD_VIEWTYPE, DD_VIEWNAME) VALUES ('DB', 'AAA_VIEW')"));
+    Sql(QStringLiteral("INSERT INTO DD_VIEW_DESC (DD_VIEWTYPE, DD_VIEWNAME, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+                       "('DB', 'AAA_VIEW', 'E', 'Zebra')"));
+    struct TCase
+    {
+        TSelectPageKW Page;
+        const char* Column;
+        QStringList ByName, Ascending;
+    };
+    const TCase cases[] = {
+        {TSelectPageKW::Tables, "SHORT_DESC", {"MAKT", "MARA", "MARC", "T001W", "T134"},
+         {"MARA", "MAKT", "T134", "MARC", "T001W"}},
+        {TSelectPageKW::Views, "SHORT_DESC", {"AAA_VIEW", "MATERIAL", "V_MARC_PLANT"},
+         {"MATERIAL", "V_MARC_PLANT", "AAA_VIEW"}},
+        {TSelectPageKW::DataElements, "SHORT_DESC", {"MANDT", "MATNR", "PSTAT_D", "WERKS_D"},
+         {"MANDT", "PSTAT_D", "MATNR", "WERKS_D"}},
+        {TSelectPageKW::Domains, "DATA_LENGTH", {"MANDT", "MATNR", "PSTAT_D", "WERKS_D"},
+         {"MANDT", "WERKS_D", "PSTAT_D", "MATNR"}},
+    };
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    frm.resize(1200, 600);
+    frm.show();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(TSelectListsKW::NameField(c.Page).toStdString());
+        frm.SetActivePage(c.Page);
+        frm.Search(c.Page);
+        QApplication::processEvents();
+        TDBGridKW& grid = *frm.Grid(c.Page);
+        TQueryKW& query = frm.Lists().Query(c.Page);
+        const QString name = TSelectListsKW::NameField(c.Page);
+        const QString column = QString::fromLatin1(c.Column);
+        ASSERT_GE(LogicalOfField(grid, column), 0);
+        EXPECT_EQ(GridColumn(grid, name), c.ByName) << "until a title is clicked, the name orders the list";
+        const QImage none = ArrowStrip(grid, column);
+
+        ClickTitle(grid, column);
+        EXPECT_EQ(query.OrderFieldNames(), column + QStringLiteral(" ASC"));
+        EXPECT_EQ(GridColumn(grid, name), c.Ascending);
+        EXPECT_EQ(grid.Model().columnCount(), grid.Columns().Count()) << "the re-queried list shows its designed columns";
+        const QImage up = ArrowStrip(grid, column);
+        EXPECT_NE(up, none) << "the sorted column's title shows its arrow";
+
+        ClickTitle(grid, column);
+        EXPECT_EQ(query.OrderFieldNames(), column + QStringLiteral(" DESC"));
+        QStringList descending = c.Ascending;
+        std::reverse(descending.begin(), descending.end());
+        EXPECT_EQ(GridColumn(grid, name), descending);
+        const QImage down = ArrowStrip(grid, column);
+        EXPECT_NE(down, none);
+        EXPECT_NE(down, up) << "the arrow turns with the order";
+
+        // The title's menu offers the custom sort beside the record count.
+        QStringList items;
+        for (QAction* a : grid.ToolPopup()->actions())
+            if (!a->isSeparator())
+                items << a->text();
+        EXPECT_EQ(items, (QStringList{"Custom Sort...", "Record Count..."}));
+    }
+}
+
+// Every grid that lists rows to be read in any order sorts by its titles and offers the custom sort.
+TEST_F(BrowseWindowsTest, EveryListGridSortsByItsTitles)
+{
+    TfrmSelect overview(Source(), {});
+    overview.setAttribute(Qt::WA_DeleteOnClose, false);
+    TfrmTableRelationships relationships(Source(), {});
+    relationships.setAttribute(Qt::WA_DeleteOnClose, false);
+    TfrmStandardGridKW standard;
+    TfrmAssistQueryDlg assistQuery;
+    TAssistGridPanelKW assistPanel(nullptr);
+    const std::pair<QWidget*, const char*> grids[] = {
+        {&overview, "grdV_DD_Table"},        {&overview, "grdV_DD_View"},
+        {&overview, "grdV_DD_DataElement"},  {&overview, "grdV_DD_Domain"},
+        {&relationships, "grdParentTables"}, {&relationships, "grdChildTables"},
+        {&standard, "grdData"},              {&assistQuery, "grdAssist"},
+        {&assistPanel, "AssistGrid"},
+    };
+    for (const auto& [window, name] : grids) {
+        TDBGridKW* grid = NamedGrid(*window, name);
+        ASSERT_NE(grid, nullptr) << name;
+        EXPECT_TRUE(grid->OptionsKW().Contains(TOptDBGridKW::ogAllowQuerySort)) << name;
+        const QList<QAction*> items = grid->ToolPopup()->actions();
+        ASSERT_FALSE(items.isEmpty()) << name;
+        EXPECT_EQ(items.first()->text(), QStringLiteral("Custom Sort...")) << name;
+    }
+}
+
+// The "Extended Filter" page of each search dialog is the framework's editable grid over its criteria
+// rows: the meta model's captions as titles, the title menu, and criteria typed into its cells.
+TEST_F(BrowseWindowsTest, TheExtendedFilterIsAnEditableGridOfCriteriaRows)
+{
+    struct TCase
+    {
+        TSelectPageKW Page;
+        const char* Entity;
+        QStringList Designed;
+        QString Typed;
+    };
+    const TCase cases[] = {
+        {TSelectPageKW::Tables, "V_DD_TABLE",
+         {"DD_TABLENAME", "SHORT_DESC", "DD_TABLETYPE", "NUMBER_OF_PARENT_TABLES", "NUMBER_OF_CHILD_TABLES"}, "MARC"},
+        {TSelectPageKW::Views, "V_DD_VIEW", {"DD_VIEWTYPE", "DD_VIEWNAME", "SHORT_DESC"}, "MATERIAL"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Entity);
+        TfrmSelect frm(Source(), {});
+        frm.setAttribute(Qt::WA_DeleteOnClose, false);
+        std::unique_ptr<TfrmSelectQBEBaseKW> dlg;
+        if (c.Page == TSelectPageKW::Tables) {
+            auto tables = std::make_unique<TfrmSelectTableQBE>(&frm);
+            tables->Init(&frm);
+            dlg = std::move(tables);
+        } else {
+            auto views = std::make_unique<TfrmSelectViewQBE>(&frm);
+            views->Init(&frm);
+            dlg = std::move(views);
+        }
+        const int page = dlg->PageControl->count() - 1;
+        EXPECT_EQ(dlg->PageControl->tabText(page), QStringLiteral("Extended Filter"));
+        dlg->PageControl->setCurrentIndex(page);
+        dlg->show();
+        QApplication::processEvents();
+        TDBGridKW* grid = NamedGrid(*dlg, "grdCriterias");
+        ASSERT_NE(grid, nullptr) << "the framework's grid";
+        ASSERT_TRUE(dlg->PageControl->currentWidget()->isAncestorOf(grid));
+
+        TEntityKW* entity = dm->SkemaTalvex().Meta()->GetEntityByName(QString::fromLatin1(c.Entity));
+        ASSERT_NE(entity, nullptr);
+        QStringList columns, titles, captions;
+        for (int l = 0; l < grid->Model().columnCount(); ++l) {
+            if (grid->horizontalHeader()->isSectionHidden(l))
+                continue;
+            columns << grid->Model().FieldOfColumn(l)->FieldName();
+            titles << grid->Model().headerData(l, Qt::Horizontal).toString();
+            const TAttributeLinkKW* link = entity->GetAttributeLinkByName(columns.last());
+            captions << (link->LblShort().isEmpty() ? link->Lbl() : link->LblShort());
+        }
+        EXPECT_EQ(columns, c.Designed);
+        EXPECT_EQ(titles, captions) << "the titles are the meta model's captions";
+        EXPECT_FALSE(titles.contains(c.Designed.first()));
+
+        // A right click on a title opens the title menu.
+        QHeaderView* h = grid->horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(LogicalOfField(*grid, QStringLiteral("SHORT_DESC"))) + 6, 6);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, h->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(h->viewport(), &click);
+        QApplication::processEvents();
+        auto* menu = grid->findChild<QMenu*>(QStringLiteral("ToolPopup"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << a->text();
+        EXPECT_TRUE(items.contains(QStringLiteral("Record Count..."))) << items.join(u',').toStdString();
+        menu->close();
+
+        // A criterion typed into the name cell: Ok lists what it matches.
+        const QString name = TSelectListsKW::NameField(c.Page);
+        grid->setCurrentIndex(grid->Model().index(0, LogicalOfField(*grid, name)));
+        grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(grid, c.Typed.at(0).toLatin1());
+        ASSERT_TRUE(grid->InEditorMode()) << "the first character opened the criterion editor";
+        QTest::keyClicks(QApplication::focusWidget(), c.Typed.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        dlg->done(QDialog::Accepted);
+        EXPECT_EQ(GridColumn(*frm.Grid(c.Page), name), QStringList{c.Typed});
+    }
 }

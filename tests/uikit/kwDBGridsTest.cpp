@@ -146,6 +146,18 @@ TEST_P(GridTest, ThreeTitleClicksSortAscendingDescendingAscending)
     EXPECT_EQ(q.OrderFieldNames(), "P_AMOUNT ASC") << "another column replaces the order";
 }
 
+// A list fitted to its contents still shows the arrow of the column it is later sorted by.
+TEST_P(GridTest, TitlesFittedToTheirContentsKeepRoomForTheSortArrow)
+{
+    grid->resizeColumnsToContents();
+    QHeaderView* h = grid->horizontalHeader();
+    for (int l = 0; l < grid->Model().columnCount(); ++l) {
+        const QString title = grid->Model().headerData(l, Qt::Horizontal).toString();
+        // Caption 4 pixels in, the 8-pixel arrow 4 after it, 2 inside the right edge.
+        EXPECT_GE(h->sectionSize(l), 4 + h->fontMetrics().horizontalAdvance(title) + 4 + 8 + 3) << title.toStdString();
+    }
+}
+
 TEST_P(GridTest, ARefusedSortKeepsTheOrder)
 {
     int asked = 0;

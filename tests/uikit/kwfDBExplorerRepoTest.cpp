@@ -7,6 +7,8 @@
 #include "ScriptedDialogs.h"
 #include "connections/kwADx.h"
 #include "kwfDBExplorer.h"
+#include "kwDBGridsAssist.h"
+#include "kwQryCtr.h"
 #include "kwfFormStandardGrid.h"
 #include "schemabank/kwSchBank.h"
 
@@ -69,24 +71,36 @@ protected:
         }
     }
 
+    void TearDown() override
+    {
+        // The bank outlives the test: the lookup lists it keeps open go before their connection.
+        RepoBank()->ClearAssistResolveDataSets();
+        schematest::Repository::TearDown();
+    }
+
+    // As the program opens it: on the repository connection, not in expert mode, read-only.
+    void OpenAsTheProgramDoes(TfrmDBExplorerKW& AFrm)
+    {
+        AFrm.SetViewPages(true, true);
+        AFrm.SetExpertMode(false);
+        AFrm.SetReadOnlyForm(true);
+        AFrm.SetConnection(&Con);
+        AFrm.SetSchemabank(RepoBank());
+        AFrm.SetMaxRecords(5000);
+        AFrm.Init();
+        AFrm.resize(1100, 640);
+        AFrm.show();
+        QApplication::processEvents();
+    }
+
     TADxConnectionKW Con{QStringLiteral("dbRepository")};
 };
 
 TEST_F(DBExplorerRepoTest, BrowsesTheRepositoryAndRunsAReadingJoin)
 {
     talvex::test::ScriptedMessageBoxes unexpected; // any box fails the test instead of waiting
-    // As the program opens it: on the repository connection, not in expert mode, read-only.
     TfrmDBExplorerKW frm;
-    frm.SetViewPages(true, true);
-    frm.SetExpertMode(false);
-    frm.SetReadOnlyForm(true);
-    frm.SetConnection(&Con);
-    frm.SetSchemabank(RepoBank());
-    frm.SetMaxRecords(5000);
-    frm.Init();
-    frm.resize(1100, 640);
-    frm.show();
-    QApplication::processEvents();
+    OpenAsTheProgramDoes(frm);
 
     ASSERT_GT(frm.tvEntities->topLevelItemCount(), 20);
     // Until an object is chosen, the data side says how to start; the chosen object's data replace it.
@@ -137,8 +151,11 @@ TEST_F(DBExplorerRepoTest, TheStandardGridFormListsARepositoryTableWithItsColumn
     for (const char* name : {"DD_TABLE", "DD_TABLE_DESC", "V_DD_TABLE"}) {
         TEntityKW* e = meta->GetEntityByName(QString::fromLatin1(name));
         ASSERT_NE(e, nullptr) << name;
-        for (const TAttributeLinkKW* link : e->AttributeLinksEnum())
+        for (const TAttributeLinkKW* link : e->AttributeLinksEnum()) {
             EXPECT_EQ(link->ShowBrow(), !link->Domain()->IsMemoBlobType()) << name << "." << link->Name().toStdString();
+            // The drop-down list of a lookup shows the same columns.
+            EXPECT_EQ(link->ShowAssi(), link->ShowBrow()) << name << "." << link->Name().toStdString();
+        }
     }
 
     TEntityKW* entity = meta->GetEntityByName(QStringLiteral("DD_TABLE"));
@@ -168,6 +185,53 @@ TEST_F(DBExplorerRepoTest, TheStandardGridFormListsARepositoryTableWithItsColumn
     for (int i = 0; i < grid->Columns().Count(); ++i)
         EXPECT_LE(grid->Columns().Items(i).Width, zero * 30 + 40) << columns[i].toStdString();
     Render(frm, "standard-grid-repository.png");
+}
+
+// The filter field "Table" of a repository table's rows looks its value up in DD_TABLE: the drop-down list
+// beside it shows the columns of the tables it counts, one row for each.
+TEST_F(DBExplorerRepoTest, TheLookupListOfAFilterFieldShowsTheRowsItCounts)
+{
+    talvex::test::ScriptedMessageBoxes unexpected;
+    TfrmDBExplorerKW frm;
+    OpenAsTheProgramDoes(frm);
+    const auto found = frm.tvEntities->findItems(QStringLiteral("DD_TABLE_DESC"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    frm.tvEntities->setCurrentItem(found.first());
+    ASSERT_TRUE(frm.EmbeddedForm());
+    QApplication::processEvents();
+
+    TQBEDBFieldKW* table = nullptr;
+    for (QWidget* w : frm.EmbeddedForm()->findChildren<QWidget*>())
+        if (auto* f = dynamic_cast<TQBEDBFieldKW*>(w); f && f->isVisible() && f->AssistButton() &&
+                                                         f->DataField() == QLatin1String("DD_TABLENAME"))
+            table = f;
+    ASSERT_NE(table, nullptr) << "the filter field of the table name, with its drop-down button";
+    table->AssistButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(table->AssistGridVisible());
+    TAssistGridPanelKW* panel = table->AssistGridPanel();
+    TAssistGridKW* grid = panel->Grid();
+    EXPECT_EQ(panel->lblNoOfRecords()->text(), QStringLiteral("No of Records: 11"));
+    ASSERT_EQ(grid->Model().rowCount(), 11) << "a row for each table counted";
+    QStringList titles;
+    int nameColumn = -1;
+    for (int l = 0; l < grid->Model().columnCount(); ++l) {
+        titles << grid->Model().headerData(l, Qt::Horizontal).toString();
+        if (grid->Model().FieldOfColumn(l)->FieldName() == QLatin1String("DD_TABLENAME"))
+            nameColumn = l;
+    }
+    ASSERT_GE(nameColumn, 0) << titles.join(u',').toStdString();
+    EXPECT_FALSE(grid->horizontalHeader()->isSectionHidden(nameColumn));
+    EXPECT_GT(grid->horizontalHeader()->sectionSize(nameColumn), 0);
+    EXPECT_EQ(titles[nameColumn], QStringLiteral("Table"));
+    QStringList names;
+    for (int r = 0; r < grid->Model().rowCount(); ++r)
+        names << grid->Model().index(r, nameColumn).data().toString();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"A004", "BKPF", "BSEG", "EKKO", "KNA1", "LFA1", "MAKT", "MARA", "T001", "VBAK",
+                                  "VBAP"}));
+    // The panel is as wide as the columns it shows.
+    EXPECT_GT(panel->width(), grid->horizontalHeader()->sectionSize(nameColumn));
 }
 
 } // namespace

@@ -115,9 +115,11 @@ private:
             attr->SetLbl(S.FindColumnDef(c.Name)->Label);
             attr->SetPKey(i < keyCount);
             attr->SetRequired(i < keyCount);
-            // Lists (a grid over the entity's rows) show every column but long texts and binary data;
-            // view columns follow the table column they show.
-            attr->SetShowBrow(!domain || !domain->IsMemoBlobType());
+            // Lists (a grid over the entity's rows) and the drop-down lists of a lookup (the assist) show
+            // every column but long texts and binary data; view columns follow the table column they show.
+            const bool listed = !domain || !domain->IsMemoBlobType();
+            attr->SetShowBrow(listed);
+            attr->SetShowAssi(listed);
         }
     }
 

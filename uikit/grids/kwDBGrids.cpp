@@ -157,6 +157,18 @@ public:
     }
 
 protected:
+    // A title fitted to its contents keeps room for the sort arrow that paintSection draws after the
+    // caption, so that a later sort by that column shows it.
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (FGrid.FOptionsKW.Contains(TOptDBGridKW::ogAllowQuerySort) && model()) {
+            const QString text = model()->headerData(logicalIndex, Qt::Horizontal).toString();
+            s.setWidth(std::max(s.width(), 4 + fontMetrics().horizontalAdvance(text) + 4 + 8 + 3));
+        }
+        return s;
+    }
+
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
         const int idx = FGrid.CollectionIndexOfLogical(logicalIndex);
