@@ -131,16 +131,8 @@ void InstallProgramWindows(TdmFrmTalvexActions& AActions)
                                     return std::make_unique<TfrmCompareSubmodels>();
                                 },
                                 TFormKindKW::fkModeless, false});
-    // The SQL script window of one table; the table-window hook stays shared with other windows.
-    actions->RegisterFormClass(QStringLiteral("TfrmCreateSQLScripts"),
-                               {[] { return std::make_unique<TfrmCreateSQLScripts>(); }, TFormKindKW::fkMDIChild, false});
-    actions->Hooks.InitTableWindow = [next = actions->Hooks.InitTableWindow](
-                                         QWidget* AWindow, const QString& ATableName, const QString& ASQLTableName,
-                                         const QString& ATableTypeCode, QString& AError) {
-        if (auto* w = dynamic_cast<TfrmCreateSQLScripts*>(AWindow))
-            return w->Init(ATableName, ASQLTableName, TDD_TableType_Enum::StringToType(ATableTypeCode));
-        return next ? next(AWindow, ATableName, ASQLTableName, ATableTypeCode, AError) : true;
-    };
+    // The SQL script window of one table.
+    RegisterCreateSQLScriptsWindow(*actions);
     BrowseHooks().CreateSQLScriptsForTableShow = [a = actions](const QString& ATableName,
                                                                       const QString& APhysicalName,
                                                                       const QString& ATableTypeCode) {

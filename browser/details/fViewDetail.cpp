@@ -149,6 +149,15 @@ QWidget* TfrmViewDetail::BuildFieldsPage()
                                   QStringLiteral("Reference")},
                                  false, true);
     split->addWidget(lvViewFields);
+    mnuPopFieldList = new QMenu(this);
+    mnuPopFieldList->setObjectName(QStringLiteral("mnuPopFieldList"));
+    mnuPopFindViewInTree = mnuPopFieldList->addMenu(QStringLiteral("Find View in App. Hierarchy"));
+    mnuPopFindViewInTree->setObjectName(QStringLiteral("mnuPopFindViewInTreeMenu"));
+    mnuPopFindViewInTree->menuAction()->setObjectName(QStringLiteral("mnuPopFindViewInTree"));
+    connect(lvViewFields, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PrepareFieldListPopup();
+        mnuPopFieldList->popup(lvViewFields->viewport()->mapToGlobal(p));
+    });
     auto* right = new QWidget(split);
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
@@ -367,4 +376,18 @@ void TfrmViewDetail::closeEvent(QCloseEvent* e)
     if (TalvexProgSetting)
         TalvexProgSetting->WriteToReg_Options_Pref_GUI();
     QWidget::closeEvent(e);
+}
+
+void TfrmViewDetail::PrepareFieldListPopup()
+{
+    mnuPopFindViewInTree->clear();
+    mnuPopFindViewInTree->menuAction()->setEnabled(false);
+    if (!dmFrmTalvexActions || V_DD_ViewName.isEmpty())
+        return;
+    dmFrmTalvexActions->ExpandTreeFindPopUpMenuForView(
+        *mnuPopFindViewInTree, V_DD_ViewType, V_DD_ViewName, [this](const QString& ACaption) {
+            const int tree = TdmFrmTalvexActions::TreeIdOfCaption(ACaption);
+            if (BrowseHooks().ERPHierarchyShowByViewName)
+                BrowseHooks().ERPHierarchyShowByViewName(tree, V_DD_ViewType, V_DD_ViewName);
+        });
 }

@@ -37,6 +37,11 @@ public:
     // The popup of the table list (adding to the open subject area), prepared as it would open.
     void PrepareTableListPopup();
     class QMenu* mnuPopTableList;
+    // The popup of the view-field list: the application trees that hold this view, each opening the
+    // hierarchy at it; rebuilt as it opens.
+    void PrepareFieldListPopup();
+    class QMenu* mnuPopFieldList;
+    class QMenu* mnuPopFindViewInTree;
 
     QTabWidget* pgcDetail;
     QTreeWidget *lvTableList, *lvViewFields;

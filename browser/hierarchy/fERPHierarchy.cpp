@@ -455,8 +455,12 @@ void TfrmERPHierarchy::ShowTableRelationships()
 
 void TfrmERPHierarchy::PreparePopup()
 {
+    // The tree's own items share the menu; what the tree made visible ("Expand Sub Tree") stays so.
+    QList<QAction*> treeItems;
+    for (int i = 0; i <= int(TDBTreeMenuButtonKW::mnuExpandAll); ++i)
+        treeItems << DDTree->MenuAction(TDBTreeMenuButtonKW(i));
     for (QAction* a : mnuPopERPHierarchy->actions())
-        if (!a->isSeparator() && a != mnuSearchHierarchy &&
+        if (!a->isSeparator() && a != mnuSearchHierarchy && !treeItems.contains(a) &&
             (a->parent() == mnuPopERPHierarchy || a->parent() == mnuPopAddObjectSAPBWLogiFactToSubjectArea ||
              a->parent() == mnuPopAddObjectSAPBWPhysFactToSubjectArea))
             a->setVisible(false);

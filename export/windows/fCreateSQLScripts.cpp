@@ -1,10 +1,12 @@
 #include "fCreateSQLScripts.h"
 
 #include "ERPModelExport.h"
+#include "actions/dmTalvexActions.h"
 #include "application/kwDialogUtils.h"
 #include "application/kwLook.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -174,6 +176,18 @@ void TfrmCreateSQLScripts::reject()
     QDialog::reject();
 }
 
+void TfrmCreateSQLScripts::closeEvent(QCloseEvent* AEvent)
+{
+    // A frame that closes asks its window first. A dialog answers that by rejecting itself, which for a
+    // child window closes the frame again: inside its own close the frame refuses, and the window stayed
+    // (Close, Escape, the title bar, Close All and a repository switch alike). A child window just goes.
+    if (qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        QWidget::closeEvent(AEvent);
+        return;
+    }
+    QDialog::closeEvent(AEvent);
+}
+
 void TfrmCreateSQLScripts::InitGrants(const QStringList& AStrings, bool AModal)
 {
     gbSQLStatement->hide();
@@ -198,4 +212,18 @@ QStringList TfrmCreateSQLScripts::GrantSQLLines(const QStringList& ATables, cons
                                    : QStringLiteral("GRANT SELECT ON ") + ATableOwner + u'.' + t + QStringLiteral(" TO ") +
                                          AUserName + u';');
     return out;
+}
+
+void RegisterCreateSQLScriptsWindow(TdmFrmTalvexActions& AActions)
+{
+    AActions.RegisterFormClass(QStringLiteral("TfrmCreateSQLScripts"),
+                               {[] { return std::make_unique<TfrmCreateSQLScripts>(); }, TFormKindKW::fkMDIChild, false});
+    // The table-window hook stays shared with other windows of one table: ours first, then the others.
+    AActions.Hooks.InitTableWindow = [next = AActions.Hooks.InitTableWindow](
+                                         QWidget* AWindow, const QString& ATableName, const QString& ASQLTableName,
+                                         const QString& ATableTypeCode, QString& AError) {
+        if (auto* w = dynamic_cast<TfrmCreateSQLScripts*>(AWindow))
+            return w->Init(ATableName, ASQLTableName, TDD_TableType_Enum::StringToType(ATableTypeCode));
+        return next ? next(AWindow, ATableName, ASQLTableName, ATableTypeCode, AError) : true;
+    };
 }

@@ -11,11 +11,13 @@
 #include <memory>
 
 class QCheckBox;
+class QCloseEvent;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TERPModelExport;
+class TdmFrmTalvexActions;
 
 class TfrmCreateSQLScripts : public QDialog
 {
@@ -37,6 +39,11 @@ public:
     void btnCopyToClipBoardClick();
     void btnCloseClick();
     void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override;
+
+public:
 
     QGroupBox* gbSQLStatement = nullptr;
     QCheckBox* cbCreateView = nullptr;
@@ -60,3 +67,7 @@ private:
     std::unique_ptr<TERPModelExport> FERPModelExport;
     std::unique_ptr<TERPSourceSQLStmt> FERPSourceSQLStmt;
 };
+
+// Registers the window of one table with the action module: a child window of the main window, made ready
+// by Init through the action module's shared table-window hook.
+void RegisterCreateSQLScriptsWindow(TdmFrmTalvexActions& AActions);

@@ -150,35 +150,71 @@ void CheckRepositoryImportVersion(const QString& ARemark)
 
 namespace {
 
-// What the check at opening accepts: no ERP type at all (a repository never extracted), or a code of the
-// target's type. Raises naming both otherwise.
-void CheckRepositoryImportERPType(const std::optional<QString>& AStored, TERPType ATarget)
+// What the check at opening accepts: no ERP type at all (a repository never extracted), or codes of the
+// target's type. Raises naming both otherwise; an archive whose rows name two types is refused whatever the
+// target, since the check would read one and the import keep another.
+void CheckRepositoryImportERPType(const QStringList& AStored, TERPType ATarget)
 {
-    if (!AStored)
+    const auto nameOf = [](const QString& ACode) {
+        const TERPType t = ERPTypeFromUniqueID(ACode);
+        return t == TERPType::ERPTypeUnknown ? ACode : ERPTypeAsDispStringLong(t);
+    };
+    QStringList names;
+    for (const QString& code : AStored)
+        if (!names.contains(nameOf(code)))
+            names << nameOf(code);
+    if (names.isEmpty())
         return;
-    const TERPType stored = ERPTypeFromUniqueID(*AStored);
+    if (names.size() > 1) {
+        QStringList quoted;
+        for (const QString& n : names)
+            quoted << Quoted(n);
+        SchemabankError(QStringLiteral("The Repository Import File names more than one ERP-Type: ") +
+                        quoted.join(QStringLiteral(", ")) + QStringLiteral("\r\nand cannot be imported"));
+    }
+    const TERPType stored = ERPTypeFromUniqueID(AStored.first());
     if (stored == ATarget)
         return;
-    const QString name = stored == TERPType::ERPTypeUnknown ? *AStored : ERPTypeAsDispStringLong(stored);
-    SchemabankError(QStringLiteral("ERP-Type of the Repository Import File is ") + Quoted(name) +
+    SchemabankError(QStringLiteral("ERP-Type of the Repository Import File is ") + Quoted(names.first()) +
                     QStringLiteral("\r\nand does not fit to your setting of ") +
                     Quoted(ERPTypeAsDispStringLong(ATarget)));
 }
 
-// The ERP type code the file's DD_SETTING holds; none when it holds none or the file lacks the table (which
-// the check of the tables refuses). Requires an open file.
-std::optional<QString> RepositoryImportERPType(TImportObjKW& AImport)
+// The ERP type codes of the file's DD_SETTING rows, in file order; none when it holds none or the file lacks
+// the table (which the check of the tables refuses). Requires an open file.
+QStringList RepositoryImportERPTypes(TImportObjKW& AImport)
 {
     TDD_Setting setting;
-    std::optional<QString> code;
+    QStringList codes;
     if (!AImport.IsEntityInImport(setting))
-        return code;
-    AImport.ImportAllByUserFunction(setting, [&code](TEntityObjKW* o) {
+        return codes;
+    AImport.ImportAllByUserFunction(setting, [&codes](TEntityObjKW* o) {
         const auto* row = static_cast<const TDD_Setting*>(o);
         if (row->DD_SETTING_TYPE() == TDD_Setting_Type::dd_setting_type_ERPType)
-            code = row->DD_SETTING_VALUE();
+            codes << row->DD_SETTING_VALUE();
     });
-    return code;
+    return codes;
+}
+
+// The import re-creates the repository's tables from the ones it finds: a repository whose tables are
+// gone (dropped in its maintenance) has none to re-create, and its run would end in the database's
+// "no such table" after the user had agreed to lose the content.
+void CheckRepositoryTablesExist(TADxConnectionKW& ADB)
+{
+    for (const QString& table : TExtractorRepositoryImpExp::RepositoryTableOrder()) {
+        try {
+            TADxQueryKW q;
+            q.SetConnection(&ADB);
+            q.SetSQLText(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=0"));
+            q.Open();
+        } catch (const std::exception& e) {
+            SchemabankError(QStringLiteral("The repository ") + Quoted(TalvexRepoSetting ? TalvexRepoSetting->Name : QString()) +
+                            QStringLiteral(" has no table ") + table +
+                            QStringLiteral(": it must be created first (Maintenance > Create Repository), then the "
+                                           "archive can be imported into it.\r\nError-Msg: ") +
+                            ErrorText(e));
+        }
+    }
 }
 
 } // namespace
@@ -335,7 +371,7 @@ void TExtractorStep_UnzipImportRepositoryFile::CheckImportFile()
         imp.Reset();
         CheckRepositoryImportVersion(imp.Remark());
         // Imported into a repository of another ERP type, the archive would leave one that does not open.
-        CheckRepositoryImportERPType(RepositoryImportERPType(imp), Extractor()->ERPType());
+        CheckRepositoryImportERPType(RepositoryImportERPTypes(imp), Extractor()->ERPType());
         imp.Close();
     }
     // Every table is read through to its end with the class that will receive it, so a missing block, a
@@ -356,6 +392,7 @@ void TExtractorStep_UnzipImportRepositoryFile::CheckImportFile()
 void TExtractorStep_UnzipImportRepositoryFile::DoExtract()
 {
     Extractor()->CheckFileName();
+    CheckRepositoryTablesExist(RepoConnection());
     Unzip();
     try {
         CheckImportFile();

@@ -528,6 +528,48 @@ TEST_F(BrowseWindowsTest, FindTableInOffersTheTreesHoldingTheTableAndOpensTheCho
     EXPECT_EQ(shown.size(), 1);
 }
 
+// The view-field list of a view's details offers the application trees that hold the view; a tree opens
+// the hierarchy at this view, whichever field the user points at.
+TEST_F(BrowseWindowsTest, TheViewFieldListFindsTheViewInTheTreesHoldingIt)
+{
+    for (const char* sql :
+         {"INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (4, 1), (6, 1), (8, 1)",
+          "INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (4, 'E', 'Logistics'), "
+          "(6, 'E', 'Materials'), (8, 'E', 'Finance')",
+          "INSERT INTO DD_TREENODE_VIEW (DD_TREE_ID, DD_TREENODE_ID, DD_VIEWTYPE, DD_VIEWNAME) VALUES "
+          "(6, 5, 'DB', 'V_MARC_PLANT'), (4, 7, 'DB', 'V_MARC_PLANT'), (8, 2, 'B1', 'MATERIAL')"})
+        Sql(QString::fromUtf8(sql));
+    TalvexProgSetting->CurrentRepoLanguage_ID = QStringLiteral("E");
+    QStringList shown;
+    BrowseHooks().ERPHierarchyShowByViewName = [&](int id, const QString& t, const QString& v) {
+        shown << QString::number(id) + u' ' + t + u' ' + v;
+    };
+    TfrmViewDetail frm;
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    frm.InitWithV_View(TViewDetailKW::Read(QStringLiteral("DB"), QStringLiteral("V_MARC_PLANT"), {}));
+    EXPECT_EQ(frm.lvViewFields->contextMenuPolicy(), Qt::CustomContextMenu);
+    frm.lvViewFields->setCurrentItem(frm.lvViewFields->topLevelItem(2));
+    frm.PrepareFieldListPopup();
+    ASSERT_EQ(frm.mnuPopFieldList->actions().size(), 1);
+    EXPECT_EQ(frm.mnuPopFieldList->actions()[0]->text(), QStringLiteral("Find View in App. Hierarchy"));
+    EXPECT_TRUE(frm.mnuPopFindViewInTree->menuAction()->isEnabled());
+    ASSERT_EQ(MenuCaptions(frm.mnuPopFindViewInTree), (QStringList{"Logistics", "Materials"}));
+    frm.mnuPopFindViewInTree->actions()[1]->trigger();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("6 DB V_MARC_PLANT")});
+    // Opened again it is built anew, not added to.
+    frm.PrepareFieldListPopup();
+    EXPECT_EQ(MenuCaptions(frm.mnuPopFindViewInTree).size(), 2);
+
+    // A view in no tree offers none.
+    TfrmViewDetail other;
+    other.setAttribute(Qt::WA_DeleteOnClose, false);
+    Sql(QStringLiteral("DELETE FROM DD_TREENODE_VIEW WHERE DD_VIEWTYPE = 'B1'"));
+    other.InitWithV_View(TViewDetailKW::Read(QStringLiteral("B1"), QStringLiteral("MATERIAL"), {}));
+    other.PrepareFieldListPopup();
+    EXPECT_TRUE(MenuCaptions(other.mnuPopFindViewInTree).isEmpty());
+    EXPECT_FALSE(other.mnuPopFindViewInTree->menuAction()->isEnabled());
+}
+
 TEST_F(BrowseWindowsTest, AColumnLayoutSurvivesClosingAndReopeningTheOverview)
 {
     const QByteArray savedUser = qgetenv("USER");

@@ -302,6 +302,46 @@ TEST_F(HierarchyDb, PopupShowsTheItemsOfTheSelectedKind)
     EXPECT_EQ(shown, QStringList{QStringLiteral("MARA|")});
 }
 
+// Of the tree's own commands the window keeps "Expand Sub Tree", after a separator at the end of its popup,
+// for every kind of node; it opens the whole branch.
+TEST_F(HierarchyDb, PopupEndsWithTheTreesOwnExpandSubTree)
+{
+    TfrmERPHierarchy w;
+    TDBTreeNodeKW* logistics = Root(*w.Tree(), QStringLiteral("Logistics"));
+    ASSERT_TRUE(logistics);
+    auto visible = [&] {
+        QStringList out;
+        for (QAction* a : w.mnuPopERPHierarchy->actions())
+            if (a->isVisible())
+                out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    for (bool table : {false, true}) {
+        if (table) {
+            OpenMM(w);
+            w.Tree()->setCurrentItem(Child(Child(logistics, QStringLiteral("Materials Management")), QStringLiteral("MARA")));
+        } else {
+            w.Tree()->setCurrentItem(logistics);
+        }
+        w.PreparePopup();
+        const QStringList items = visible();
+        ASSERT_GE(items.size(), 2) << items.join(u'|').toStdString();
+        EXPECT_EQ(items.last(), QStringLiteral("Expand Sub Tree")) << items.join(u'|').toStdString();
+        EXPECT_EQ(items[items.size() - 2], QStringLiteral("-")) << items.join(u'|').toStdString();
+        EXPECT_EQ(items.count(QStringLiteral("Expand Sub Tree")), 1);
+    }
+    // Run on a collapsed node, it opens every level below.
+    logistics->setExpanded(false);
+    w.Tree()->setCurrentItem(logistics);
+    w.PreparePopup();
+    w.Tree()->MenuAction(TDBTreeMenuButtonKW::mnuExpandAll)->trigger();
+    EXPECT_TRUE(logistics->isExpanded());
+    TDBTreeNodeKW* mm = Child(logistics, QStringLiteral("Materials Management"));
+    ASSERT_TRUE(mm);
+    EXPECT_TRUE(mm->isExpanded());
+    EXPECT_TRUE(Child(mm, QStringLiteral("MM01"))) << Texts(mm).join(u'|').toStdString();
+}
+
 TEST_F(HierarchyDb, SubjectAreaItemsShowOnlyWhileASubjectAreaWindowIsOpen)
 {
     TfrmERPHierarchy w;

@@ -12,6 +12,12 @@
 #include "overview/BrowseWindowsRegister.h"
 #include "overview/fSelect.h"
 #include "repository/fRepositorySelect.h"
+#include "hierarchy/HierarchyWindowsRegister.h"
+#include "relationships/fTableRelationships.h"
+#include "subjectareas/fSubjectAreas.h"
+#include "tableprops/fTablePropExport.h"
+#include "windows/fCreateSQLScripts.h"
+#include "windows/fSubjectAreasExpand.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace browsertest;
@@ -304,5 +311,161 @@ TEST_F(RepositorySwitchErrors, TheCompareWindowGoesWithTheRepositorysOtherWindow
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
     EXPECT_EQ(mainWindow->MDIChildCount(), 0);
 }
+
+// Every child window of the main window goes each way a user closes it: its own Close (or Ok, Cancel) button,
+// Escape where it is a dialog, the close of its frame's title bar, Window > Close All, and a switch of the
+// repository; and closing frees it.
+struct TClosingCase
+{
+    const char* Name;
+    const char* Class;
+    bool Dialog;                         // Escape closes it
+    std::function<void(TdmFrmTalvexActions&)> Open;
+    std::function<QPushButton*(QWidget&)> CloseButton; // null where the window has none
+};
+
+void PrintTo(const TClosingCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
+class WindowClosing : public RepositorySwitchBase, public ::testing::WithParamInterface<TClosingCase>
+{
+protected:
+    void SetUp() override
+    {
+        RepositorySwitchBase::SetUp();
+        RegisterHierarchyWindows(*actions);
+        ERPModelExportEnvironment().ProgSetting = TalvexProgSetting;
+        // As the program registers them.
+        RegisterCreateSQLScriptsWindow(*actions);
+        actions->RegisterFormClass(QStringLiteral("TfrmSubjectAreaExpand"),
+                                   {[] { return std::make_unique<TfrmSubjectAreaExpand>(); }, TFormKindKW::fkMDIChild, false});
+        actions->Hooks.InitSubjectAreaExpand = [](QWidget* AWindow, int AID) {
+            dynamic_cast<TfrmSubjectAreaExpand&>(*AWindow).Init(AID);
+        };
+        TfrmTablePropExport::LoadModel() = [](const QString& ATableName) -> std::unique_ptr<TERPModelExportBase> {
+            auto exporter = std::make_unique<TERPModelExport>();
+            exporter->LoadMetaModel(ATableName);
+            return exporter;
+        };
+        OpenRepository(FFixture);
+        // One application tree, so that the hierarchy window has something to show.
+        for (const char* sql : {"INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (1, 1)",
+                                "INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (1, 'E', 'SAP')"})
+            Sql(QString::fromUtf8(sql));
+        ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
+        actions->UpdateFMainMenuItems();
+    }
+    void TearDown() override
+    {
+        TfrmTablePropExport::LoadModel() = nullptr;
+        RepositorySwitchBase::TearDown();
+    }
+    // Opens the case's window; the window, or null when none opened.
+    QWidget* Open()
+    {
+        const TClosingCase& c = GetParam();
+        c.Open(*actions);
+        QApplication::processEvents();
+        return actions->GetFirstFormOfClass(QString::fromLatin1(c.Class));
+    }
+    void Flush()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    }
+};
+
+TEST_P(WindowClosing, EveryWayOfClosingClosesAndFreesTheWindow)
+{
+    const TClosingCase& c = GetParam();
+    struct TWay
+    {
+        const char* Name;
+        std::function<bool(QWidget&)> Close; // false where the window has no such way
+    };
+    const std::vector<TWay> ways{
+        {"its own button",
+         [&](QWidget& AWindow) {
+             QPushButton* b = c.CloseButton ? c.CloseButton(AWindow) : nullptr;
+             if (b)
+                 b->click();
+             return b != nullptr;
+         }},
+        {"Escape",
+         [&](QWidget& AWindow) {
+             if (c.Dialog)
+                 QTest::keyClick(&AWindow, Qt::Key_Escape);
+             return c.Dialog;
+         }},
+        {"the title bar",
+         [](QWidget& AWindow) {
+             auto* sub = qobject_cast<QMdiSubWindow*>(AWindow.parentWidget());
+             EXPECT_TRUE(sub) << "not a child window";
+             if (sub)
+                 sub->close();
+             return sub != nullptr;
+         }},
+        {"Window > Close All",
+         [this](QWidget&) {
+             actions->actWindow_CloseAll->trigger();
+             return true;
+         }},
+    };
+    ScriptedMessageBoxes none; // a box on the way fails the case instead of waiting for a click
+    for (const TWay& way : ways) {
+        QPointer<QWidget> window = Open();
+        ASSERT_TRUE(window) << way.Name;
+        ASSERT_EQ(mainWindow->MDIChildCount(), 1) << way.Name;
+        if (!way.Close(*window)) {
+            delete window->parentWidget();
+            Flush();
+            continue;
+        }
+        Flush();
+        EXPECT_FALSE(window) << way.Name << ": the window stands";
+        EXPECT_EQ(mainWindow->MDIChildCount(), 0) << way.Name;
+        for (QMdiSubWindow* sub : mainWindow->MDIChildren())
+            delete sub;
+    }
+    // Last, a switch to another repository with the window open.
+    QPointer<QWidget> window = Open();
+    ASSERT_TRUE(window);
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    SwitchToOther();
+    Flush();
+    ASSERT_EQ(mainWindow->StatusPanelText(1), QStringLiteral("Repository: Other"));
+    EXPECT_FALSE(window) << "the window outlived its repository";
+    EXPECT_EQ(mainWindow->MDIChildCount(), 0);
+}
+
+template <class T> std::function<QPushButton*(QWidget&)> ButtonOf(QPushButton* T::*AButton)
+{
+    return [AButton](QWidget& AWindow) { return dynamic_cast<T&>(AWindow).*AButton; };
+}
+
+const TClosingCase ClosingCases[] = {
+    {"ModelOverview", "TfrmSelect", false, [](TdmFrmTalvexActions& a) { a.actView_ModelOverview->trigger(); }, {}},
+    {"TableDetails", "TfrmTableDetail", false, [](TdmFrmTalvexActions& a) { a.TableDetailsShow(QStringLiteral("MARC")); },
+     {}},
+    {"ViewDetails", "TfrmViewDetail", false,
+     [](TdmFrmTalvexActions& a) { a.ViewDetailsShow(QStringLiteral("DB"), QStringLiteral("V_MARC_PLANT")); }, {}},
+    {"TableRelationships", "TfrmTableRelationships", false,
+     [](TdmFrmTalvexActions& a) { a.TableRelationShow(QStringLiteral("MARC")); }, ButtonOf(&TfrmTableRelationships::btnOk)},
+    {"SubjectAreas", "TfrmSubjectAreas", false, [](TdmFrmTalvexActions& a) { a.ShowFormSubjectAreas(); },
+     ButtonOf(&TfrmSubjectAreas::btnOk)},
+    {"SubjectAreaExpand", "TfrmSubjectAreaExpand", false, [](TdmFrmTalvexActions& a) { a.SubjectAreaExpandShow(1); },
+     ButtonOf(&TfrmSubjectAreaExpand::btnCancel)},
+    {"ApplicationHierarchy", "TfrmERPHierarchy", false, [](TdmFrmTalvexActions& a) { a.ERPHierarchyShow(); }, {}},
+    {"CreateSQLScripts", "TfrmCreateSQLScripts", true,
+     [](TdmFrmTalvexActions& a) { a.CreateSQLScriptsForTableShow(QStringLiteral("MARC"), QStringLiteral("MARC"), QStringLiteral("T")); },
+     ButtonOf(&TfrmCreateSQLScripts::btnClose)},
+    {"TablePropertyExport", "TfrmTablePropExport", false,
+     [](TdmFrmTalvexActions& a) { a.TablePropExportForTableShow(QStringLiteral("MARC"), QStringLiteral("MARC"), QStringLiteral("T")); },
+     ButtonOf(&TfrmTablePropExport::btnClose)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowClosing, ::testing::ValuesIn(ClosingCases),
+                         [](const ::testing::TestParamInfo<TClosingCase>& AInfo) { return AInfo.param.Name; });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ExtractBaseGenericSteps.h"
 #include "repository/RepositoryImpExp.h"
 
+#include "TalvexObj.h"
 #include "TalvexPoolObj.h"
 #include "entities/kwDBObjEntity.h"
 #include "entities/kwDBObjPool.h"
@@ -405,6 +406,53 @@ TEST_F(RepositoryImpExp, AnArchiveIsImportedOnlyIntoARepositoryOfItsERPType)
         EXPECT_TRUE(TalvexRepoSetting->RepoDBERPTypeCheck(err, dm->dbRepo())) << err.toStdString();
         EXPECT_EQ(Rows("SELECT COUNT(*) FROM DD_SETTING WHERE DD_SETTING_VALUE = 'own'"),
                   c.Refusal.isEmpty() ? "0" : "1");
+    }
+}
+
+// A hand-made archive whose DD_SETTING names two ERP types: the check would read one and the import keep the
+// other, so it is refused into a repository of either type, before anything changes.
+TEST_F(RepositoryImpExp, AnArchiveWhoseRowsNameTwoERPTypesIsRefused)
+{
+    FillAllTables();
+    const QString work = dir.filePath("two.exp");
+    {
+        TExportObjKW x(work);
+        x.SetRemark(QStringLiteral("V05.00.00"));
+        x.ReWrite();
+        for (const QString& table : TExtractorRepositoryImpExp::RepositoryTableOrder()) {
+            auto obj = ObjectPool_Talvex()->GetEntityObjClassByEntityName(table)->Create();
+            x.ExportAllByPKOrder(*obj);
+            if (table == QLatin1String("DD_SETTING")) {
+                auto& second = static_cast<TDD_Setting&>(*obj);
+                second.ClearAllAttrValues();
+                second.SetDD_SETTING_TYPE(TDD_Setting_Type::dd_setting_type_ERPType);
+                second.SetDD_SETTING_VALUE(QStringLiteral("ORAEBS"));
+                x.ExportEntityObj(second);
+            }
+        }
+        x.Close();
+    }
+    const QString twoTypes = dir.filePath("out/two.zip");
+    ZipSingleFile(twoTypes, work, QStringLiteral("two.exp"));
+    const QString refusal = QStringLiteral("The Repository Import File names more than one ERP-Type: "
+                                           "'SAP ERP (R/3 and ECC)', 'Oracle E-Business Suite' and cannot be imported");
+    for (const TERPType target : {TERPType::ERPTypeORAEBS, TERPType::ERPTypeSAP}) {
+        SCOPED_TRACE(ERPTypeAsUniqueID(target).toStdString());
+        SwitchToNewRepository(target);
+        FillAllTables();
+        const QString content = Content();
+        for (const bool test : {true, false}) {
+            SCOPED_TRACE(test ? "test run" : "real run");
+            TExtractorRepositoryImport imp;
+            imp.SetFileName(twoTypes);
+            WithoutReorganisation(imp);
+            EXPECT_FALSE(test ? imp.RunTest() : imp.RunExtract());
+            EXPECT_TRUE(Errors(imp).contains(refusal)) << Errors(imp).toStdString();
+            EXPECT_EQ(Content(), content);
+            EXPECT_FALSE(QFileInfo::exists(imp.WorkFileName()));
+        }
+        QString err;
+        EXPECT_TRUE(TalvexRepoSetting->RepoDBERPTypeCheck(err, dm->dbRepo())) << err.toStdString();
     }
 }
 

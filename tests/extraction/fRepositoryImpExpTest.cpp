@@ -235,6 +235,45 @@ TEST_F(RepositoryImpExpWindow, AFailingRunSaysWhyInABoxAndChangesNothing)
     }
 }
 
+// After Maintenance > Drop Repository the tables are gone: the import cannot re-create them, and the test run
+// says what to do before the user is asked to give up a content that is not there.
+TEST_F(RepositoryImpExpWindow, AnImportIntoADroppedRepositoryIsRefusedBeforeAnythingIsAsked)
+{
+    const QString archive = dir.filePath("out/sound.zip");
+    {
+        TExtractorRepositoryExport e;
+        e.SetFileName(archive);
+        ASSERT_TRUE(e.RunTest() && e.RunExtract()) << AllText(e.LogTreeMessageList()).toStdString();
+    }
+    dm->CreateAndInitRepMgr(nullptr)->ExecuteDropSQL();
+    TfrmRepositoryImpExp w;
+    w.Init(TRepositoryImpExpMode::RepoImpExpMode_Import);
+    w.edtFieldName->setText(archive);
+    ScriptedMessageBoxes boxes({ScriptedMessageBoxes::Enter});
+    w.butStart->click();
+    ASSERT_EQ(boxes.Shown().size(), 1u) << AllText(w.Extractor()->LogTreeMessageList()).toStdString();
+    const QString text = boxes.Shown()[0].Text;
+    EXPECT_EQ(boxes.Shown()[0].Kind, TMsgDlgTypeKW::mtWarning);
+    EXPECT_TRUE(text.startsWith("Repository Import for SAP finished with errors or warnings, please check the log!"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("The repository 'Extract Repo %1' has no table DD_LANGUAGE: it must be created "
+                                      "first (Maintenance > Create Repository)")
+                                  .arg(repoNo)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("Do you really want")) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(w.Extractor()->WorkFileName()));
+    TRepositoryImportMark mark;
+    EXPECT_FALSE(ReadRepositoryImportMark(mark));
+
+    // Created again, the repository takes the archive.
+    dm->CreateAndInitRepMgr(nullptr)->ExecuteCreateSQL();
+    ScriptedMessageBoxes again({mrYes, ScriptedMessageBoxes::Enter});
+    w.butStart->click();
+    ASSERT_EQ(again.Shown().size(), 2u) << AllText(w.Extractor()->LogTreeMessageList()).toStdString();
+    EXPECT_EQ(again.Shown()[1].Text, "Repository Import for SAP finished successfully");
+    EXPECT_EQ(Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING WHERE DD_SETTING_TYPE = 'WINTEST'"), "kept by the archive");
+}
+
 TEST_F(RepositoryImpExpWindow, TheProposedArchiveLiesInAFolderThatExistsAndTheExportWritesIt)
 {
     // A home of the test's own, so the user's documents folder is neither read nor written.
