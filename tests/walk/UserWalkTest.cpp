@@ -61,6 +61,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 #include <memory>
 #include <set>
 #include <typeinfo>
@@ -102,7 +104,7 @@ bool IsLeftOut(const QString& AWindow, const QString& AText)
 
 // Commands whose purpose is to change the repository's rows; any other must leave them as they were.
 const char* const Writers[] = {"New", "Delete", "Remove", "Add", "Rename", "Import", "Edit", "Insert", "Paste",
-                               "Drop", "Extract", "Move", "Create Repository", "Save", "Expand", "Include", "Exclude"};
+                               "Drop", "Extract", "Move", "Create Repository", "Save", "Include", "Exclude"};
 
 // The texts of error boxes that are the program's own answers to what the walk asks on the Demos.
 const char* const OwnErrors[] = {"This column can not be sorted."};
@@ -240,27 +242,62 @@ protected:
     }
 
     // ---- the repository's rows -------------------------------------------------------------------------
-    QByteArray RepositoryRows() const
+    // A digest of each repository table's rows.
+    using TRows = std::map<QString, QByteArray>;
+    TRows RepositoryRows() const
     {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
+        TRows out;
         if (!FData->dbRepo().Connected())
-            return {};
+            return out;
         for (const QString& t : TExtractorRepositoryImpExp::RepositoryTableOrder()) {
+            QCryptographicHash hash(QCryptographicHash::Sha1);
             TADxQueryKW q;
             q.SetConnection(&FData->dbRepo());
-            q.SetSQLText(QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" ORDER BY 1, 2, 3"));
-            try {
-                q.Open();
-            } catch (const std::exception&) {
-                q.SetSQLText(QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" ORDER BY 1"));
-                q.Open();
-            }
-            hash.addData(t.toUtf8());
-            for (; !q.Eof(); q.Next())
+            q.SetSQLText(QStringLiteral("SELECT * FROM ") + t);
+            q.Open();
+            QStringList rows;
+            for (; !q.Eof(); q.Next()) {
+                QString row;
                 for (int i = 0; i < q.Fields().Count(); ++i)
-                    hash.addData((q.Fields()[i].AsString() + u'\x1f').toUtf8());
+                    row += q.Fields()[i].AsString() + u'\x1f';
+                rows << row;
+            }
+            rows.sort();
+            hash.addData(rows.join(u'\n').toUtf8());
+            out[t] = hash.result();
         }
-        return hash.result();
+        return out;
+    }
+    // The tables whose rows differ.
+    static QString Changed(const TRows& ABefore, const TRows& AAfter)
+    {
+        QStringList out;
+        for (const auto& [table, digest] : AAfter)
+            if (!ABefore.count(table) || ABefore.at(table) != digest)
+                out << table;
+        return out.join(QStringLiteral(", "));
+    }
+    // Runs a command between two looks at the repository's rows: one that does not write leaves them as they
+    // were. A writing command run inside it (from a window it opened) moves the first look to after that one.
+    // Answers whether a writing command ran, the command itself or one inside it.
+    bool WithRowsCheck(const QString& ACommand, const std::function<void()>& ARun)
+    {
+        TRows before = RepositoryRows();
+        const int writers = FWriters;
+        FBaselines.push_back(&before);
+        ARun();
+        FBaselines.pop_back();
+        if (Writes(ACommand)) {
+            ++FWriters;
+            const TRows now = RepositoryRows();
+            for (TRows* b : FBaselines)
+                *b = now;
+            return true;
+        }
+        const TRows after = RepositoryRows();
+        if (after != before)
+            FRecord.Fault(QStringLiteral("the repository's rows changed in ") + Changed(before, after));
+        return FWriters != writers;
     }
 
     // ---- modal windows ---------------------------------------------------------------------------------
@@ -429,9 +466,6 @@ protected:
         WalkGrids(AWindow);
         if (!w)
             return;
-        WalkFilters(AWindow);
-        if (!w)
-            return;
         if (auto* overview = dynamic_cast<TfrmSelect*>(&AWindow)) {
             for (TSelectPageKW page : {TSelectPageKW::Tables, TSelectPageKW::Views, TSelectPageKW::DataElements,
                                        TSelectPageKW::Domains}) {
@@ -444,6 +478,9 @@ protected:
         } else {
             WalkPopups(AWindow, AName);
         }
+        // The filters last: a criterion may leave a list without rows.
+        if (w)
+            WalkFilters(AWindow);
     }
     static void SearchAll(TfrmSelect& AForm)
     {
@@ -555,11 +592,14 @@ protected:
             FRecord.Where = where;
         }
     }
-    // A click into the filter row's cell of the first column the criterion fits, typing, Tab.
+    // A click into the filter row's cell of the column the criterion goes to, typing, Tab: the row takes what
+    // is typed and keeps it as typed, or says why not.
     void TypeIntoFilterRow(QWidget& AWindow, const QString& ACriterion)
     {
         for (TDBGridKW* grid : Children<TDBGridKW>(AWindow)) {
-            if (!grid->isVisibleTo(&AWindow) || grid->model()->rowCount() == 0)
+            auto* source = dynamic_cast<TDataSourceBaseKW*>(grid->DataSourceKW());
+            if (!grid->isVisibleTo(&AWindow) || grid->model()->rowCount() == 0 || !source ||
+                source->DisplayMode() != TDataSourceKWDisplayMode::DataSourceKWDispQBE)
                 continue;
             const int column = FittingColumn(*grid, ACriterion);
             if (column < 0)
@@ -568,60 +608,79 @@ protected:
             grid->scrollTo(cell);
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
             QApplication::processEvents();
-            auto* editor = grid->viewport()->findChild<QLineEdit*>();
-            if (!editor || !editor->isVisible())
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+            if (!editor || editor->isReadOnly()) {
+                FRecord.Fault(QStringLiteral("the filter row of ") + grid->objectName() + QStringLiteral(" takes no typing"));
                 continue;
-            editor->selectAll();
-            QTest::keyClicks(editor, ACriterion);
-            if (editor->text() != ACriterion && !editor->isReadOnly())
-                FRecord.Fault(QStringLiteral("the filter row took \"") + editor->text() + QStringLiteral("\" of \"") +
-                              ACriterion + u'"');
-            QTest::keyClick(editor, Qt::Key_Tab);
-            QApplication::processEvents();
+            }
+            Type(*editor, ACriterion, QStringLiteral("the filter row of ") + grid->objectName());
         }
+    }
+    // Types the criterion over the editor's text and leaves it with Tab: the criterion stays as typed, or a box
+    // says why it cannot (a criterion is never cut silently).
+    void Type(QLineEdit& AEditor, const QString& ACriterion, const QString& AWhere)
+    {
+        const QPointer<QLineEdit> editor(&AEditor);
+        const qsizetype boxes = FRecord.Shown.size();
+        AEditor.setFocus();
+        AEditor.selectAll();
+        QTest::keyClicks(&AEditor, ACriterion);
+        const QString typed = AEditor.text();
+        QTest::keyClick(&AEditor, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (typed != ACriterion)
+            FRecord.Fault(AWhere + QStringLiteral(" took \"") + typed + QStringLiteral("\" of \"") + ACriterion + u'"');
+        else if (editor && editor->isVisible() && ACriterion.startsWith(editor->text()) && editor->text() != ACriterion &&
+                 FRecord.Shown.size() == boxes)
+            FRecord.Fault(AWhere + QStringLiteral(" cut \"") + ACriterion + QStringLiteral("\" to \"") + editor->text() +
+                          QStringLiteral("\" without a word"));
     }
     void TypeIntoDetailPanel(QWidget& AWindow, const QString& ACriterion)
     {
-        for (TQBEDBFieldKW* field : Children<TQBEDBFieldKW>(AWindow)) {
-            if (!field->isVisibleTo(&AWindow) || dynamic_cast<TQBEDBGridFieldKW*>(field))
-                continue;
-            auto* editor = field->findChild<QLineEdit*>();
-            if (!editor || !editor->isVisibleTo(&AWindow) || editor->isReadOnly() || !Fits(field->Field(), ACriterion))
-                continue;
-            editor->setFocus();
-            editor->selectAll();
-            QTest::keyClicks(editor, ACriterion);
-            QTest::keyClick(editor, Qt::Key_Tab);
-            QApplication::processEvents();
-            return; // one field per criterion and panel
-        }
+        for (bool exact : {true, false})
+            for (TQBEDBFieldKW* field : Children<TQBEDBFieldKW>(AWindow)) {
+                if (!field->isVisibleTo(&AWindow) || dynamic_cast<TQBEDBGridFieldKW*>(field))
+                    continue;
+                auto* editor = field->findChild<QLineEdit*>();
+                if (!editor || !editor->isVisibleTo(&AWindow) || editor->isReadOnly() ||
+                    !Fits(field->Field(), ACriterion, exact))
+                    continue;
+                Type(*editor, ACriterion, QStringLiteral("the field ") + field->DataField());
+                return; // one field per criterion and panel
+            }
     }
-    // The first column whose field takes the criterion's kind: a date for a date, a number for a number, else
-    // a text column.
+    // The column the criterion goes to: the first whose field is of the criterion's kind (a date for a date,
+    // a number for a number), else the first text column.
     static int FittingColumn(TDBGridKW& AGrid, const QString& ACriterion)
     {
-        for (int c = 0; c < AGrid.model()->columnCount(); ++c) {
-            if (AGrid.horizontalHeader()->isSectionHidden(c))
-                continue;
-            AGrid.setCurrentIndex(AGrid.model()->index(0, c));
-            if (Fits(AGrid.SelectedField(), ACriterion))
-                return c;
-        }
+        for (bool exact : {true, false})
+            for (int c = 0; c < AGrid.model()->columnCount(); ++c) {
+                if (AGrid.horizontalHeader()->isSectionHidden(c))
+                    continue;
+                AGrid.setCurrentIndex(AGrid.model()->index(0, c));
+                if (Fits(AGrid.SelectedField(), ACriterion, exact))
+                    return c;
+            }
         return -1;
     }
-    static bool Fits(const db::Field* AField, const QString& ACriterion)
+    static bool Fits(const db::Field* AField, const QString& ACriterion, bool AExact)
     {
         if (!AField)
             return false;
         using T = TFieldType;
         const T t = AField->DataType();
-        const bool date = ACriterion.count(u'-') == 2, number = !date && ACriterion.toInt() != 0;
-        if (date)
+        const bool text = t == T::ftString || t == T::ftWideString || t == T::ftFixedChar;
+        if (!AExact)
+            return text;
+        if (ACriterion.count(u'-') == 2)
             return t == T::ftDate || t == T::ftDateTime || t == T::ftTimeStamp;
-        if (number)
+        if (ACriterion.toInt() != 0)
             return t == T::ftSmallint || t == T::ftInteger || t == T::ftWord || t == T::ftFloat || t == T::ftBCD ||
                    t == T::ftFMTBcd || t == T::ftLargeint || t == T::ftCurrency;
-        return t == T::ftString || t == T::ftWideString || t == T::ftFixedChar;
+        return text;
     }
 
     // The popup menus of the window's lists, each item run once on the second row of its list.
@@ -640,6 +699,8 @@ protected:
                     continue;
                 RunPopupItem(AWindow, AName, *view, path);
             }
+            if (w && view && view->isVisibleTo(w) && view->model()->rowCount() > 0)
+                RunDoubleClick(AWindow, AName, *view);
         }
     }
     // The row a command runs on: in the middle of the list, neither its first nor its last.
@@ -724,45 +785,68 @@ protected:
 
     void RunPopupItem(QWidget& AWindow, const QString& AName, QAbstractItemView& AView, const QString& APath)
     {
+        RunOnRow(AWindow, AName, AView, APath, [&](bool& AToggles) {
+            // A user clicks the item: an item of the popup itself is chosen in it, one of a sub-menu runs once
+            // the popup has gone.
+            QPointer<QAction> later;
+            bool ran = false;
+            WithPopup(AView, [&](QMenu& AMenu) {
+                QAction* action = ActionAt(AMenu, APath);
+                if (!action || !action->isEnabled())
+                    return;
+                ran = true;
+                AToggles = action->isCheckable();
+                if (AMenu.actions().contains(action)) {
+                    AMenu.setActiveAction(action);
+                    QTest::keyClick(&AMenu, Qt::Key_Return);
+                } else {
+                    later = action;
+                }
+            });
+            if (later)
+                later->trigger();
+            return ran;
+        });
+    }
+    // A double click on the walk row, as a user opens what a row shows.
+    void RunDoubleClick(QWidget& AWindow, const QString& AName, QAbstractItemView& AView)
+    {
+        RunOnRow(AWindow, AName, AView, QStringLiteral("(double click)"), [&](bool&) {
+            const QModelIndex row = WalkRow(AView);
+            AView.setCurrentIndex(row);
+            const QPoint at = AView.visualRect(row).center();
+            QTest::mouseDClick(AView.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            return true;
+        });
+    }
+    // Runs a command on the walk row of a list and checks what it left: the windows it opened are walked and
+    // closed; the list stands on the row it ran on, its cursor too; the repository's rows are as they were
+    // unless the command writes.
+    void RunOnRow(QWidget& AWindow, const QString& AName, QAbstractItemView& AView, const QString& ACommand,
+                  const std::function<bool(bool& AToggles)>& ARun)
+    {
         const QPointer<QAbstractItemView> view(&AView);
         const QString key = WalkRow(AView).data().toString();
         const int row = WalkRow(AView).row();
         const QString where = FRecord.Where;
-        FRecord.Where = AName + QStringLiteral(" > ") + APath + QStringLiteral(" on \"") +
-                        WalkRow(AView).data().toString() + u'"';
+        FRecord.Where = AName + QStringLiteral(" > ") + ACommand + QStringLiteral(" on \"") + key + u'"';
         FRecord.Note(QStringLiteral("run: ") + FRecord.Where);
-        const QByteArray rows = RepositoryRows();
-        const QList<QPointer<QWidget>> before = Standing();
-        // A user clicks the item: an item of the popup itself is chosen in it, one of a sub-menu runs once the
-        // popup has gone.
-        QPointer<QAction> later;
-        bool ran = false;
-        WithPopup(AView, [&](QMenu& AMenu) {
-            QAction* action = ActionAt(AMenu, APath);
-            if (!action || !action->isEnabled())
+        bool ran = false, toggles = false;
+        const bool wrote = WithRowsCheck(ACommand, [&] {
+            const QList<QPointer<QWidget>> before = Standing();
+            ran = ARun(toggles);
+            QApplication::processEvents();
+            if (!ran)
                 return;
-            ran = true;
-            if (AMenu.actions().contains(action)) {
-                AMenu.setActiveAction(action);
-                QTest::keyClick(&AMenu, Qt::Key_Return);
-            } else {
-                later = action;
-            }
+            // Each window it opened is walked and closed before its list is looked at again.
+            for (const QPointer<QWidget>& w : NewWindows(before))
+                if (w)
+                    WalkAndClose(w);
+            Settle();
         });
-        if (later)
-            later->trigger();
-        QApplication::processEvents();
-        if (!ran) {
-            FRecord.Where = where;
-            return;
-        }
-        const QList<QPointer<QWidget>> opened = NewWindows(before);
-        // Each window it opened is walked and closed before its list is looked at again.
-        for (const QPointer<QWidget>& w : opened)
-            if (w)
-                WalkAndClose(w);
-        Settle();
-        if (view && QPointer<QWidget>(&AWindow)) {
+        // A command that writes may move its list on (a deleted row), one that toggles how the list shows its
+        // rows (names or captions) may reorder it.
+        if (ran && !wrote && !toggles && view && QPointer<QWidget>(&AWindow)) {
             if (view->currentIndex().row() != row || RowKey(*view) != key)
                 FRecord.Fault(QStringLiteral("the list stands on row %1 \"%2\" instead of %3")
                                   .arg(view->currentIndex().row())
@@ -771,14 +855,12 @@ protected:
             else if (CursorKey(*view) != key)
                 FRecord.Fault(QStringLiteral("the list's cursor stands on \"") + CursorKey(*view) +
                               QStringLiteral("\" while it shows \"") + key + u'"');
-            // The next command starts from a list in step again, so a fault is told once.
-            if (view->model()->rowCount() > 1) {
-                view->setCurrentIndex(view->model()->index(0, 0));
-                view->setCurrentIndex(WalkRow(*view));
-            }
         }
-        if (!Writes(APath) && RepositoryRows() != rows)
-            FRecord.Fault(QStringLiteral("the repository's rows changed"));
+        // The next command starts from a list in step again, so a fault is told once.
+        if (view && view->model()->rowCount() > 1) {
+            view->setCurrentIndex(view->model()->index(0, 0));
+            view->setCurrentIndex(WalkRow(*view));
+        }
         FRecord.Where = where;
     }
 
@@ -814,21 +896,22 @@ protected:
         const QString where = FRecord.Where;
         FRecord.Where = QStringLiteral("main window > ") + Plain(AAction->text());
         FRecord.Note(QStringLiteral("run: ") + FRecord.Where);
-        const QByteArray rows = RepositoryRows();
-        const QList<QPointer<QWidget>> before = Standing();
-        AAction->trigger();
-        QApplication::processEvents();
-        for (const QPointer<QWidget>& w : NewWindows(before))
-            if (w)
-                WalkAndClose(w);
-        Settle();
-        if (!Writes(AAction->text()) && RepositoryRows() != rows)
-            FRecord.Fault(QStringLiteral("the repository's rows changed"));
+        WithRowsCheck(AAction->text(), [&] {
+            const QList<QPointer<QWidget>> before = Standing();
+            AAction->trigger();
+            QApplication::processEvents();
+            for (const QPointer<QWidget>& w : NewWindows(before))
+                if (w)
+                    WalkAndClose(w);
+            Settle();
+        });
         FRecord.Where = where;
     }
     // The object commands of the main window on the model overview's current table and view.
     void RunObjectCommands()
     {
+        // With the subject areas open the lists offer to add to the selected subject area.
+        FActions->actEdit_SubjectAreas->trigger();
         FActions->actView_ModelOverview->trigger();
         QApplication::processEvents();
         auto* overview = dynamic_cast<TfrmSelect*>(FActions->GetFirstFormOfClass(QStringLiteral("TfrmSelect")));
@@ -856,8 +939,15 @@ protected:
                                   QStringLiteral(": the overview left \"") + key + u'"');
             }
         }
+        if (guard) {
+            overview->SetActivePage(TSelectPageKW::Tables);
+            FRecord.Where = QStringLiteral("with the subject areas open");
+            WalkPopups(*overview, QStringLiteral("frmSelect"));
+        }
         if (guard)
             CloseWindow(QPointer<QWidget>(overview), QStringLiteral("frmSelect"));
+        if (QWidget* areas = FActions->GetFirstFormOfClass(QStringLiteral("TfrmSubjectAreas")))
+            CloseWindow(QPointer<QWidget>(areas), QStringLiteral("frmSubjectAreas"));
     }
 
     // File > Repository Manager with windows open, the next Demo chosen and opened: every window of the
@@ -880,10 +970,34 @@ protected:
         EXPECT_EQ(TalvexRepoSetting->Name, ADemo);
     }
 
+    // A subject area of three tables (the walk's table among them) and a view, so the subject areas'
+    // windows have members to walk; a Demo may already hold subject areas of its own.
+    void AddSubjectArea()
+    {
+        const auto exec = [this](const QString& ASQL) {
+            TADxQueryKW q;
+            q.SetConnection(&FData->dbRepo());
+            q.SetSQLText(ASQL);
+            q.ExecSQL();
+        };
+        const QString table = FTable.isEmpty() ? QStringLiteral("") : FTable;
+        exec(QStringLiteral("INSERT INTO DD_SUBJECTAREA (DD_SUBJECTAREA_ID, DD_SUBJECTAREANAME) SELECT "
+                            "COALESCE(MAX(DD_SUBJECTAREA_ID), 0) + 1, 'Walk' FROM DD_SUBJECTAREA"));
+        exec(QStringLiteral("INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) SELECT "
+                            "(SELECT MAX(DD_SUBJECTAREA_ID) FROM DD_SUBJECTAREA), DD_TABLENAME FROM DD_TABLE "
+                            "WHERE DD_TABLENAME = '%1' OR DD_TABLENAME IN (SELECT DD_TABLENAME FROM DD_TABLE "
+                            "ORDER BY DD_TABLENAME LIMIT 2)")
+                 .arg(table));
+        exec(QStringLiteral("INSERT INTO DD_SUBJECTAREA_VIEW (DD_SUBJECTAREA_ID, DD_VIEWTYPE, DD_VIEWNAME) SELECT "
+                            "(SELECT MAX(DD_SUBJECTAREA_ID) FROM DD_SUBJECTAREA), DD_VIEWTYPE, DD_VIEWNAME FROM DD_VIEW "
+                            "ORDER BY DD_VIEWNAME LIMIT 1"));
+    }
+
     void WalkRepository(const QString& ADemo)
     {
         FWalkedClasses.clear();
         FRecord.Where = ADemo;
+        AddSubjectArea();
         for (QAction* a : MainCommands())
             RunMainCommand(a);
         RunObjectCommands();
@@ -902,6 +1016,8 @@ protected:
     QList<QWidget*> FModalOpen; // the modal windows being walked, not standing windows of their own
     QString FSwitchTo;
     QString FTable; // the Demo's table whose row the commands run on
+    std::vector<TRows*> FBaselines; // the first looks of the commands running, outermost first
+    int FWriters = 0;               // writing commands run so far
     int FDepth = 0, FDialogCloseWay = 0, FWindowCloseWay = 0, FSortsAccepted = 0, FFileNo = 0;
 };
 
