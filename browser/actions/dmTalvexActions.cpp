@@ -384,6 +384,10 @@ void TdmFrmTalvexActions::UpdateFMainMenuItems(QObject* /*ASender*/)
 
     if (!frmMain)
         return;
+    if (FRepositoryStatusHeld) {
+        frmMain->mnuMainTalvex->RefreshMenu();
+        return;
+    }
     const bool connected = dmFrmTalvex && dmFrmTalvex->dbRepo().Connected() && TalvexRepoSetting;
     const QString repository = connected ? TalvexRepoSetting->IniFileSectionName : QString();
     if (repository != FStatusRepository)

@@ -175,6 +175,10 @@ public:
     void BringFormToFront(QWidget* AForm) const;
 
     void UpdateFMainMenuItems(QObject* ASender = nullptr);
+    // While an action of the Repository Manager has another repository connected, the status bar goes on
+    // telling the repository the browser shows (its name, type, language and what was done in it).
+    void SetRepositoryStatusHeld(bool AHeld) { FRepositoryStatusHeld = AHeld; }
+    bool RepositoryStatusHeld() const { return FRepositoryStatusHeld; }
     void CloseRepositoryDB();
     // The MDI windows and the program's own modeless windows over the repository (the database explorer,
     // the comparison of subject areas): what they show was read from the repository that is left (or that
@@ -272,6 +276,7 @@ private:
     // The repository (its definition's section, empty when none is open) that the status bar showed last:
     // what was done in one repository is not told under the name of the next.
     QString FStatusRepository;
+    bool FRepositoryStatusHeld = false;
 };
 
 // The program's action module; set while one exists.

@@ -491,20 +491,21 @@ void TfrmRepositorySelect::CloseWithItsWindows(const QString& ASection)
     CloseRepositoryDB();
 }
 
-void TfrmRepositorySelect::CloseWindowsBeforeChangeOf(const TRepoRefKW& ARepo)
+bool TfrmRepositorySelect::CloseWindowsBeforeChangeOf(const TRepoRefKW& ARepo)
 {
     if (FWindowsOf.Section.isEmpty() ||
         (ARepo.Section != FWindowsOf.Section && (ARepo.Database.isEmpty() || ARepo.Database != FWindowsOf.Database)))
-        return;
+        return false;
     FChanged = std::exchange(FWindowsOf, {});
     if (!dmFrmTalvexActions)
-        return;
+        return true;
     // What the windows show and what was said about it go as on a switch; the action's connection takes the
     // place of the one they read.
     dmFrmTalvexActions->CloseRepositoryWindows();
     if (frmMain)
         frmMain->ShowStatusMessage({});
     dmFrmTalvexActions->UpdateFMainMenuItems();
+    return true;
 }
 
 bool TfrmRepositorySelect::CheckChangedRepositoryAgain()
@@ -525,9 +526,32 @@ TRunConnectedKW TfrmRepositorySelect::RunConnectedTo(const TRepoRefKW& ARepo, bo
         bool ran = false;
         bool refused = false; // ARepo did not connect or failed its checks, and said so
         std::exception_ptr failure;
+        // Opening a repository makes its languages the program's (and stores the choice): for an action on
+        // another repository that choice is not the user's, who comes back to the language left.
+        const bool another = ARepo.Section != before.Section;
+        const QString language = TalvexProgSetting ? TalvexProgSetting->CurrentRepoLanguage_ID : QString();
+        struct THeldStatus
+        {
+            bool Held = false;
+            void Hold()
+            {
+                Held = dmFrmTalvexActions && !dmFrmTalvexActions->RepositoryStatusHeld();
+                if (Held)
+                    dmFrmTalvexActions->SetRepositoryStatusHeld(true);
+            }
+            void Release()
+            {
+                if (Held && dmFrmTalvexActions)
+                    dmFrmTalvexActions->SetRepositoryStatusHeld(false);
+                Held = false;
+            }
+            ~THeldStatus() { Release(); }
+        } status;
         try {
-            if (AChanges)
-                CloseWindowsBeforeChangeOf(ARepo);
+            const bool closed = AChanges && CloseWindowsBeforeChangeOf(ARepo);
+            // The browser's session stands through an action on another repository: the status bar keeps it.
+            if (another && !before.Section.isEmpty() && !closed)
+                status.Hold();
             if ((!AChanges && before.Section == ARepo.Section) || OpenRepository(ARepo)) {
                 if (!ACheck || CheckOpenRepository()) {
                     ARun();
@@ -542,6 +566,11 @@ TRunConnectedKW TfrmRepositorySelect::RunConnectedTo(const TRepoRefKW& ARepo, bo
             failure = std::current_exception();
         }
         EndTransactionLeftOpen();
+        status.Release();
+        if (another && TalvexProgSetting && TalvexProgSetting->CurrentRepoLanguage_ID != language) {
+            TalvexProgSetting->CurrentRepoLanguage_ID = language;
+            S_ShowErrors([] { TalvexProgSetting->WriteToReg_Options_Pref_CurrentRepoLanguage_ID(); });
+        }
         // Also after a failing action: the browser gets back the repository it had, unless that is the one
         // that just refused (connected again, it would only tell the same failure once more).
         if (refused && before.Section == ARepo.Section)

@@ -137,7 +137,8 @@ private:
     void CloseWithItsWindows(const QString& ASection);
     // An action is about to change ARepo: when it is the repository whose windows the browser shows, they
     // close with what was said about it, and the repository is marked to be checked again.
-    void CloseWindowsBeforeChangeOf(const TRepoRefKW& ARepo);
+    // True when it closed them.
+    bool CloseWindowsBeforeChangeOf(const TRepoRefKW& ARepo);
     // At a close without Open: the repository an action changed runs through Open's checks; true when it
     // passed (it is open), false when none was changed or the check failed (the repository is closed).
     bool CheckChangedRepositoryAgain();

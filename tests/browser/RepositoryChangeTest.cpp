@@ -443,4 +443,78 @@ TEST_F(RepositoryChangeElsewhere, DeletingTheOpenDefinitionClosesItsWindowsAnoth
     EXPECT_EQ(mainWindow->StatusPanelText(1), "Repository: ?? not connected!");
 }
 
+// Export, Import, Maintenance and New on another repository leave the session of the repository the browser
+// shows as it was: its language (also the one stored), and the status bar with what was done in it, also while
+// the action runs.
+TEST_F(RepositoryChangeElsewhere, AnActionOnAnotherRepositoryLeavesTheOpenOnesSessionAsItWas)
+{
+    AddGerman();
+    // The other repository knows English only: opening it makes English the program's language.
+    NewRepository("Other");
+    {
+        TTalvexRepoSetting s;
+        s.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        s.RepoSQLiteDBFileName = dir.filePath(QStringLiteral("Other.sqlite"));
+        s.OpenRepoDB(dm->dbRepo(), false);
+        Sql(QStringLiteral("INSERT INTO DD_LANGUAGE VALUES ('E', 'English')"));
+        dm->DBRepoClose();
+    }
+    TalvexProgSetting->CurrentRepoLanguage_ID = QStringLiteral("D");
+    TalvexProgSetting->WriteToReg_Options_Pref_CurrentRepoLanguage_ID();
+    actions->OpenRepository("Fixture");
+    const auto stored = [] {
+        TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
+        return reg.ReadString(QStringLiteral("Pref"), QStringLiteral("CurrentRepoLanguage_ID"), QString());
+    };
+    const auto statusBar = [this] {
+        QStringList panels;
+        for (int i = 0; i < 4; ++i)
+            panels << mainWindow->StatusPanelText(i);
+        return panels.join(QStringLiteral(" | ")).toStdString();
+    };
+    const std::string session = "'KNA1' added to subject area 'Sales'. | Repository: Fixture | Type: SAP | Language: D";
+    QStringList whileRunning;
+    FWhileImporting = [&] { whileRunning << QString::fromStdString(statusBar()); };
+    TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [this](TTalvexRepoSetting& ASetting, bool) {
+        ASetting.Name = QStringLiteral("Newer");
+        ASetting.ERPType = TERPType::ERPTypeSAP;
+        ASetting.RepoServerType = TSQLServerTypeKW::SQLServerSQLite;
+        ASetting.RepoServerCharEncoding = TDBServerCharEncoding::dbsvr_Encoding_UTF8;
+        ASetting.RepoSQLiteDBFileName = dir.filePath(QStringLiteral("Other.sqlite"));
+        return true;
+    };
+    const std::pair<const char*, std::function<void(TfrmRepositorySelect&)>> cases[] = {
+        {"Export", [](TfrmRepositorySelect& m) { m.actExport->trigger(); }},
+        {"Import", [](TfrmRepositorySelect& m) { m.actImport->trigger(); }},
+        {"Maintenance", [](TfrmRepositorySelect& m) { m.actMaintenance->trigger(); }},
+        {"New", [](TfrmRepositorySelect& m) { m.actNew->trigger(); }},
+    };
+    QPointer<TfrmSelect> form = OpenOverview();
+    ASSERT_TRUE(form);
+    for (const auto& [name, act] : cases) {
+        SCOPED_TRACE(name);
+        mainWindow->ShowStatusMessage(QStringLiteral("'KNA1' added to subject area 'Sales'."));
+        actions->UpdateFMainMenuItems();
+        ASSERT_EQ(statusBar(), session);
+        whileRunning.clear();
+        GoingOnAnswers boxes;
+        QStringList atBoxes;
+        boxes.WhileShown([&](const TMessageBoxRequestKW&) { atBoxes << QString::fromStdString(statusBar()); });
+        RunRepositoryManager(
+            [&](TfrmRepositorySelect& AManager) {
+                Select(AManager, "Other");
+                act(AManager);
+                AManager.btnCancel->click();
+            },
+            [&](TfrmDBRepositoryMgrKW&) { whileRunning << QString::fromStdString(statusBar()); });
+        EXPECT_EQ(TalvexProgSetting->CurrentRepoLanguage_ID, QStringLiteral("D"));
+        EXPECT_EQ(stored(), QStringLiteral("D"));
+        EXPECT_EQ(statusBar(), session);
+        for (const QString& s : whileRunning + atBoxes)
+            EXPECT_EQ(s.toStdString(), session);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(TablesFound(*form), 5);
+    }
+}
+
 } // namespace

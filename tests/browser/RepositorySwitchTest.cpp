@@ -20,6 +20,7 @@
 #include "windows/fSubjectAreasExpand.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -322,6 +323,7 @@ struct TClosingCase
     bool Dialog;                         // Escape closes it
     std::function<void(TdmFrmTalvexActions&)> Open;
     std::function<QPushButton*(QWidget&)> CloseButton; // null where the window has none
+    bool Child = true;                   // a child window of the main window, else one of its own
 };
 
 void PrintTo(const TClosingCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
@@ -365,7 +367,12 @@ protected:
         const TClosingCase& c = GetParam();
         c.Open(*actions);
         QApplication::processEvents();
-        return actions->GetFirstFormOfClass(QString::fromLatin1(c.Class));
+        if (c.Child)
+            return actions->GetFirstFormOfClass(QString::fromLatin1(c.Class));
+        for (QWidget* w : VisibleWindows())
+            if (w->objectName() == QString::fromLatin1(c.Class).mid(1))
+                return w;
+        return nullptr;
     }
     void Flush()
     {
@@ -399,26 +406,29 @@ TEST_P(WindowClosing, EveryWayOfClosingClosesAndFreesTheWindow)
              return c.Dialog;
          }},
         {"the title bar",
-         [](QWidget& AWindow) {
+         [&](QWidget& AWindow) {
              auto* sub = qobject_cast<QMdiSubWindow*>(AWindow.parentWidget());
-             EXPECT_TRUE(sub) << "not a child window";
+             EXPECT_EQ(sub != nullptr, c.Child);
              if (sub)
                  sub->close();
-             return sub != nullptr;
+             else
+                 AWindow.close();
+             return true;
          }},
         {"Window > Close All",
-         [this](QWidget&) {
-             actions->actWindow_CloseAll->trigger();
-             return true;
+         [&](QWidget&) {
+             if (c.Child)
+                 actions->actWindow_CloseAll->trigger();
+             return c.Child;
          }},
     };
     ScriptedMessageBoxes none; // a box on the way fails the case instead of waiting for a click
     for (const TWay& way : ways) {
         QPointer<QWidget> window = Open();
         ASSERT_TRUE(window) << way.Name;
-        ASSERT_EQ(mainWindow->MDIChildCount(), 1) << way.Name;
+        ASSERT_EQ(mainWindow->MDIChildCount(), c.Child ? 1 : 0) << way.Name;
         if (!way.Close(*window)) {
-            delete window->parentWidget();
+            delete (c.Child ? window->parentWidget() : window.data());
             Flush();
             continue;
         }
@@ -463,6 +473,29 @@ const TClosingCase ClosingCases[] = {
     {"TablePropertyExport", "TfrmTablePropExport", false,
      [](TdmFrmTalvexActions& a) { a.TablePropExportForTableShow(QStringLiteral("MARC"), QStringLiteral("MARC"), QStringLiteral("T")); },
      ButtonOf(&TfrmTablePropExport::btnClose)},
+    // Tools > Compare Subject Areas and Tools > DB-Browser, as the program registers them.
+    {"CompareSubjectAreas", "TfrmCompareSubmodels", true,
+     [](TdmFrmTalvexActions& a) {
+         a.RegisterFormClass(QStringLiteral("TfrmCompareSubmodels"),
+                             {[]() -> std::unique_ptr<QWidget> { return std::make_unique<TfrmCompareSubmodels>(); },
+                              TFormKindKW::fkModeless, false});
+         a.UpdateFMainMenuItems();
+         a.actTools_CompareSubjectAreas->trigger();
+     },
+     [](QWidget& AWindow) {
+         auto* box = AWindow.findChild<QDialogButtonBox*>();
+         return box ? box->button(QDialogButtonBox::Close) : nullptr;
+     },
+     false},
+    {"DBBrowser", "TfrmDBExplorerKW", false,
+     [](TdmFrmTalvexActions&) {
+         TDBExplorerKW launcher(frmMain);
+         launcher.Connection = &dmFrmTalvex->dbRepo();
+         launcher.Schemabank = &dmFrmTalvex->SkemaTalvex();
+         launcher.ReadOnlyForm = true;
+         launcher.ShowNotModal();
+     },
+     {}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowClosing, ::testing::ValuesIn(ClosingCases),
