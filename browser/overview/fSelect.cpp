@@ -691,13 +691,14 @@ void TfrmSelect::ExportSourceData(bool AFullSelection)
         return;
     }
     QStringList names;
-    q.DisableControls();
-    if (AFullSelection)
-        for (q.First(); !q.Eof(); q.Next())
+    {
+        const db::RowVisitGuard visit(q);
+        if (AFullSelection)
+            for (q.First(); !q.Eof(); q.Next())
+                names << q.FieldByName(QStringLiteral("DD_TABLENAME")).AsString();
+        else
             names << q.FieldByName(QStringLiteral("DD_TABLENAME")).AsString();
-    else
-        names << q.FieldByName(QStringLiteral("DD_TABLENAME")).AsString();
-    q.EnableControls();
+    }
     if (BrowseHooks().ExportSourceData)
         BrowseHooks().ExportSourceData(names);
 }
@@ -980,8 +981,7 @@ template <class F> void ForEachCriterion(TQBEDataSetKW& AQBE, F&& AUse)
 {
     if (!AQBE.Active())
         return;
-    db::DisableControlsGuard controls(AQBE);
-    const db::Bookmark current = AQBE.GetBookmark();
+    const db::RowVisitGuard visit(AQBE);
     int row = 0;
     for (AQBE.First(); !AQBE.Eof(); AQBE.Next(), ++row)
         for (int i = 0; i < AQBE.Fields().Count(); ++i) {
@@ -989,8 +989,6 @@ template <class F> void ForEachCriterion(TQBEDataSetKW& AQBE, F&& AUse)
             if (TFieldSkemaHelperImplKW::GetSkemaHelperImpl(&field) && H::QBEConditionDefined(field))
                 AUse(row, field);
         }
-    if (!current.IsNull())
-        AQBE.GotoBookmark(current);
 }
 
 // A criterion after the name of its column, as a user reads it: " = 'KUNNR'", " >= 2".

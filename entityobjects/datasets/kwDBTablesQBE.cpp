@@ -41,29 +41,6 @@ bool IsRangeOp(Op AOp)
     return IsGtOp(AOp) || IsLtOp(AOp);
 }
 
-// Visits the rows of a dataset with its controls disabled and returns to the current row afterwards.
-class TRowVisitKW
-{
-public:
-    explicit TRowVisitKW(db::DataSet& ADataSet)
-        : FControls(ADataSet), FDataSet(ADataSet), FMark(ADataSet.GetBookmark()), FUncaught(std::uncaught_exceptions())
-    {
-    }
-    ~TRowVisitKW() noexcept(false)
-    {
-        if (std::uncaught_exceptions() == FUncaught && !FMark.IsNull())
-            FDataSet.GotoBookmark(FMark);
-    }
-    TRowVisitKW(const TRowVisitKW&) = delete;
-    TRowVisitKW& operator=(const TRowVisitKW&) = delete;
-
-private:
-    db::DisableControlsGuard FControls;
-    db::DataSet& FDataSet;
-    db::Bookmark FMark;
-    int FUncaught;
-};
-
 // The query-by-example fields of a dataset in field order.
 template <class F> void ForEachQBEField(const db::DataSet& ADataSet, F&& AUse)
 {
@@ -170,7 +147,7 @@ bool TQBEDataSetKW::IsQBEClause()
     if (IsEmpty())
         return false;
     if (FQBEClauseTest) {
-        const TRowVisitKW visit(*this);
+        const db::RowVisitGuard visit(*this);
         bool found = false;
         for (First(); !Eof() && !found; Next())
             ForEachQBEField(
@@ -385,7 +362,7 @@ TSQLGrpOperator TQBEDataSetKW::GroupOperator(db::Field& AField, const std::vecto
 
 void TQBEDataSetKW::BuildQBEStmt(TFillSQLForQueryKW& ABuilder)
 {
-    const TRowVisitKW visit(*this);
+    const db::RowVisitGuard visit(*this);
     ABuilder.ForceWrapLineBeforeNextStmt();
     // Pass 0: multi-column foreign keys, one group per row; pass 1: every other field.
     for (int pass = PrepareRelatGroups() ? 0 : 1; pass <= 1; ++pass) {
@@ -428,7 +405,7 @@ void TQBEDataSetKW::BuildQBEStmt(TFillSQLForQueryKW& ABuilder)
 
 void TQBEDataSetKW::FillQBEParams(TADxQueryKW& AQuery, int ADataSetNr)
 {
-    const TRowVisitKW visit(*this);
+    const db::RowVisitGuard visit(*this);
     ForEachQBEField(*this, [&](db::Field& f, TFieldSkemaHelperImplKW&) {
         for (First(); !Eof(); Next()) {
             if (!H::QBEConditionDefined(f) || IsNullOp(H::SQLCompOperator(f)))

@@ -885,4 +885,24 @@ DisableControlsGuard::~DisableControlsGuard() noexcept(false)
     }
 }
 
+RowVisitGuard::RowVisitGuard(DataSet& dataSet)
+    : FControls(dataSet), FDataSet(dataSet), FMark(dataSet.Active() ? dataSet.GetBookmark() : Bookmark{}),
+      FUncaught(std::uncaught_exceptions())
+{
+}
+
+RowVisitGuard::~RowVisitGuard() noexcept(false)
+{
+    if (FMark.IsNull() || !FDataSet.Active())
+        return;
+    if (std::uncaught_exceptions() == FUncaught) {
+        FDataSet.GotoBookmark(FMark);
+        return;
+    }
+    try {
+        FDataSet.GotoBookmark(FMark);
+    } catch (...) { // already unwinding: the first error is the one to report
+    }
+}
+
 } // namespace db

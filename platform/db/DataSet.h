@@ -338,6 +338,23 @@ private:
     int FUncaught;
 };
 
+// Visits the rows of a dataset with its controls disabled and returns to the row that was current, so a
+// command that walks a list leaves the user's row (and the grid's highlighted row) where it was.
+class RowVisitGuard
+{
+public:
+    explicit RowVisitGuard(DataSet& dataSet);
+    ~RowVisitGuard() noexcept(false);
+    RowVisitGuard(const RowVisitGuard&) = delete;
+    RowVisitGuard& operator=(const RowVisitGuard&) = delete;
+
+private:
+    DisableControlsGuard FControls;
+    DataSet& FDataSet;
+    Bookmark FMark;
+    int FUncaught;
+};
+
 } // namespace db
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(db::LocateOptions)

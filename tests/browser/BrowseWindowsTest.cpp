@@ -84,6 +84,15 @@ protected:
         BrowserDb::TearDown();
     }
 
+    // The tables MARA and MARC listed in the overview's grid.
+    static TDBGridKW* SearchMarTables(TfrmSelect& AFrm)
+    {
+        TSelectListsKW::SetCriterion(AFrm.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+                                     TSQLCompOperator::SQLCompOp_Like, QStringLiteral("MAR%"));
+        AFrm.Search(TSelectPageKW::Tables);
+        return AFrm.Grid(TSelectPageKW::Tables);
+    }
+
     TBrowseHooksKW saved;
     QStringList opened;
     QList<QStringList> exported;
@@ -582,11 +591,7 @@ TEST_F(BrowseWindowsTest, AColumnLayoutSurvivesClosingAndReopeningTheOverview)
                 return l;
         return -1;
     };
-    auto search = [](TfrmSelect& AFrm) {
-        TSelectListsKW::SetCriterion(AFrm.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
-                                     TSQLCompOperator::SQLCompOp_Like, QStringLiteral("MAR%"));
-        AFrm.Search(TSelectPageKW::Tables);
-    };
+    auto search = [](TfrmSelect& AFrm) { SearchMarTables(AFrm); };
     {
         TfrmSelect frm(Source(), {});
         frm.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -614,14 +619,58 @@ TEST_F(BrowseWindowsTest, AColumnLayoutSurvivesClosingAndReopeningTheOverview)
     qputenv("USER", savedUser);
 }
 
+// A command that walks the tables list leaves the row the user chose current and highlighted, so the next
+// row command acts on it.
+TEST_F(BrowseWindowsTest, CommandsThatWalkTheTablesListLeaveTheCurrentRowWhereItWas)
+{
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    TDBGridKW* grid = SearchMarTables(frm);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->clearSelection(); // the list export then writes every row
+    const QString file = dir.filePath(QStringLiteral("tables.csv"));
+    talvex::test::ScriptedModal modal([file](QDialog& ADialog) {
+        if (auto* d = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog)) {
+            d->SetFileName(file);
+            d->SetExportToClipBoard(false);
+            d->btnOK->click();
+            return d->result();
+        }
+        return int(QDialog::Accepted);
+    });
+    const auto popup = [&](const char* AName) {
+        frm.PrepareSelectPopup(TSelectPageKW::Tables);
+        frm.mnuPopUpSelect->findChild<QAction*>(QString::fromLatin1(AName))->trigger();
+    };
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Export Source Data (Full Selection)", [&] { popup("mnuPopExportSourceDataBetaBatchMode"); }},
+        {"Export Tables-List (all items)", [&] { popup("mnuPopExportDBGridData"); }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        opened.clear();
+        run();
+        QApplication::processEvents();
+        EXPECT_EQ(frm.Lists().qryV_DD_Table.FieldByName(QStringLiteral("DD_TABLENAME")).AsString(), QStringLiteral("MARA"));
+        EXPECT_EQ(grid->currentIndex().row(), 0) << "the grid still highlights the chosen row";
+        frm.mnuPopTableInfoClick();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened[0].startsWith(QStringLiteral("MARA."))) << opened[0].toStdString();
+    }
+    ASSERT_EQ(exported.size(), 1);
+    EXPECT_EQ(exported[0], (QStringList{"MARA", "MARC"}));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("MARA")) && text.contains(QStringLiteral("MARC"))) << "every row written";
+}
+
 TEST_F(BrowseWindowsTest, GridExportWritesTheSelectedRowsOrAllAndNamesTheCountInItsCaption)
 {
     TfrmSelect frm(Source(), {});
     frm.setAttribute(Qt::WA_DeleteOnClose, false);
-    TSelectListsKW::SetCriterion(frm.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"), TSQLCompOperator::SQLCompOp_Like,
-                                 QStringLiteral("MAR%"));
-    frm.Search(TSelectPageKW::Tables);
-    TDBGridKW* grid = frm.Grid(TSelectPageKW::Tables);
+    TDBGridKW* grid = SearchMarTables(frm);
     ASSERT_EQ(grid->model()->rowCount(), 2);
     grid->clearSelection();
     frm.PrepareSelectPopup(TSelectPageKW::Tables);

@@ -261,6 +261,29 @@ TEST_F(Linked, AWalkWhileDisabledLeavesTheLayoutAsItWas)
     EXPECT_FALSE(Ds.LayoutChangedWhileDisabled()) << "the fields the controls hold are still the dataset's";
 }
 
+// A command that walks the rows leaves the user's row current, also when an error ends the walk.
+TEST_F(Linked, RowVisitReturnsToTheRowThatWasCurrent)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "an error ends the walk" : "the walk ends");
+        Ds.First();
+        Ds.Next();
+        Link.Log.clear();
+        try {
+            const RowVisitGuard visit(Ds);
+            for (Ds.First(); !Ds.Eof(); Ds.Next())
+                ;
+            if (fails)
+                throw EDatabaseError(QStringLiteral("boom"));
+        } catch (const EDatabaseError&) {
+        }
+        EXPECT_EQ(Ds.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+        EXPECT_FALSE(Ds.Eof());
+        EXPECT_FALSE(Ds.ControlsDisabled());
+        EXPECT_EQ(Heard(), QStringLiteral("dataset"));
+    }
+}
+
 TEST(LinkLifetime, AnyOfTheThreeMayGoFirst)
 {
     RecordingLink link;

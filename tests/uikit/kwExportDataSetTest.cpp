@@ -5,6 +5,7 @@
 #include "ScriptedDialogs.h"
 #include "Stream.h"
 #include "TestSupport.h"
+#include "db/DataSetTableModel.h"
 #include "db/MemDataSet.h"
 #include "export/kwExportDataSet.h"
 #include "export/kwExportDataSetOptionForm.h"
@@ -364,6 +365,31 @@ TEST(ExportDataSet, SelectedRowsOnlyAndTheCursorComesBack)
     EXPECT_EQ(StreamText(exp), QStringLiteral("2\r\n4\r\n"));
     EXPECT_EQ(exp.RecordCount(), 2);
     EXPECT_EQ(r.Ds.RecNo(), 3);
+}
+
+// Written in full, the rows are walked from the first to the end; the user's row stays current, and a
+// grid over the dataset (behind the progress box) still shows its rows while the walk runs.
+TEST(ExportDataSet, AllRowsTheCursorComesBackAndAGridKeepsItsRows)
+{
+    Rows r;
+    for (int i = 1; i <= 4; ++i)
+        r.Add(i, QStringLiteral("r%1").arg(i), 1, false, QString());
+    r.Ds.SetRecNo(3);
+    db::DataSource source(&r.Ds);
+    db::DataSetTableModel grid;
+    grid.SetDataSource(&source);
+    QStringList painted;
+    r.Ds.AfterScroll = [&](db::DataSet&) { painted << grid.data(grid.index(0, 1)).toString(); };
+    TExportDataSetKW exp;
+    Prepare(exp, r.Ds);
+    exp.RemoveAllFields();
+    exp.AddField(&r.Ds.FieldByName(QStringLiteral("ID")));
+    exp.WriteHeader = false;
+    EXPECT_EQ(StreamText(exp), QStringLiteral("1\r\n2\r\n3\r\n4\r\n"));
+    EXPECT_EQ(r.Ds.RecNo(), 3);
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_EQ(painted.first(), QStringLiteral("r1"));
+    EXPECT_EQ(painted.count(QStringLiteral("r1")), painted.size()) << "no blank paint during the walk";
 }
 
 // The file target answers what the run answered; a file that cannot be created answers false.

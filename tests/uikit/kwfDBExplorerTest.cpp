@@ -135,6 +135,19 @@ protected:
         }
     }
 
+    // Answers the export options with an export to AFile.
+    static TModalRunnerKW ExportToFile(const QString& AFile)
+    {
+        return [AFile](QDialog& ADialog) {
+            auto* dlg = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->rbExportToFile->setChecked(true);
+            dlg->SetFileName(AFile);
+            return int(QDialog::Accepted);
+        };
+    }
+
     TAddNodeToListProcKW OnAddNodeToList;
 };
 
@@ -402,14 +415,7 @@ TEST_P(DBExplorerTest, ExportOverAnExistingFileReplacesItOnlyOnYes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("kept");
     }
-    ScriptedModal options{[&](QDialog& ADialog) {
-        auto* dlg = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
-        if (!dlg)
-            return int(QDialog::Rejected);
-        dlg->rbExportToFile->setChecked(true);
-        dlg->SetFileName(file);
-        return int(QDialog::Accepted);
-    }};
+    ScriptedModal options{ExportToFile(file)};
     ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, mrYes, mrOk, mrOk};
     frm->ExportData(true);
     ASSERT_GE(boxes.Shown().size(), 1u);
@@ -417,6 +423,28 @@ TEST_P(DBExplorerTest, ExportOverAnExistingFileReplacesItOnlyOnYes)
     EXPECT_EQ(content(), QByteArray("kept"));
     frm->ExportData(true);
     EXPECT_NE(content(), QByteArray("kept"));
+}
+
+// The data export walks the result from its first row to its end; the row the user chose stays current.
+TEST_P(DBExplorerTest, ADataExportLeavesTheCurrentRowWhereItWas)
+{
+    auto frm = Open(false, true);
+    Run(*frm, "SELECT T_ID, T_TEXT FROM TAG ORDER BY T_ID", false);
+    TADxQueryKW& q = frm->QrySQLData();
+    ASSERT_TRUE(q.Active());
+    TDBGridKW& grid = *frm->pnlSQLResultGrid.Grid;
+    ASSERT_GE(grid.model()->rowCount(), 3);
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    const QString chosen = q.FieldByName(QStringLiteral("T_ID")).AsString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tags.csv"));
+    ScriptedModal options{ExportToFile(file)};
+    ScriptedMessageBoxes boxes{mrOk, mrOk};
+    frm->ExportData(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("T_ID")).AsString(), chosen);
+    EXPECT_EQ(grid.currentIndex().row(), 1) << "the grid still highlights the chosen row";
 }
 
 TEST_P(DBExplorerTest, OnePageShowsNoTabs)

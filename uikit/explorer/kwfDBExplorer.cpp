@@ -1046,7 +1046,7 @@ void TfrmDBExplorerKW::ExportData(bool AFromSQLPage)
         if (!source || !source->Active() || source->IsEmpty())
             SchemabankError(QStringLiteral("There are no data to export!"));
         TExportDataSetKW exp;
-        db::DisableControlsGuard controls(*source);
+        const db::RowVisitGuard visit(*source);
         source->First();
         exp.SetDataset(source);
         exp.SetShowProgress(true);

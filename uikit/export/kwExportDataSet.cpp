@@ -699,13 +699,13 @@ bool TExportDataSetKW::RunExport(TStream& AStream, TTarget ATarget)
     }
 
     {
-        db::DisableControlsGuard controls(*FDataSet);
+        // Whatever rows are written, the user's current row stays current.
+        const db::RowVisitGuard visit(*FDataSet);
         const auto progress = [this] {
             if (TProcessLogKW* log = Log())
                 log->SetSubAreaText(QString::number(FRecordCount));
         };
         if (FSelectedRows) {
-            const db::Bookmark current = FDataSet->GetBookmark();
             for (const db::Bookmark& b : *FSelectedRows) {
                 if (!FDataSet->GotoBookmark(b))
                     continue;
@@ -713,8 +713,6 @@ bool TExportDataSetKW::RunExport(TStream& AStream, TTarget ATarget)
                 if (FRecordCount % 1000 == 0)
                     progress();
             }
-            if (!current.IsNull())
-                FDataSet->GotoBookmark(current);
             progress();
         } else if (!FDataSet->IsEmpty()) {
             for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
