@@ -103,6 +103,8 @@ QWidget* TfrmSelectQBEBaseKW::GridPage(TQBEDataSetKW& AQBE, const QString& AColu
     grid->Columns().SetDesignColumns(AColumns.split(QLatin1Char(';')));
     grid->SetDataSource(&SourceOf(AQBE));
     FGrids.push_back(grid);
+    // Designed columns keep their widths: they start wide enough for their titles and criteria.
+    grid->resizeColumnsToContents();
     grid->horizontalHeader()->setStretchLastSection(true);
     gv->addWidget(grid);
     v->addWidget(group);

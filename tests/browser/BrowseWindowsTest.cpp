@@ -901,6 +901,9 @@ TEST_F(BrowseWindowsTest, TheExtendedFilterIsAnEditableGridOfCriteriaRows)
                 continue;
             columns << grid->Model().FieldOfColumn(l)->FieldName();
             titles << grid->Model().headerData(l, Qt::Horizontal).toString();
+            EXPECT_GT(grid->horizontalHeader()->sectionSize(l),
+                      grid->horizontalHeader()->fontMetrics().horizontalAdvance(titles.last()))
+                << "the whole title shows: " << titles.last().toStdString();
             const TAttributeLinkKW* link = entity->GetAttributeLinkByName(columns.last());
             captions << (link->LblShort().isEmpty() ? link->Lbl() : link->LblShort());
         }

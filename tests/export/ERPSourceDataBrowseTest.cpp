@@ -51,6 +51,8 @@ TEST_F(ERPSourceDataBrowse, TransparentTableIsFilteredByExample)
                                    TDD_TableType_Enum::TypeToDescText(TDD_TableType::dd_tabletype_Transp) + u')');
     EXPECT_FALSE(w.qbeController->isHidden());
     EXPECT_EQ(w.dbGrid->Model().rowCount(), 2);
+    // Its titles sort, as every list grid's do (the browser's windows are held to it beside their grids).
+    EXPECT_TRUE(w.dbGrid->OptionsKW().Contains(TOptDBGridKW::ogAllowQuerySort));
 
     w.qbeController->QBEButtonClick();
     ASSERT_EQ(w.dsQBE.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispQBE);
