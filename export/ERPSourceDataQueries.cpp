@@ -198,6 +198,66 @@ TFieldType PoolFieldType(const QString& ADDICType)
     return TFieldType::ftString;
 }
 
+bool IsCriterionField(const db::Field* AField)
+{
+    return AField && TFieldSkemaHelperKW::ExtendedFieldType(*AField) == TExtendedFieldTypeKW::extFType_QBE;
+}
+
+// A criterion of a column that keeps a date or a time as digits (SAP's DATS and TIMS) is typed as any
+// other date or time and searched for in the stored digits; any other text stays as typed.
+void CriterionOfDigitsDateOrTime(TDomainKW* ADomain, db::Field* AField, QString& AText)
+{
+    const auto* dom = dynamic_cast<const TDomainGenERP*>(ADomain);
+    if (!dom || !IsCriterionField(AField))
+        return;
+    if (dom->DD_DataType == TDD_DataType::dd_datatype_DateString) {
+        if (const QDate d = db::ReadDateText(AText); d.isValid())
+            AText = d.toString(QStringLiteral("yyyyMMdd"));
+    } else if (dom->DD_DataType == TDD_DataType::dd_datatype_TimeString) {
+        if (const QTime t = db::ReadTimeText(AText); t.isValid())
+            AText = t.toString(QStringLiteral("HHmmss"));
+    }
+}
+
+// A date criterion finds the rows of its day, also where the source keeps a time of day beside it.
+QString DayOfColumn(const QString& AColumn, TSQLServerTypeKW ASource)
+{
+    switch (ASource) {
+    case TSQLServerTypeKW::SQLServerSQLite: return QStringLiteral("date(") + AColumn + u')';
+    case TSQLServerTypeKW::SQLServerOracle: return QStringLiteral("TRUNC(") + AColumn + u')';
+    case TSQLServerTypeKW::SQLServerMSSQL: return QStringLiteral("CAST(") + AColumn + QStringLiteral(" AS DATE)");
+    case TSQLServerTypeKW::SQLServerDB2: return QStringLiteral("DATE(") + AColumn + u')';
+    default: return AColumn;
+    }
+}
+
+// A column whose domain keeps text but which the source shows as a date (a source without a data-type
+// mapping of its own, such as a SQLite copy) takes its criteria as dates: "=" at first, never LIKE.
+bool IsDateOfTextDomain(const TDomainKW* ADomain, const db::Field* AField)
+{
+    return IsCriterionField(AField) && AField->DataType() == TFieldType::ftDate && ADomain &&
+           !db::IsDateTimeType(ADomain->FieldType());
+}
+
+void ConnectCriteria(TSchemabankKW& ASchemabank, TSQLServerTypeKW ASource)
+{
+    ASchemabank.OnFldSetText = CriterionOfDigitsDateOrTime;
+    ASchemabank.OnQBESpecialFunc = [ASource](TDomainKW*, db::Field* AField, QString& AStmt,
+                                             TSchemabankQBESpecFuncKW AType) {
+        if (AType == TSchemabankQBESpecFuncKW::skemaQBESpecFuncForFields && IsCriterionField(AField) &&
+            AField->DataType() == TFieldType::ftDate)
+            AStmt = DayOfColumn(AStmt, ASource);
+    };
+    ASchemabank.OnQBECompOperator = [](TDomainKW* ADomain, db::Field* AField, TSQLCompOperator& AOp, bool) {
+        if (IsDateOfTextDomain(ADomain, AField))
+            AOp = TSQLCompOperator::SQLCompOp_Eq;
+    };
+    ASchemabank.OnQBECompOperatorSet = [](TDomainKW* ADomain, db::Field* AField, TSQLCompOperatorSet& AOps) {
+        if (IsDateOfTextDomain(ADomain, AField))
+            AOps = AOps - TSQLCompOperatorSet{TSQLCompOperator::SQLCompOp_Like, TSQLCompOperator::SQLCompOp_n_Like};
+    };
+}
+
 int NextCounter()
 {
     static int counter = 0; // the user-interface thread is the only one that creates queries
@@ -275,6 +335,8 @@ bool TERPSourceDataQueryBase::InitSQL(const QString& ATableName, const QString& 
     SetMetaEntity(nullptr);
     SetMetaSource(nullptr);
     FERPSourceSchemabankTemp = std::make_unique<TSchemabankKW>();
+    ConnectCriteria(*FERPSourceSchemabankTemp,
+                    TalvexRepoSetting ? TalvexRepoSetting->SourceServerType : TSQLServerTypeKW::SQLServerUnknown);
     using O = TOptDataSetKW;
     SetOptionsKW(TOptDataSetKWSet{O::ogResolveActive, O::ogMasterFieldSuppress, O::ogEditFormat, O::ogDisplayFormat,
                                   O::ogRequiredFields, O::ogReadonlyFields, O::ogValidate, O::ogFormat,

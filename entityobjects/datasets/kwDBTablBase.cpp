@@ -389,10 +389,20 @@ void TMetaInMemDataSetBaseKW::AddFieldDefForAttributeLink(const TAttributeLinkKW
     }
     if (!take)
         return;
+    TFieldType type = TFieldType::ftUnknown;
+    int size = 0;
+    FieldTypeForAttributeLink(ALink, type, size);
+    FieldDefs().Add(ALink.Name(), type, size);
+}
+
+void TMetaInMemDataSetBaseKW::FieldTypeForAttributeLink(const TAttributeLinkKW& ALink, TFieldType& AType,
+                                                        int& ASize) const
+{
     const TDomainKW* dom = ALink.Domain();
-    const TFieldType type = dom ? dom->FieldType() : TFieldType::ftUnknown;
-    if (type == TFieldType::ftMemo || type == TFieldType::ftOraClob)
-        FieldDefs().Add(ALink.Name(), TFieldType::ftString, 30);
-    else
-        FieldDefs().Add(ALink.Name(), type, dom ? dom->FieldTypeSize() : 0);
+    AType = dom ? dom->FieldType() : TFieldType::ftUnknown;
+    ASize = dom ? dom->FieldTypeSize() : 0;
+    if (AType == TFieldType::ftMemo || AType == TFieldType::ftOraClob) {
+        AType = TFieldType::ftString;
+        ASize = 30;
+    }
 }

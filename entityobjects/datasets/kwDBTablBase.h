@@ -420,6 +420,8 @@ protected:
     void InitFieldDefs() override;
     QVariant ReadValue(const db::DataRow& ARow, const db::Field& AField) const override;
     void WriteValue(db::DataRow& ARow, const db::Field& AField, const QVariant& AValue) override;
+    // The type and size of the field made for an attribute link, the domain's unless a dataset knows better.
+    virtual void FieldTypeForAttributeLink(const TAttributeLinkKW& ALink, TFieldType& AType, int& ASize) const;
 
 private:
     void AddFieldDefForAttributeLink(const TAttributeLinkKW& ALink);

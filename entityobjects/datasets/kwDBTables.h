@@ -296,6 +296,11 @@ protected:
     void DeleteRowObj(TRowObjKW& ARowObj) override;
     bool WriteFieldToStringList(int AIndex, QStringList& AList) override;
     void ReadFieldFromStringList(const QStringList& AList, int& ALine) override;
+    // A query whose fields follow the database rather than the model (ogNotCheckFieldTypeModelMapping)
+    // passes that on: a column it shows as a date, a time or a date-time takes criteria of that type,
+    // whatever its domain says, so the user types what the grid shows and the query compares it as such.
+    void InitFieldDefs() override;
+    void FieldTypeForAttributeLink(const TAttributeLinkKW& ALink, TFieldType& AType, int& ASize) const override;
 
 private:
     friend class TQueryKW;

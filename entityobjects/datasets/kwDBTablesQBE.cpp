@@ -497,6 +497,25 @@ void TQBEDataSetKW::DeleteRowObj(TRowObjKW& ARowObj)
     TMetaInMemDataSetBaseKW::DeleteRowObj(ARowObj);
 }
 
+void TQBEDataSetKW::InitFieldDefs()
+{
+    if (FQueryDataSet && FQueryDataSet->OptionsKW().Contains(Opt::ogNotCheckFieldTypeModelMapping))
+        SetOptionsKW(OptionsKW() | TOptDataSetKWSet{Opt::ogNotCheckFieldTypeModelMapping});
+    TMetaInMemDataSetBaseKW::InitFieldDefs();
+}
+
+void TQBEDataSetKW::FieldTypeForAttributeLink(const TAttributeLinkKW& ALink, TFieldType& AType, int& ASize) const
+{
+    TMetaInMemDataSetBaseKW::FieldTypeForAttributeLink(ALink, AType, ASize);
+    const bool followQuery = FQueryDataSet && FQueryDataSet->Active() &&
+                             FQueryDataSet->OptionsKW().Contains(Opt::ogNotCheckFieldTypeModelMapping);
+    const db::Field* shown = followQuery ? FQueryDataSet->FindField(ALink.Name()) : nullptr;
+    if (shown && shown->DataType() != AType && db::IsDateTimeType(shown->DataType())) {
+        AType = shown->DataType();
+        ASize = 0;
+    }
+}
+
 bool TQBEDataSetKW::WriteFieldToStringList(int AIndex, QStringList& AList)
 {
     const db::Field& field = Fields()[AIndex];

@@ -69,7 +69,6 @@ TfrmERPSourceDataBrowse::TfrmERPSourceDataBrowse(QWidget* AParent) : QWidget(APa
     dbGrid->setObjectName(QStringLiteral("dbGrid"));
     dbGrid->SetOptionsKW(dbGrid->OptionsKW() |
                          TOptDBGridKWSet{TOptDBGridKW::ogAllowQuerySort, TOptDBGridKW::ogOverrideColumnColors});
-    dbGrid->SetReadOnly(true);
     dbGrid->SetDataSource(&dsQBE);
     pnlDetail = new QWidget(splDetail);
     pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
@@ -188,6 +187,9 @@ bool TfrmERPSourceDataBrowse::Init(const QString& ATableName, const QString& ASQ
     FERPSourceDataQuery = ERPSourceDataQueryClass_By_DD_TableType(ADD_TableType);
     FERPSourceDataQuery->AfterScroll = [this](db::DataSet&) { QueryAfterScroll(); };
     FERPSourceDataQuery->AfterOpen = [this](db::DataSet&) { QueryAfterOpen(); };
+    // The source's rows are only read; the grid stays editable for its filter row, whose criteria
+    // belong to the QBE rows.
+    FERPSourceDataQuery->SetUpdateOptionsReadOnly(true);
     if (TalvexProgSetting)
         FERPSourceDataQuery->SetMaxRecords(TalvexProgSetting->SelectMaxRecordLimit_ERPSourceQry);
     if (auto* pool = PoolQuery())
@@ -339,7 +341,7 @@ void TfrmERPSourceDataBrowse::btnExportClick()
         exporter.RemoveAllFields();
         exporter.AddAllFields();
     }
-    if (!exporter.GetExportOptionsFromUser(true, true))
+    if (!exporter.GetExportOptionsFromUser(true, true, this))
         return;
     if (TalvexProgSetting)
         TalvexProgSetting->ExportDataSetToExpFlatFileSettings(exporter);

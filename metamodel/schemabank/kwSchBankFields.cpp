@@ -149,6 +149,55 @@ void TSkemaFieldKW::SetTextValue(const QString& AText)
     db::Field::SetTextValue(text);
 }
 
+QVariant TSkemaFieldKW::ConvertValue(const QVariant& AValue) const
+{
+    using FT = TFieldType;
+    const bool criterion = FFieldSkemaHelperImpl &&
+                           FFieldSkemaHelperImpl->ExtendedFieldType() == TExtendedFieldTypeKW::extFType_QBE &&
+                           AValue.typeId() == QMetaType::QString && !db::IsNullValue(AValue);
+    if (!criterion)
+        return db::Field::ConvertValue(AValue);
+    const QString text = AValue.toString();
+    if (text.trimmed().isEmpty())
+        return db::Field::ConvertValue(AValue);
+    const auto refuse = [&](const QString& AForms) -> QVariant {
+        throw db::EDatabaseError(QStringLiteral("'%1' is not a search value of field '%2': type %3")
+                                     .arg(text, DisplayLabel(), AForms));
+    };
+    const QString dateForms = QStringLiteral("a date as %1 or yyyy-MM-dd").arg(S_LocaleShortDateFormat());
+    switch (DataType()) {
+    case FT::ftDate:
+        if (const QDate d = db::ReadDateText(text); d.isValid())
+            return d;
+        return refuse(dateForms);
+    case FT::ftTime:
+        if (const QTime t = db::ReadTimeText(text); t.isValid())
+            return t;
+        return refuse(QStringLiteral("a time as %1 or HH:mm:ss").arg(S_LocaleLongTimeFormat()));
+    case FT::ftDateTime:
+    case FT::ftTimeStamp:
+        if (const QDateTime dt = db::ReadDateTimeText(text); dt.isValid())
+            return dt;
+        return refuse(dateForms);
+    default:
+        break;
+    }
+    // The size of a memo's search field is not the column's; a wildcard for any run of characters takes
+    // no room in the column.
+    const TAttributeLinkKW* link = GetAttributeLink();
+    const TDomainKW* dom = link ? link->Domain() : nullptr;
+    const bool columnSize = !dom || dom->FieldTypeSize() == Size();
+    const qsizetype length = text.size() - text.count(u'%') - text.count(u'*');
+    if (!db::IsTextType(DataType()) || IsBlobFieldType(DataType()) || DataType() == FT::ftGuid)
+        return db::Field::ConvertValue(AValue);
+    if (columnSize && Size() > 0 && length > Size())
+        throw db::EDatabaseError(QStringLiteral("'%1' is longer than field '%2' (%3 characters): it cannot be searched for")
+                                     .arg(text, DisplayLabel())
+                                     .arg(Size()));
+    // Kept whole: a pattern may be longer than the texts it finds.
+    return text;
+}
+
 // ---- Classes with their own text
 
 int TStringFieldKW::GetDefaultWidth() const

@@ -50,6 +50,10 @@ protected:
     QString GetText(bool ADisplayText) const override;
     QString SkemaText(QString AText, bool ADisplayText) const;
     void SetTextValue(const QString& AText) override;
+    // A search value of a query-by-example row is the user's text: a date, time or date-time field reads
+    // it in the forms of db::ReadDateText, and a text field refuses a text longer than itself rather
+    // than searching for a part of it.
+    QVariant ConvertValue(const QVariant& AValue) const override;
 
 private:
     std::unique_ptr<TFieldSkemaHelperImplKW> FFieldSkemaHelperImpl;

@@ -184,7 +184,72 @@ QString FormatNumberSection(const QString& section, double value)
     return prefix + result + suffix;
 }
 
+// The year a two-digit year of a picture stands for: Qt reads "yy" as 19yy.
+QDate WithCenturyOfPicture(QDate d, const QString& picture)
+{
+    if (d.isValid() && !picture.contains(QLatin1String("yyy")) && picture.contains(QLatin1String("yy")) &&
+        d.year() < 1950)
+        d = d.addYears(100);
+    return d;
+}
+
+template <class T, class Read> T FirstReading(const QString& text, const QStringList& pictures, Read read)
+{
+    for (const QLocale& loc : {QLocale(), QLocale::c()})
+        for (const QString& picture : pictures)
+            if (const T v = read(loc, text, picture); v.isValid())
+                return v;
+    return T();
+}
+
 } // namespace
+
+QDate ReadDateText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QLocale loc;
+    const QStringList pictures{loc.dateFormat(QLocale::ShortFormat), loc.dateFormat(QLocale::LongFormat),
+                               QLocale::c().dateFormat(QLocale::ShortFormat), QStringLiteral("yyyy-MM-dd"),
+                               QStringLiteral("d.M.yyyy"), QStringLiteral("d.M.yy"), QStringLiteral("yyyyMMdd")};
+    const QDate d = FirstReading<QDate>(t, pictures, [](const QLocale& l, const QString& s, const QString& p) {
+        return WithCenturyOfPicture(l.toDate(s, p), p);
+    });
+    if (d.isValid())
+        return d;
+    const QDateTime dt = ParseDateTime(t);
+    return dt.isValid() && dt.time() == QTime(0, 0) ? dt.date() : QDate();
+}
+
+QTime ReadTimeText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QLocale loc;
+    return FirstReading<QTime>(t,
+                               {loc.timeFormat(QLocale::ShortFormat), loc.timeFormat(QLocale::LongFormat),
+                                QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm"), QStringLiteral("HH:mm:ss.zzz"),
+                                QStringLiteral("HHmmss")},
+                               [](const QLocale& l, const QString& s, const QString& p) { return l.toTime(s, p); });
+}
+
+QDateTime ReadDateTimeText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (const QDate d = ReadDateText(t); d.isValid())
+        return WallClock(d);
+    QDateTime dt = ParseDateTime(t);
+    // A date and a time of the forms above, apart.
+    if (const qsizetype gap = t.lastIndexOf(u' '); !dt.isValid() && gap > 0) {
+        const QDate d = ReadDateText(t.left(gap));
+        const QTime tm = ReadTimeText(t.mid(gap + 1));
+        if (d.isValid() && tm.isValid())
+            dt = WallClock(d, tm);
+    }
+    return dt;
+}
 
 QString FieldTypeName(TFieldType type)
 {

@@ -62,6 +62,13 @@ inline bool IsNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); 
 QString FormatNumber(const QString& format, double value);
 QString FormatDateTime(const QString& format, const QDateTime& value);
 
+// A date, time or date-time as a user types it to search for it: the locale's short and long forms (as the
+// grids show them), ISO (yyyy-MM-dd, HH:mm:ss), the dotted day.month.year and the packed yyyyMMdd and
+// HHmmss that some stores keep; a two-digit year lies in 1950..2049. Invalid when the text is none of them.
+QDate ReadDateText(const QString& text);
+QTime ReadTimeText(const QString& text);
+QDateTime ReadDateTimeText(const QString& text);
+
 // One column as a store describes it; a dataset creates its default fields from these.
 struct FieldDef
 {

@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 #include "application/kwAppl.h"
 #include "export/kwExportDataSetOptionForm.h"
+#include "fields/kwDBFields.h"
 #include "grids/kwDBGrids.h"
 #include "qbe/kwQryCtr.h"
 #include "schemabank/kwSchBankFieldOps.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace exporttest;
@@ -39,6 +41,68 @@ protected:
         }();
         (void)appl;
     }
+
+    // An E-Business Suite invoice table whose DATE column has the dictionary length 7, with rows of three
+    // days (one of them with a time of day) in the source; and the creation date of the SAP customers
+    // (DATS, kept as "yyyyMMdd").
+    void AddDateColumns()
+    {
+        for (const QString& s : {
+                 QStringLiteral("INSERT INTO DD_DOMAIN (DD_DOMAINNAME,DD_DATATYPE,DD_DATATYPE_ERP,DATA_LENGTH,DATA_DECIMALS) "
+                                "VALUES ('INVOICE_DATE','D','DATE',7,0),('INVOICE_ID','N','NUMBER',15,0),"
+                                "('ERDAT','DS','DATS',8,0)"),
+                 QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE,PHYSICAL_TABLENAME) VALUES "
+                                "('AP_INVOICES_ALL','T','AP_INVOICES_ALL')"),
+                 QStringLiteral("INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LOGICAL_UNIQUENAME) "
+                                "VALUES ('AP_INVOICES_ALL','E','Invoices','Invoices')"),
+                 QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,MANDATORY,DD_DOMAINNAME) VALUES "
+                                "('AP_INVOICES_ALL','INVOICE_ID',1,'Y','Y','INVOICE_ID'),"
+                                "('AP_INVOICES_ALL','INVOICE_DATE',2,'N','N','INVOICE_DATE'),"
+                                "('KNA1','ERDAT',4,'N','N','ERDAT')"),
+                 QStringLiteral("INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC,"
+                                "LOGICAL_UNIQUENAME) VALUES ('KNA1','ERDAT','E','Created on','Created on')"),
+             })
+            Sql(s);
+        for (const char* s : {"CREATE TABLE AP_INVOICES_ALL (INVOICE_ID NUMBER, INVOICE_DATE DATE)",
+                              "INSERT INTO AP_INVOICES_ALL VALUES (1,'2023-07-03'),(2,'2023-07-04'),"
+                              "(3,'2023-07-04 10:15:00'),(4,'2023-07-05'),(5,'2023-07-04')"}) {
+            TADxQueryKW q;
+            q.SetConnection(&Source);
+            q.SetSQLText(QString::fromLatin1(s));
+            q.ExecSQL();
+        }
+    }
+
+    static int ColumnOf(TfrmERPSourceDataBrowse& AWindow, const QString& AField)
+    {
+        for (int i = 0; i < AWindow.dbGrid->Columns().Count(); ++i)
+            if (AWindow.dbGrid->Columns().Items(i).FieldName() == AField)
+                return i;
+        return -1;
+    }
+
+    // A key typed into the grid's current cell of AField's column opens its editor, which takes the rest.
+    static TCustomDBFieldKW* TypeIntoCell(TfrmERPSourceDataBrowse& AWindow, const QString& AField, const QString& AText)
+    {
+        AWindow.dbGrid->SetCol(ColumnOf(AWindow, AField));
+        AWindow.dbGrid->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(AWindow.dbGrid, AText.front().toLatin1());
+        if (AText.size() > 1 && QApplication::focusWidget())
+            QTest::keyClicks(QApplication::focusWidget(), AText.mid(1));
+        return dynamic_cast<TCustomDBFieldKW*>(AWindow.dbGrid->GridEditor());
+    }
+
+    // The window in QBE mode with AText typed into AField of the first row.
+    static void TypeCriterion(TfrmERPSourceDataBrowse& AWindow, const QString& AField, const QString& AText)
+    {
+        if (AWindow.dsQBE.DisplayMode() != TDataSourceKWDisplayMode::DataSourceKWDispQBE)
+            AWindow.qbeController->QBEButtonClick();
+        AWindow.qbeShow.First();
+        AWindow.qbeShow.Edit();
+        AWindow.qbeShow.FieldByName(AField).SetText(AText);
+        AWindow.qbeShow.Post();
+    }
 };
 
 TEST_F(ERPSourceDataBrowse, TransparentTableIsFilteredByExample)
@@ -59,7 +123,9 @@ TEST_F(ERPSourceDataBrowse, TransparentTableIsFilteredByExample)
     w.qbeShow.First();
     w.qbeShow.Edit();
     db::Field& bukrs = w.qbeShow.FieldByName(QStringLiteral("BUKRS"));
-    bukrs.SetValue(QStringLiteral("x' OR '1'='1"));
+    // Longer than the column: refused, not cut to a part of it; a text that fits is one value.
+    EXPECT_THROW(bukrs.SetValue(QStringLiteral("x' OR '1'='1")), db::EDatabaseError);
+    bukrs.SetValue(QStringLiteral("x'--"));
     TFieldSkemaHelperKW::SetSQLCompOperator(bukrs, TSQLCompOperator::SQLCompOp_Eq);
     w.qbeShow.Post();
     w.qbeController->QBEButtonClick();
@@ -254,6 +320,138 @@ TEST_F(ERPSourceDataBrowse, RecordLimitIsStoredAndAFailedOpenResetsIt)
     EXPECT_FALSE(w.Init(QStringLiteral("VBAK"), QStringLiteral("VBAK"), err, TDD_TableType::dd_tabletype_Transp));
     EXPECT_TRUE(err.startsWith(QStringLiteral("Logical Entity 'VBAK'")));
     EXPECT_EQ(Prog->SelectMaxRecordLimit_ERPSourceQry, 2500);
+}
+
+// A criterion is the user's text: in a date column it is read in the forms the grid shows and the user
+// types, and finds the rows of that day; in a column that keeps dates as digits it is searched as digits.
+struct DateCriterionCase
+{
+    TERPType ERPType;
+    const char* Table;
+    const char* Field;
+    const char* Typed;
+    const char* Key;
+    QStringList Rows;
+};
+
+void PrintTo(const DateCriterionCase& c, std::ostream* os) { *os << c.Table << '.' << c.Field << " '" << c.Typed << "'"; }
+
+class ERPSourceDataDateCriterion : public ERPSourceDataBrowse, public ::testing::WithParamInterface<DateCriterionCase>
+{
+};
+
+TEST_P(ERPSourceDataDateCriterion, FindsTheRowsOfThatDay)
+{
+    const DateCriterionCase& c = GetParam();
+    AddDateColumns();
+    Repo->ERPType = c.ERPType;
+    const QString table = QString::fromLatin1(c.Table);
+    const QString field = QString::fromLatin1(c.Field);
+    TfrmERPSourceDataBrowse w;
+    QString err;
+    ASSERT_TRUE(w.Init(table, table, err, TDD_TableType::dd_tabletype_Transp)) << err.toStdString();
+    TypeCriterion(w, field, QString::fromUtf8(c.Typed));
+    w.qbeController->QBEButtonClick();
+    EXPECT_EQ(w.dsQBE.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispData);
+    EXPECT_EQ(Rows(*w.Query(), {QString::fromLatin1(c.Key)}), c.Rows) << w.Query()->SQLText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ERPSourceDataDateCriterion,
+    ::testing::Values(
+        DateCriterionCase{TERPType::ERPTypeORAEBS, "AP_INVOICES_ALL", "INVOICE_DATE", "4 Jul 2023", "INVOICE_ID",
+                          {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")}},
+        DateCriterionCase{TERPType::ERPTypeORAEBS, "AP_INVOICES_ALL", "INVOICE_DATE", "2023-07-04", "INVOICE_ID",
+                          {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")}},
+        DateCriterionCase{TERPType::ERPTypeORAEBS, "AP_INVOICES_ALL", "INVOICE_DATE", "04.07.2023", "INVOICE_ID",
+                          {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")}},
+        DateCriterionCase{TERPType::ERPTypeSAP, "KNA1", "ERDAT", "2023-03-01", "KUNNR", {QStringLiteral("0000001001")}},
+        DateCriterionCase{TERPType::ERPTypeSAP, "KNA1", "ERDAT", "20230301", "KUNNR", {QStringLiteral("0000001001")}}));
+
+TEST_F(ERPSourceDataBrowse, ACriterionThatIsNoDateOrLongerThanItsColumnIsToldNotCut)
+{
+    AddDateColumns();
+    Repo->ERPType = TERPType::ERPTypeORAEBS;
+    QString err;
+    {
+        TfrmERPSourceDataBrowse w;
+        ASSERT_TRUE(w.Init(QStringLiteral("AP_INVOICES_ALL"), QStringLiteral("AP_INVOICES_ALL"), err,
+                           TDD_TableType::dd_tabletype_Transp))
+            << err.toStdString();
+        try {
+            TypeCriterion(w, QStringLiteral("INVOICE_DATE"), QStringLiteral("4th of July"));
+            ADD_FAILURE() << "taken as " << w.qbeShow.FieldByName(QStringLiteral("INVOICE_DATE")).AsString().toStdString();
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("'4th of July'"))) << e.Message().toStdString();
+        }
+        w.qbeShow.Cancel();
+    }
+    TfrmERPSourceDataBrowse w;
+    ASSERT_TRUE(w.Init(QStringLiteral("T001"), QStringLiteral("T001"), err, TDD_TableType::dd_tabletype_Transp));
+    try {
+        TypeCriterion(w, QStringLiteral("BUKRS"), QStringLiteral("30001"));
+        ADD_FAILURE() << "taken as " << w.qbeShow.FieldByName(QStringLiteral("BUKRS")).AsString().toStdString();
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("'30001'"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("4 characters"))) << e.Message().toStdString();
+    }
+    w.qbeShow.Cancel();
+    EXPECT_TRUE(w.qbeShow.FieldByName(QStringLiteral("BUKRS")).IsNull());
+    // Wildcards for any run of characters take no room in the column.
+    TypeCriterion(w, QStringLiteral("BUKRS"), QStringLiteral("%300%"));
+    w.qbeShow.Edit();
+    TFieldSkemaHelperKW::SetSQLCompOperator(w.qbeShow.FieldByName(QStringLiteral("BUKRS")), TSQLCompOperator::SQLCompOp_Like);
+    w.qbeShow.Post();
+    w.qbeController->QBEButtonClick();
+    EXPECT_EQ(Rows(*w.Query(), {QStringLiteral("BUKRS")}), QStringList{QStringLiteral("3000")})
+        << w.Query()->SQLText().toStdString() << " / " << w.Query()->Parameters().Item(0).Value.toString().toStdString();
+}
+
+// The filter row takes what the user types and the query runs with it; the rows of the source take no typing.
+TEST_F(ERPSourceDataBrowse, TheFilterRowTakesTypingAndTheDataRowsStayReadOnly)
+{
+    TfrmERPSourceDataBrowse w;
+    QString err;
+    ASSERT_TRUE(w.Init(QStringLiteral("T001"), QStringLiteral("T001"), err, TDD_TableType::dd_tabletype_Transp));
+    w.resize(900, 400);
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    const QStringList all = Rows(*w.Query(), {QStringLiteral("BUKRS")});
+    ASSERT_EQ(all.size(), 2);
+
+    w.Query()->First();
+    if (TCustomDBFieldKW* editor = TypeIntoCell(w, QStringLiteral("BUKRS"), QStringLiteral("9"))) {
+        EXPECT_TRUE(editor->IsReadOnly()) << "a data row takes no typing";
+        w.dbGrid->RemoveGridEditor();
+    }
+    EXPECT_EQ(w.Query()->State(), db::DataSetState::Browse);
+    EXPECT_EQ(Rows(*w.Query(), {QStringLiteral("BUKRS")}), all);
+
+    w.qbeController->QBEButtonClick();
+    ASSERT_EQ(w.dsQBE.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispQBE);
+    TCustomDBFieldKW* editor = TypeIntoCell(w, QStringLiteral("BUKRS"), QStringLiteral("3000"));
+    ASSERT_NE(editor, nullptr) << "the filter row opens its editor";
+    EXPECT_FALSE(editor->IsReadOnly());
+    EXPECT_EQ(editor->Text(), QStringLiteral("3000"));
+    w.qbeController->QBEButtonClick();
+    EXPECT_EQ(w.dsQBE.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispData);
+    EXPECT_EQ(Rows(*w.Query(), {QStringLiteral("MANDT"), QStringLiteral("BUKRS")}), QStringList{QStringLiteral("100|3000")})
+        << w.Query()->SQLText().toStdString();
+
+    // A criterion longer than the column is told in a box when the cell is left; the cell keeps the text
+    // for the user to mend, and Escape takes it back.
+    w.qbeController->QBEButtonClick();
+    w.qbeController->DeleteButtonClick();
+    talvex::test::ScriptedMessageBoxes boxes{talvex::test::ScriptedMessageBoxes::Enter};
+    TypeIntoCell(w, QStringLiteral("BUKRS"), QStringLiteral("30001"));
+    EXPECT_FALSE(w.dbGrid->RemoveGridEditor());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].Text.contains(QStringLiteral("'30001'"))) << boxes.Shown()[0].Text.toStdString();
+    EXPECT_TRUE(w.dbGrid->InEditorMode());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.qbeShow.FieldByName(QStringLiteral("BUKRS")).IsNull());
 }
 
 } // namespace

@@ -181,6 +181,60 @@ INSTANTIATE_TEST_SUITE_P(Pictures, DateFormat,
                                            DateFormatCase{"h:nn am/pm", "2:07 pm"},
                                            DateFormatCase{"dd mmm yyyy 'at' hh", "05 Mar 2024 at 14"}));
 
+// A searched date, time or date-time as the user types it, in the C locale and in a German one.
+struct TypedDateCase
+{
+    const char* Locale;
+    const char* Text;
+    QDate Date;   // invalid: not a date
+    QTime Time;   // invalid: not a time
+};
+
+void PrintTo(const TypedDateCase& c, std::ostream* os) { *os << c.Locale << " '" << c.Text << "'"; }
+
+class TypedDate : public CLocale, public ::testing::WithParamInterface<TypedDateCase>
+{
+};
+
+TEST_P(TypedDate, ReadsTheShownShortISODottedAndPackedForms)
+{
+    const TypedDateCase& c = GetParam();
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
+    const QString text = QString::fromUtf8(c.Text);
+    EXPECT_EQ(ReadDateText(text), c.Date);
+    EXPECT_EQ(ReadTimeText(text), c.Time);
+    const QDateTime dt = ReadDateTimeText(text);
+    if (c.Date.isValid()) {
+        EXPECT_EQ(dt, WallClock(c.Date));
+    } else if (!c.Time.isValid()) {
+        EXPECT_FALSE(dt.isValid()) << dt.toString().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TypedDate,
+    ::testing::Values(TypedDateCase{"C", "4 Jul 2023", QDate(2023, 7, 4), {}},
+                      TypedDateCase{"C", "2023-07-04", QDate(2023, 7, 4), {}},
+                      TypedDateCase{"C", " 04.07.2023 ", QDate(2023, 7, 4), {}},
+                      TypedDateCase{"C", "4.7.23", QDate(2023, 7, 4), {}},
+                      TypedDateCase{"C", "20230301", QDate(2023, 3, 1), {}},
+                      TypedDateCase{"C", "2023-07-04 00:00:00", QDate(2023, 7, 4), {}},
+                      TypedDateCase{"de_DE", "04.07.23", QDate(2023, 7, 4), {}},
+                      TypedDateCase{"de_DE", "4 Jul 2023", QDate(2023, 7, 4), {}},
+                      TypedDateCase{"en_US", "7/4/23", QDate(2023, 7, 4), {}},
+                      TypedDateCase{"C", "10:30:15", {}, QTime(10, 30, 15)},
+                      TypedDateCase{"C", "103015", {}, QTime(10, 30, 15)},
+                      TypedDateCase{"C", "2023-07", {}, {}}, TypedDateCase{"C", "4 Jul 2", {}, {}},
+                      TypedDateCase{"C", "2023-02-30", {}, {}}, TypedDateCase{"C", "", {}, {}},
+                      TypedDateCase{"C", "12345", {}, {}}));
+
+TEST_F(CLocale, ADateAndTimeTypedApartIsOneDateTime)
+{
+    EXPECT_EQ(ReadDateTimeText(QStringLiteral("04.07.2023 10:30:15")), WallClock(QDate(2023, 7, 4), QTime(10, 30, 15)));
+    EXPECT_EQ(ReadDateTimeText(QStringLiteral("2023-07-04T10:30:15")), WallClock(QDate(2023, 7, 4), QTime(10, 30, 15)));
+    EXPECT_FALSE(ReadDateText(QStringLiteral("2023-07-04 10:30:15")).isValid()) << "a time of day is no date";
+}
+
 class FieldBehaviour : public CLocale
 {
 protected:

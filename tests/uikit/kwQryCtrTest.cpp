@@ -54,13 +54,20 @@ TEST_P(QBETest, TypedCriteriaReachTheQueryAsBoundParameters)
     EXPECT_EQ(q.SQL().join(u' ').count(QStringLiteral(":QBE_P_NAME_0_1")), 1) << q.SQL().join(u'\n').toStdString();
     EXPECT_EQ(Values(q, "P_NAME"), "Carl");
 
-    const QString hostile = QStringLiteral("x' OR '1'='1");
+    // The column holds 10 characters: a longer text is told, never cut to a part of it that is searched.
+    {
+        ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+        Search(QStringLiteral("x' OR '1'='1"));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown()[0].Text.contains(QStringLiteral("longer than"))) << boxes.Shown()[0].Text.toStdString();
+        EXPECT_EQ(Values(q, "P_NAME"), "Carl") << "the search before stands";
+    }
+    const QString hostile = QStringLiteral("x'OR'1'='1");
     Search(hostile);
     const QString sql = q.SQL().join(u'\n');
     EXPECT_FALSE(sql.contains(QStringLiteral("'1'"))) << sql.toStdString();
     ASSERT_NE(q.FindParam(QStringLiteral("QBE_P_NAME_0_1")), nullptr);
-    // The column holds 10 characters; the text, cut to them, is one value.
-    EXPECT_TRUE(q.FindParam(QStringLiteral("QBE_P_NAME_0_1"))->Value.toString().startsWith(hostile.left(10)))
+    EXPECT_TRUE(q.FindParam(QStringLiteral("QBE_P_NAME_0_1"))->Value.toString().startsWith(hostile))
         << q.FindParam(QStringLiteral("QBE_P_NAME_0_1"))->Value.toString().toStdString();
     EXPECT_EQ(Values(q, "P_NAME"), "") << "no name equals the text: nothing is pasted into the statement";
 }
