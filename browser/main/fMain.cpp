@@ -269,6 +269,10 @@ bool TfrmMain::eventFilter(QObject* AWatched, QEvent* AEvent)
     }
     if (AEvent->type() == QEvent::WindowStateChange && qobject_cast<QMdiSubWindow*>(AWatched))
         UpdateMDIScrollBars();
+    if (AEvent->type() == QEvent::LayoutRequest)
+        if (auto* content = qobject_cast<QWidget*>(AWatched))
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(content->parentWidget()); sub && sub->widget() == content)
+                GrowMDIChildToContent(*sub);
     if (AEvent->type() == QEvent::MouseButtonRelease && (AWatched == statusBar() || isPanel())) {
         FActions.actHelp_About->trigger();
         return true;
@@ -295,6 +299,9 @@ QMdiSubWindow* TfrmMain::AddMDIChild(QWidget* AWindow)
 {
     QMdiSubWindow* sub = FMDIArea->addSubWindow(AWindow);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Content that comes to need more room than its frame gives (a bar that shows another label) grows
+    // the frame, instead of cutting its buttons.
+    AWindow->installEventFilter(this);
     AWindow->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
     // A window that closes itself (its Close or Cancel button, a failed start) takes its frame along,
@@ -329,6 +336,22 @@ void TfrmMain::FitMDIChild(QMdiSubWindow& ASub)
         ASub.resize(S_OpeningSize(ASub, area));
     }
     KeepMDIChildInArea(ASub);
+}
+
+void TfrmMain::GrowMDIChildToContent(QMdiSubWindow& ASub)
+{
+    QWidget* content = ASub.widget();
+    if (!content || ASub.isMaximized() || ASub.isMinimized())
+        return;
+    // Within the work area, as at the opening: nothing grows out of sight.
+    const QSize room = (FMDIArea->viewport()->size() - ASub.size()).expandedTo(QSize(0, 0));
+    const QSize missing = (content->minimumSizeHint().expandedTo(content->minimumSize()) - content->size())
+                              .expandedTo(QSize(0, 0))
+                              .boundedTo(room);
+    if (missing.width() > 0 || missing.height() > 0) {
+        ASub.resize(ASub.size() + missing);
+        KeepMDIChildInArea(ASub);
+    }
 }
 
 void TfrmMain::KeepMDIChildInArea(QMdiSubWindow& ASub)

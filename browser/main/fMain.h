@@ -28,6 +28,8 @@ public:
     void FitMDIChild(QMdiSubWindow& ASub);
     // Moves a child back into the work area where its frame reaches past it.
     void KeepMDIChildInArea(QMdiSubWindow& ASub);
+    // A child whose content came to need more room than it has grows to give it.
+    void GrowMDIChildToContent(QMdiSubWindow& ASub);
 
     // The four status panels: 0 hints, 1 repository, 2 ERP type, 3 language.
     QString StatusPanelText(int AIndex) const;

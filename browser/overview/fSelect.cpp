@@ -910,7 +910,7 @@ bool TfrmSelect::ExportDBGridData(TSelectPageKW APage)
     exp.SetShowProgress(true);
     exp.ProgressTitle = TTalvexProgSetting::OemVersionExecuteName() + QStringLiteral(" Export");
     exp.ExportNoVisibleFields = false;
-    if (!exp.GetExportOptionsFromUser(true, true))
+    if (!exp.GetExportOptionsFromUser(true, true, this))
         return false;
     if (TalvexProgSetting)
         TalvexProgSetting->ExportDataSetToExpDBGrid(exp);

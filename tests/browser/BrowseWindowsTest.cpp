@@ -688,11 +688,12 @@ TEST_F(BrowseWindowsTest, GridExportWritesTheSelectedRowsOrAllAndNamesTheCountIn
     for (bool ok : {false, true}) {
         // The options are answered in the window; the export's result window is answered at once.
         int options = 0;
-        talvex::test::ScriptedModal modal([ok, file, &options](QDialog& ADialog) {
+        talvex::test::ScriptedModal modal([ok, file, &options, &frm](QDialog& ADialog) {
             auto* d = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
             if (!d)
                 return int(QDialog::Accepted);
             ++options;
+            EXPECT_EQ(d->parentWidget(), &frm) << "closing the options returns to the list";
             d->SetFileName(file);
             d->SetExportToClipBoard(false);
             (ok ? d->btnOK : d->btnCancel)->click();

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -556,4 +557,28 @@ TEST_F(MainWindow, TilingGivesEachWindowTheRoomItsContentNeedsAndTheWorkAreaScro
         }
     }
     EXPECT_TRUE(mainWindow->MDIArea()->horizontalScrollBar()->isVisible()) << "the rest is reached by scrolling";
+}
+
+// A child's controls that need more room once they show more (a bar that gains a label) grow its frame:
+// no button of the bar is cut.
+TEST_F(MainWindow, AChildGrowsWhenItsControlsNeedMoreRoom)
+{
+    mainWindow->resize(1000, 700);
+    mainWindow->show();
+    QApplication::processEvents();
+    auto* child = new FakeBrowserWindow;
+    auto* bar = new QHBoxLayout(child);
+    auto* extra = new QLabel(QStringLiteral("Binary-Data-Length: ") + QString(60, u'x'));
+    extra->setVisible(false);
+    auto* button = new QPushButton(QStringLiteral("Change No of Rec Limit"));
+    bar->addWidget(extra);
+    bar->addWidget(button);
+    QMdiSubWindow* sub = mainWindow->AddMDIChild(child);
+    sub->resize(child->minimumSizeHint() + (sub->size() - child->size()));
+    QApplication::processEvents();
+    ASSERT_LT(child->width(), child->minimumSizeHint().width() + extra->sizeHint().width());
+    extra->setVisible(true);
+    QApplication::processEvents();
+    EXPECT_GE(child->width(), child->minimumSizeHint().width());
+    EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is whole";
 }

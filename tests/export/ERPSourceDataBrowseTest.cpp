@@ -284,12 +284,17 @@ TEST_F(ERPSourceDataBrowse, PoolExportWithBlobLengthShownCarriesVarDataAndItsDes
     w.mnuSAPPool_ShowBlobDataLength->trigger();
     // The exporter's options dialog and its result window are confirmed as they show.
     int options = 0;
-    talvex::test::ScriptedModal modal([&options](QDialog& ADialog) {
-        options += dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog) != nullptr;
+    QWidget* owner = nullptr;
+    talvex::test::ScriptedModal modal([&options, &owner](QDialog& ADialog) {
+        if (dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog)) {
+            ++options;
+            owner = ADialog.parentWidget();
+        }
         return int(QDialog::Accepted);
     });
     w.btnExportClick();
     EXPECT_EQ(options, 1);
+    EXPECT_EQ(owner, &w) << "closing the options returns to this window";
     EXPECT_TRUE(w.isEnabled());
     const QString text = ReadText(file);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Pooltable Export with VARDATA / Techn.Def: 01T3F8B10"))) << text.toStdString();

@@ -415,7 +415,15 @@ TEST_P(DBExplorerTest, ExportOverAnExistingFileReplacesItOnlyOnYes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("kept");
     }
-    ScriptedModal options{ExportToFile(file)};
+    ScriptedModal options{[&](QDialog& ADialog) {
+        auto* dlg = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(dlg->parentWidget(), frm.get()) << "closing the options returns to the explorer";
+        dlg->rbExportToFile->setChecked(true);
+        dlg->SetFileName(file);
+        return int(QDialog::Accepted);
+    }};
     ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter, mrYes, mrOk, mrOk};
     frm->ExportData(true);
     ASSERT_GE(boxes.Shown().size(), 1u);

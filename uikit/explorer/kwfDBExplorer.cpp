@@ -1056,7 +1056,7 @@ void TfrmDBExplorerKW::ExportData(bool AFromSQLPage)
         exp.TopHeaderLine = QStringLiteral("DataExport");
         exp.CanExportToClipboard = true;
         exp.AddAllFields();
-        if (!exp.GetExportOptionsFromUser(true, true))
+        if (!exp.GetExportOptionsFromUser(true, true, this))
             return;
         if (!exp.ExportToClipboard) {
             if (QFile::exists(exp.FileName) &&

@@ -787,9 +787,9 @@ bool TExportDataSetKW::ExportDatasetToStream(TStream& AStream)
     return RunExport(AStream, TTarget::Stream);
 }
 
-bool TExportDataSetKW::GetExportOptionsFromUser(bool AShowFileName, bool AShowFieldList)
+bool TExportDataSetKW::GetExportOptionsFromUser(bool AShowFileName, bool AShowFieldList, QWidget* AParent)
 {
-    TfrmExportDataSetOptionsKW dlg;
+    TfrmExportDataSetOptionsKW dlg(AParent);
     dlg.SetFileName(FileName);
     dlg.SetFileNameVisible(AShowFileName);
     dlg.SetFileNameReadOnly(!CanEditFileName);

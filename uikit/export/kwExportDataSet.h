@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
 class TProcessLogKW;
 class TStream;
 
@@ -70,7 +71,8 @@ public:
     void SetRelevantFields(const TExportDataSetRelevantFieldListKW& AFields) { FRelevantFields = AFields; }
 
     // --- Targets
-    bool GetExportOptionsFromUser(bool AShowFileName, bool AShowFieldList);
+    // The dialog belongs to AParent, the window that asks, so that closing it returns there.
+    bool GetExportOptionsFromUser(bool AShowFileName, bool AShowFieldList, QWidget* AParent = nullptr);
     bool ExportDataset();
     bool ExportDatasetToFile();
     bool ExportDatasetToClipBoard();
