@@ -52,6 +52,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -106,13 +107,16 @@ bool IsLeftOut(const QString& AWindow, const QString& AText)
 const char* const Writers[] = {"New", "Delete", "Remove", "Add", "Rename", "Import", "Edit", "Insert", "Paste",
                                "Drop", "Extract", "Move", "Create Repository", "Save", "Include", "Exclude"};
 
-// The texts of error boxes that are the program's own answers to what the walk asks on the Demos.
-const char* const OwnErrors[] = {"This column can not be sorted."};
+// Error boxes that are the program's own answers to what the walk asks on the Demos (by a part of their text).
+const char* const OwnErrors[] = {
+    // SQL scripts of a table of another kind than a transparent or pool table (the Demos hold such tables).
+    "supports Transparent and Pool SAP Tables",
+};
 
 bool Writes(const QString& APath)
 {
     for (const char* w : Writers)
-        if (APath.contains(QLatin1String(w), Qt::CaseInsensitive))
+        if (APath.contains(QRegularExpression(QStringLiteral("\\b") + QLatin1String(w) + QStringLiteral("\\b"))))
             return true;
     return false;
 }
@@ -150,7 +154,7 @@ public:
         if (r.Kind == TMsgDlgTypeKW::mtError) {
             bool own = false;
             for (const char* e : OwnErrors)
-                own = own || r.Text == QLatin1String(e);
+                own = own || r.Text.contains(QLatin1String(e));
             if (!own)
                 FRecord.Fault(QStringLiteral("error box \"") + r.Text + u'"');
         }
@@ -598,7 +602,8 @@ protected:
     {
         for (TDBGridKW* grid : Children<TDBGridKW>(AWindow)) {
             auto* source = dynamic_cast<TDataSourceBaseKW*>(grid->DataSourceKW());
-            if (!grid->isVisibleTo(&AWindow) || grid->model()->rowCount() == 0 || !source ||
+            // A grid edits in its cells, its filter row's too, only where it allows editing at all.
+            if (!grid->isVisibleTo(&AWindow) || grid->model()->rowCount() == 0 || !source || !grid->Editing() ||
                 source->DisplayMode() != TDataSourceKWDisplayMode::DataSourceKWDispQBE)
                 continue;
             const int column = FittingColumn(*grid, ACriterion);
@@ -653,7 +658,7 @@ protected:
             }
     }
     // The column the criterion goes to: the first whose field is of the criterion's kind (a date for a date,
-    // a number for a number), else the first text column.
+    // a number for a number), else the first text column with room for it.
     static int FittingColumn(TDBGridKW& AGrid, const QString& ACriterion)
     {
         for (bool exact : {true, false})
@@ -673,8 +678,8 @@ protected:
         using T = TFieldType;
         const T t = AField->DataType();
         const bool text = t == T::ftString || t == T::ftWideString || t == T::ftFixedChar;
-        if (!AExact)
-            return text;
+        if (!AExact) // a text column that has room for it
+            return text && (AField->Size() <= 0 || AField->Size() >= ACriterion.size());
         if (ACriterion.count(u'-') == 2)
             return t == T::ftDate || t == T::ftDateTime || t == T::ftTimeStamp;
         if (ACriterion.toInt() != 0)
