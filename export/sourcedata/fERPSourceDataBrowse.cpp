@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -319,12 +320,20 @@ void TfrmERPSourceDataBrowse::btnExportClick()
     if (!FERPSourceDataQuery || !FERPSourceDataQuery->Active())
         return;
     TERPSourceDataQueryBase& q = *FERPSourceDataQuery;
-    setEnabled(false);
+    // Disabled, the window hands the focus to another window of the work area, which would then stay in
+    // front: the focus comes back with the window.
     struct Enable
     {
         QWidget* W;
-        ~Enable() { W->setEnabled(true); }
-    } enable{this};
+        QPointer<QWidget> Focus;
+        ~Enable()
+        {
+            W->setEnabled(true);
+            if (Focus && W->isAncestorOf(Focus))
+                Focus->setFocus(Qt::OtherFocusReason);
+        }
+    } enable{this, isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : dbGrid};
+    setEnabled(false);
     TExportDataSetKW exporter;
     exporter.SetDataset(&q);
     exporter.CanExportToClipboard = true;

@@ -16,6 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
@@ -457,6 +460,36 @@ TEST_F(ERPSourceDataBrowse, TheFilterRowTakesTypingAndTheDataRowsStayReadOnly)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(w.qbeShow.FieldByName(QStringLiteral("BUKRS")).IsNull());
+}
+
+// The export disables the window while it runs; afterwards the window is in front again with its focus, not
+// the other window of the work area that took the focus meanwhile.
+TEST_F(ERPSourceDataBrowse, AfterTheExportOptionsTheWindowIsInFrontAgain)
+{
+    QMdiArea area;
+    area.resize(1000, 600);
+    QMdiSubWindow* other = area.addSubWindow(new QLineEdit);
+    auto* w = new TfrmERPSourceDataBrowse;
+    QString err;
+    ASSERT_TRUE(w->Init(QStringLiteral("T001"), QStringLiteral("T001"), err, TDD_TableType::dd_tabletype_Transp));
+    QMdiSubWindow* own = area.addSubWindow(w);
+    area.show();
+    area.activateWindow();
+    other->show();
+    own->show();
+    area.setActiveSubWindow(own);
+    w->dbGrid->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(area.activeSubWindow(), own);
+    for (const int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        const QString file = Work.filePath(QStringLiteral("t001.csv"));
+        Prog->ExpFlatFileOptions = QStringLiteral("FN=[") + file + u']';
+        talvex::test::ScriptedModal modal([answer](QDialog&) { return answer; });
+        w->btnExportClick();
+        QApplication::processEvents();
+        EXPECT_EQ(area.activeSubWindow(), own) << answer;
+        EXPECT_EQ(w->focusWidget(), w->dbGrid) << answer;
+    }
 }
 
 } // namespace
