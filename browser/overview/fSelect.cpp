@@ -300,8 +300,15 @@ QWidget* TfrmSelect::BuildPage(TSelectPageKW APage)
     connect(ui->Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, APage] { CurrentRowChanged(APage); });
     connect(ui->Model, &QAbstractItemModel::modelReset, this, [this, APage] {
-        // The model offers the rows of a new result: keep the cursor and the selection in step.
-        FPages[int(APage)]->Grid->selectionModel()->clear();
+        // The model offers its rows anew: a new result, or the same rows offered again (a list longer than
+        // one fetch is offered in chunks, and a change of its dataset, such as the end of a command that held
+        // its controls, offers them again). The grid has put its current row back on the cursor's record;
+        // what stays selected is that row alone, and the cursor stays in step with it.
+        QItemSelectionModel* selection = FPages[int(APage)]->Grid->selectionModel();
+        const QModelIndex current = selection->currentIndex();
+        selection->clearSelection();
+        if (current.isValid())
+            selection->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         CurrentRowChanged(APage);
     });
     connect(ui->Grid, &QTableView::doubleClicked, this, [this, APage] {
