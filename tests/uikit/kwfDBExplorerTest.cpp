@@ -143,8 +143,9 @@ protected:
             auto* dlg = dynamic_cast<TfrmExportDataSetOptionsKW*>(&ADialog);
             if (!dlg)
                 return int(QDialog::Rejected);
-            if (AOwner)
+            if (AOwner) {
                 EXPECT_EQ(dlg->parentWidget(), AOwner);
+            }
             dlg->rbExportToFile->setChecked(true);
             dlg->SetFileName(AFile);
             return int(QDialog::Accepted);

@@ -12,6 +12,7 @@
 // The definition file is the one that ships beside the program; each Demo repository is filled from its
 // sample source if it is still empty, as the program fills it when it is opened.
 #include "DemoRepository.h"
+#include "ProgramWindows.h"
 #include "ERPModelExport.h"
 #include "TalvexObj.h"
 #include "actions/dmTalvexActions.h"
@@ -131,11 +132,6 @@ int main(int argc, char** argv)
         }
         return int(QDialog::Rejected);
     });
-    // The manager's actions that open other windows are there as in the program (none is used here).
-    TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting&, bool) { return false; };
-    TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = [](TDBRepositoryMgrKW&,
-                                                            const QList<TDBRepositoryMgrActionKW>&) {};
-    TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool, const TTalvexRepoSetting&, const TRunConnectedKW&) {};
     {
         TRegistryIniFile reg(TRegRootKey::CurrentUser, TTalvexProgSetting::OemVersionRegistryKey());
         reg.WriteString("Pref", "RepoIniFileName", QFileInfo(args.at(2)).absoluteFilePath());
@@ -144,31 +140,13 @@ int main(int argc, char** argv)
     }
     TApplicationSkemaKW skema;
     auto actions = std::make_unique<TdmFrmTalvexActions>();
-    RegisterBrowseWindows(*actions);
-    RegisterHierarchyWindows(*actions);
-    // The source-data browse window, registered as the program registers it.
-    actions->RegisterFormClass(QStringLiteral("TfrmERPSourceDataBrowse"),
-                               {[] { return std::make_unique<TfrmERPSourceDataBrowse>(); }, TFormKindKW::fkMDIChild, false});
-    actions->Hooks.InitTableWindow = [next = actions->Hooks.InitTableWindow](
-                                         QWidget* AWindow, const QString& ATableName, const QString& ASQLTableName,
-                                         const QString& ATableTypeCode, QString& AError) {
-        if (auto* w = dynamic_cast<TfrmERPSourceDataBrowse*>(AWindow)) {
-            try {
-                return w->Init(ATableName, ASQLTableName, AError, TDD_TableType_Enum::StringToType(ATableTypeCode));
-            } catch (const std::exception& e) {
-                AError = QString::fromUtf8(e.what());
-                return false;
-            }
-        }
-        return next ? next(AWindow, ATableName, ASQLTableName, ATableTypeCode, AError) : true;
-    };
-    RegisterExtractSAPClasses();
-    RegisterExtractPSoftClasses();
-    RegisterExtractSiebelClasses();
-    RegisterExtractJDEDClasses();
-    RegisterExtractORAEBSClasses();
-    RegisterExtractSAPBWClasses();
-    RegisterERDiagrammerExportTarget();
+    // The windows and hooks as the program installs them; the manager's actions that open other windows
+    // then do nothing (none is used here).
+    InstallProgramWindows(*actions);
+    TfrmRepositorySelect::Hooks.ShowRepositoryWizard = [](TTalvexRepoSetting&, bool) { return false; };
+    TfrmRepositorySelect::Hooks.ShowRepositoryDBManager = [](TDBRepositoryMgrKW&,
+                                                            const QList<TDBRepositoryMgrActionKW>&) {};
+    TfrmRepositorySelect::Hooks.ShowRepositoryImpExp = [](bool, const TTalvexRepoSetting&, const TRunConnectedKW&) {};
     auto data = std::make_unique<TdmFrmTalvex>(&skema);
     data->DataModuleCreate();
     // Opened as the program opens it: its own size, within the screen.
