@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace talvex::fuzz {
 
@@ -31,6 +32,16 @@ inline void SaveFile(const QString& APath, const QByteArray& ABytes)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(APath));
         std::abort();
     }
+}
+
+// Seeds of harnesses whose input is one type byte and a text: each C string holds the byte, then the text (the
+// byte may be NUL, so the text's length is taken from behind it).
+template <std::size_t N>
+inline void SaveTypedTextSeeds(const QString& ADir, const char* const (&ATexts)[N])
+{
+    int n = 0;
+    for (const char* t : ATexts)
+        SaveFile(QStringLiteral("%1/seed%2").arg(ADir).arg(++n), QByteArray(t, 1 + int(std::strlen(t + 1))));
 }
 
 inline QByteArray LoadFile(const QString& APath)

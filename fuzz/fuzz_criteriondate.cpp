@@ -6,16 +6,13 @@
 #include "db/Field.h"
 
 #include <cstdlib>
-#include <cstring>
 
 void talvex::fuzz::WriteSeeds(const QString& ADir)
 {
-    const char* texts[] = {"\x00" "4 Jul 2023", "\x00" "2023-07-04", "\x00" "04.07.2023", "\x00" "04.07.23",
+    static const char* const texts[] = {"\x00" "4 Jul 2023", "\x00" "2023-07-04", "\x00" "04.07.2023", "\x00" "04.07.23",
                            "\x00" "20230301",   "\x01" "23:59:59",   "\x01" "235959",     "\x02" "2023-07-04 10:15:00",
                            "\x00" "29.02.2023"};
-    int n = 0;
-    for (const char* t : texts)
-        SaveFile(QStringLiteral("%1/seed%2").arg(ADir).arg(++n), QByteArray(t, 1 + int(std::strlen(t + 1))));
+    SaveTypedTextSeeds(ADir, texts);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

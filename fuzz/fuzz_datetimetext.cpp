@@ -9,16 +9,13 @@
 #include <QVariant>
 
 #include <cstdlib>
-#include <cstring>
 
 void talvex::fuzz::WriteSeeds(const QString& ADir)
 {
-    const char* texts[] = {"\x02" "2027-03-28 02:30:00.000", "\x02" "2026-12-25T21:44:09", "\x02" "1999-01-01 00:00",
+    static const char* const texts[] = {"\x02" "2027-03-28 02:30:00.000", "\x02" "2026-12-25T21:44:09", "\x02" "1999-01-01 00:00",
                            "\x00" "2024-02-29",               "\x01" "23:59:59.999",        "\x02" "-0044-03-15",
                            "\x02" "2027-10-31 02:30:00"};
-    int n = 0;
-    for (const char* t : texts)
-        SaveFile(QStringLiteral("%1/seed%2").arg(ADir).arg(++n), QByteArray(t, 1 + int(std::strlen(t + 1))));
+    SaveTypedTextSeeds(ADir, texts);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
