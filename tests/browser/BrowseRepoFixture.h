@@ -44,6 +44,14 @@ protected:
         TDD_Yes_No_Enum::HookToMeta(meta);
     }
     void Sql(const QString& AText) { Exec(AText); }
+    // Three application trees, 4 "Logistics", 6 "Materials" and 8 "Finance", each under root node 1, for the
+    // tests that find a table or view in the trees that hold it.
+    void AddThreeTrees()
+    {
+        Sql(QStringLiteral("INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (4, 1), (6, 1), (8, 1)"));
+        Sql(QStringLiteral("INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES "
+                           "(4, 'E', 'Logistics'), (6, 'E', 'Materials'), (8, 'E', 'Finance')"));
+    }
     TMetaSourceKW& Source() { return dm->msTalvex(); }
 
     void AddGerman()

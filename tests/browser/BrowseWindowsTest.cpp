@@ -541,13 +541,9 @@ TEST_F(BrowseWindowsTest, FindTableInOffersTheTreesHoldingTheTableAndOpensTheCho
 // the hierarchy at this view, whichever field the user points at.
 TEST_F(BrowseWindowsTest, TheViewFieldListFindsTheViewInTheTreesHoldingIt)
 {
-    for (const char* sql :
-         {"INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (4, 1), (6, 1), (8, 1)",
-          "INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (4, 'E', 'Logistics'), "
-          "(6, 'E', 'Materials'), (8, 'E', 'Finance')",
-          "INSERT INTO DD_TREENODE_VIEW (DD_TREE_ID, DD_TREENODE_ID, DD_VIEWTYPE, DD_VIEWNAME) VALUES "
-          "(6, 5, 'DB', 'V_MARC_PLANT'), (4, 7, 'DB', 'V_MARC_PLANT'), (8, 2, 'B1', 'MATERIAL')"})
-        Sql(QString::fromUtf8(sql));
+    AddThreeTrees();
+    Sql(QStringLiteral("INSERT INTO DD_TREENODE_VIEW (DD_TREE_ID, DD_TREENODE_ID, DD_VIEWTYPE, DD_VIEWNAME) VALUES "
+                       "(6, 5, 'DB', 'V_MARC_PLANT'), (4, 7, 'DB', 'V_MARC_PLANT'), (8, 2, 'B1', 'MATERIAL')"));
     TalvexProgSetting->CurrentRepoLanguage_ID = QStringLiteral("E");
     QStringList shown;
     BrowseHooks().ERPHierarchyShowByViewName = [&](int id, const QString& t, const QString& v) {

@@ -358,13 +358,9 @@ TEST_F(TableRelationshipsTest, DetailsHandSelectedRelationshipsToTheSubjectArea)
 
 TEST_F(TableRelationshipsTest, DetailsFindTableInListsTheTreesHoldingTheTable)
 {
-    for (const char* sql :
-         {"INSERT INTO DD_TREE (DD_TREE_ID, DD_ROOTNODE_ID) VALUES (4, 1), (6, 1), (8, 1)",
-          "INSERT INTO DD_TREE_DESC (DD_TREE_ID, DD_LANGUAGE_ID, SHORT_DESC) VALUES (4, 'E', 'Logistics'), "
-          "(6, 'E', 'Materials'), (8, 'E', 'Finance')",
-          "INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (6, 5, 'MARC'), "
-          "(4, 7, 'MARC'), (8, 9, 'MARA')"})
-        Sql(QString::fromUtf8(sql));
+    AddThreeTrees();
+    Sql(QStringLiteral("INSERT INTO DD_TREENODE_TABLE (DD_TREE_ID, DD_TREENODE_ID, DD_TABLENAME) VALUES (6, 5, 'MARC'), "
+                       "(4, 7, 'MARC'), (8, 9, 'MARA')"));
     TalvexProgSetting->CurrentRepoLanguage_ID = QStringLiteral("E");
     QList<QPair<int, QString>> shown;
     BrowseHooks().ERPHierarchyShowByTableName = [&](int id, const QString& t) { shown << qMakePair(id, t); };
