@@ -26,6 +26,10 @@ const QString ExpiredAndLocked = QStringLiteral("Your password has expired and y
 const QString NoAutomaticLogin =
     QStringLiteral("No automatic login: the program runs in a user namespace that is not the system's, where the "
                    "operating-system user can be chosen freely.\r\nPlease log in with your User ID and Password.");
+const QString NoAutomaticLoginUntold =
+    QStringLiteral("No automatic login: the kernel cannot show the program that it runs in the system's user namespace "
+                   "(it refuses openat2, or shows no map of the process's user ids), and in another the "
+                   "operating-system user can be chosen freely.\r\nPlease log in with your User ID and Password.");
 
 } // namespace
 
@@ -122,8 +126,8 @@ bool TSecurityLoginFormKW::UserLogin(TProdUsersKW& AWork)
     if (!dialogWanted || alog) {
         // Inside a user namespace of its own a process is whichever user it chooses to be: there the
         // operating-system user logs nobody in, whatever the login mode, and the dialog follows.
-        if (!IsSystemUserNamespace()) {
-            S_IBox(NoAutomaticLogin);
+        if (const UserNamespaceKind kind = ProcessUserNamespace(); kind != UserNamespaceKind::System) {
+            S_IBox(kind == UserNamespaceKind::Untold ? NoAutomaticLoginUntold : NoAutomaticLogin);
         } else {
             const QString password = AWork.ProdUserPassword;
             if (AWork.IsValidUserID(AWork.ProdUserID, password, true)) {

@@ -152,6 +152,27 @@ TEST_F(SecLogin, NoAutomaticLoginInAUserNamespaceOfItsOwn)
     }
 }
 
+// Where the kernel shows nothing to tell the user namespace by (it refuses openat2, as before Linux 5.6), there is
+// no automatic login either, and the dialog says so without claiming a namespace that may not be there.
+TEST_F(SecLogin, NoAutomaticLoginWhereTheKernelShowsNothingToTellTheNamespaceBy)
+{
+    UseSettings("No");
+    Open();
+    AddUser(OSUser, SecPasswordHash("Own#Secret1"));
+    Dialogs = 0;
+    Login.UserID.clear();
+    const talvex::test::UntoldUserNamespace untold;
+    ScriptedMessageBoxes boxes{mrOk};
+    ScriptedModal modal(TypeAndOK(OSUser, "Own#Secret1"));
+    EXPECT_TRUE(Login.Execute());
+    EXPECT_EQ(Dialogs, 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "No automatic login: the kernel cannot show the program that it runs in the "
+                                     "system's user namespace (it refuses openat2, or shows no map of the process's "
+                                     "user ids), and in another the operating-system user can be chosen freely.\r\n"
+                                     "Please log in with your User ID and Password.");
+}
+
 TEST_F(SecLogin, DialogLoginKeepsTheDialogOpenUntilTheChecksPass)
 {
     UseSettings("MLOG");
