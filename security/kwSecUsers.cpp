@@ -11,6 +11,7 @@
 #include "utils/kwError.h"
 
 #include "dac/DacLockWait.h"
+#include "dac/DacSavepoint.h"
 #include "dac/DacStatement.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -240,7 +242,7 @@ bool TProdUsersKW::IsValidUserPW(const QString& AUserID, const QString& APasswor
         if (!FSchemabank->InternalUserEnabled() || FSchemabank->InternalUserPasswordHash().trimmed().isEmpty())
             return IsValidUserID(AUserID, APassword, AShowError);
         if (IsValidUserID(AUserID, APassword, false))
-            return true;
+            return RecordRightTry();
         // Counted and logged under one spelling of the id, however it was typed.
         ProdUserID = SecInternalUserID();
         WrongPassword(ALogPassWrongPassWord, AShowError);
@@ -266,9 +268,34 @@ bool TProdUsersKW::IsValidUserPW(const QString& AUserID, const QString& APasswor
         return JudgeClaimedTry(right, rehash, AShowError);
     if (right) {
         StoreRehash(rehash);
-        return true;
+        return RecordRightTry();
     }
     WrongPassword(ALogPassWrongPassWord, AShowError);
+    return false;
+}
+
+bool TProdUsersKW::IsValidLoginPW(const QString& AUserID, const QString& APassword, bool AShowError)
+{
+    FRecordLoginWithTry = true;
+    const auto reset = qScopeGuard([this] { FRecordLoginWithTry = false; });
+    return IsValidUserPW(AUserID, APassword, true, AShowError);
+}
+
+bool TProdUsersKW::LoginRowDue() const
+{
+    return FRecordLoginWithTry && !LoginRecorded() && !IsStandingLogin();
+}
+
+bool TProdUsersKW::RecordRightTry()
+{
+    if (!LoginRowDue())
+        return true;
+    // Outside a claim the row gets the tries a wrong password's row gets outside one.
+    QString error;
+    if (RecordLogin(&error))
+        return true;
+    S_EBox(SecUnrecordedLoginMessage(error));
+    EndLogin();
     return false;
 }
 
@@ -283,7 +310,7 @@ void TProdUsersKW::StoreRehash(const QString& AHash)
 
 bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool AShowError)
 {
-    enum class Verdict { Unclaimed, Gone, Locked, Right, Wrong, WrongUnrecorded };
+    enum class Verdict { Unclaimed, Gone, Locked, Right, RightUnrecorded, Wrong, WrongUnrecorded };
     const int max = FSchemabank->MaxWrongPasswordTries();
     DacConnection& c = FSchemabank->Connection();
     Verdict verdict = Verdict::Unclaimed;
@@ -291,7 +318,8 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
     bool reached = false;
     std::exception_ptr lockError;
     QString claimError; // why the last claim failed
-    QString logError;   // why the wrong password could not be recorded
+    QString logError;   // why the try could not be recorded
+    bool loginWritten = false; // the login row went with the claim's transaction
     bool waitedOut = false;
     // Inside a transaction of someone else's the claim holds the row until that one ends.
     const bool own = !c.InTransaction();
@@ -324,7 +352,21 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
                     verdict = Verdict::Locked;
                 } else if (ARight) {
                     StoreRehash(ARehash);
+                    // The login's row is written in the claim's transaction, as a wrong password's is: both need
+                    // the same room and get the same single try, so neither the time nor a full disk tells them
+                    // apart.
                     verdict = Verdict::Right;
+                    if (LoginRowDue()) {
+                        // At the last try a wrong password writes the lock beside its row: the right one writes it
+                        // as well and takes it back, so that it needs no less room (on SQLite, the page of the
+                        // user's row in the journal) and no other statements than a wrong one.
+                        const bool last = !InternalConnection() && WrongPasswordCount() + 1 >= max;
+                        loginWritten = AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, &logError);
+                        if (!loginWritten)
+                            verdict = Verdict::RightUnrecorded;
+                        else if (last)
+                            WriteLockTakenBack();
+                    }
                 } else {
                     before = WrongPasswordCount();
                     if (!AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword,
@@ -333,10 +375,12 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
                     } else {
                         verdict = Verdict::Wrong;
                         reached = WrongPasswordCount() >= max;
-                        // A lock that cannot be written still ends the login (below), with its error shown.
+                        // A lock that cannot be written still ends the login (below), with its error shown. Its
+                        // row is logged once the lock holds, after the claim: in the claim's transaction it would
+                        // make a wrong password need more room than a right one, whose login row is written there.
                         if (reached && !InternalConnection()) {
                             try {
-                                LockProdUser();
+                                WriteLock();
                             } catch (const std::exception&) {
                                 lockError = std::current_exception();
                             }
@@ -345,7 +389,7 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
                 }
             }
             if (own) {
-                if (verdict == Verdict::WrongUnrecorded)
+                if (verdict == Verdict::WrongUnrecorded || verdict == Verdict::RightUnrecorded)
                     c.Rollback();
                 else
                     c.Commit();
@@ -358,6 +402,7 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
             // What this try wrote went with the transaction; a wrong password then counts for nothing.
             verdict = Verdict::Unclaimed;
             reached = false;
+            loginWritten = false;
             lockError = nullptr;
             if (!own || !EndFailedClaim(c))
                 break;
@@ -365,7 +410,14 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
     }
     switch (verdict) {
     case Verdict::Right:
+        if (loginWritten)
+            FLoginRecordedFor = ProdUserID;
         return true;
+    case Verdict::RightUnrecorded:
+        // Refused with the words and the single try of a wrong password whose row cannot be written.
+        S_EBox(SecUnrecordedLoginMessage(logError));
+        EndLogin();
+        return false;
     case Verdict::Gone:
         ProdUserPassword.clear();
         if (AShowError)
@@ -392,6 +444,8 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
     case Verdict::Wrong:
         break;
     }
+    if (reached && !lockError && !InternalConnection())
+        LogLock();
     // The answer to the wrong password, as the claim saw the count before it.
     const int remaining = max - before - 1;
     if (AShowError && remaining > 0)
@@ -627,6 +681,32 @@ void TProdUsersKW::LockProdUser()
 {
     if (InternalConnection())
         return;
+    WriteLock();
+    LogLock();
+}
+
+void TProdUsersKW::WriteLockTakenBack()
+{
+    const QString canExpire = PWCanExpire;
+    const qint64 interval = PWExpireInterval;
+    const QDateTime expire = PWExpireDate;
+    {
+        DacSavepoint back(FSchemabank->Connection());
+        WriteLock();
+    }
+    PWCanExpire = canExpire;
+    PWExpireInterval = interval;
+    PWExpireDate = expire;
+}
+
+void TProdUsersKW::LogLock()
+{
+    // Only a lock that holds is logged.
+    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Warning, QStringLiteral("Account is locked"));
+}
+
+void TProdUsersKW::WriteLock()
+{
     const QString canExpire = PWCanExpire;
     const qint64 interval = PWExpireInterval;
     const QDateTime expire = PWExpireDate;
@@ -645,8 +725,6 @@ void TProdUsersKW::LockProdUser()
         PWExpireDate = expire;
         throw;
     }
-    // Only a lock that holds is logged.
-    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Warning, QStringLiteral("Account is locked"));
 }
 
 void TProdUsersKW::ReReadMetaProdUser()
@@ -863,12 +941,20 @@ bool TProdUsersKW::AddLogEventWrongPassWord(QString* AError)
 
 bool TProdUsersKW::RecordLogin(QString* AError)
 {
-    if (LoginRecorded())
+    if (LoginRecorded() || IsStandingLogin())
         return true;
     if (!AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, AError))
         return false;
     FLoginRecordedFor = ProdUserID;
     return true;
+}
+
+void TProdUsersKW::EndRecordedLogin()
+{
+    if (!LoginRecorded())
+        return;
+    FLoginRecordedFor.clear();
+    AddLogEvent(TProdUserEventTypeKW::sec_EventType_Logout);
 }
 
 void TProdUsersKW::EndLogin()
