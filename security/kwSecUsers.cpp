@@ -70,6 +70,13 @@ constexpr int SecLogRowsAhead = 60;
 constexpr int SecClaimAttempts = 20;
 constexpr int SecClaimDelayMs = 50;
 
+// What a try at a limit and a password change write: on Firebird the bound of their waits reserves them (see
+// DacLockWaitBound), so that another client's reservation of either holds them no longer than a row lock does.
+QStringList ClaimedTables()
+{
+    return {QStringLiteral("PRODUSERS"), QStringLiteral("PRODUSERLOG")};
+}
+
 QString NotCorrectText() { return QStringLiteral("Password is not correct!"); }
 
 QString RowNotHeldText(const QString& AReason)
@@ -334,7 +341,7 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
             QThread::msleep(static_cast<unsigned long>(
                 qMin<qint64>(qMin(FSchemabank->LogRetryDelayMs, SecClaimDelayMs), deadline.remainingTime())));
         try {
-            const DacLockWaitBound bound(c, deadline);
+            const DacLockWaitBound bound(c, deadline, ClaimedTables());
             if (own)
                 c.StartTransaction();
             // Claimed: the row is held until this transaction ends, and the next claim of it waits.
@@ -620,9 +627,9 @@ void TProdUsersKW::ChangePasswordRecorded(const QString& ANewPW)
     const bool own = !c.InTransaction();
     QString refusal;
     {
-        // The user's row waits for another client's hold no longer than a claim of it does.
-        const DacLockWaitBound bound(c, QDeadlineTimer(qMax(0, FSchemabank->ClaimWaitMs)));
         try {
+            // The user's row waits for another client's hold no longer than a claim of it does.
+            const DacLockWaitBound bound(c, QDeadlineTimer(qMax(0, FSchemabank->ClaimWaitMs)), ClaimedTables());
             if (own)
                 c.StartTransaction();
             ChangePassword(ANewPW);
@@ -1027,12 +1034,19 @@ bool TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
     // Inside the transaction of its caller the row is tried once: after an error that ended that transaction (which
     // not every driver tells) a retry would write the row in a transaction of its own, lasting whatever the caller's
     // work then does.
-    const int attempts = FSchemabank->Connection().InTransaction() ? qMin(1, FSchemabank->LogWriteAttempts)
-                                                                    : FSchemabank->LogWriteAttempts;
+    DacConnection& c = FSchemabank->Connection();
+    const bool inTransaction = c.InTransaction();
+    const int attempts = inTransaction ? qMin(1, FSchemabank->LogWriteAttempts) : FSchemabank->LogWriteAttempts;
+    // Firebird waits without end for another client's reservation of the log: a row of its own (inside a transaction
+    // the caller bounds the wait) waits, over all its tries, no longer than a claim of the user's row.
+    const QDeadlineTimer deadline(qMax(0, FSchemabank->ClaimWaitMs));
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0 && FSchemabank->LogRetryDelayMs > 0)
             QThread::msleep(static_cast<unsigned long>(FSchemabank->LogRetryDelayMs));
         try {
+            std::optional<DacLockWaitBound> bound;
+            if (!inTransaction && c.IsFirebird())
+                bound.emplace(c, deadline, QStringList{QStringLiteral("PRODUSERLOG")});
             // The rows go through the log's entity objects, which bind every value.
             TObjectPoolLink_kwSec_SEC& link = SecRequireLink(*FSchemabank);
             QDateTime date = SecLogClock(*FSchemabank);
