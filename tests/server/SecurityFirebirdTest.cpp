@@ -237,6 +237,11 @@ TEST_F(SecurityOnFirebird, ParallelGuessesAtTheLastTryAreJudgedOnce)
     CheckParallelGuessesAtTheLastTry();
 }
 
+TEST_F(SecurityOnFirebird, ARightLoginAtTheLastTryLeavesTheAccountAsItWas)
+{
+    CheckARightLoginAtTheLastTryLeavesTheAccountAsItWas();
+}
+
 // The user event log refuses every row: a right password is refused as a wrong one is, and no verdict goes out.
 TEST_F(SecurityOnFirebird, ALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike)
 {
