@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -60,16 +59,11 @@ int OpenIn(int ADir, const char* AName, int AFlags)
     return int(::syscall(SYS_openat2, ADir, AName, &how, sizeof how));
 }
 
-// Whether the kernel knows no user namespaces: the process's folder AFolder has no namespace entry AEntry in
-// its "ns" folder. Only a kernel built without them shows none; an "ns" folder that cannot be opened the way
-// OpenIn opens tells nothing.
-bool KernelHasNoUserNamespaces(int AFolder, const char* AEntry)
+// Whether the error of an openat2 that failed is the call itself refused: by a kernel that does not know it
+// (ENOSYS, before Linux 5.6) or by a seccomp filter (ENOSYS or EPERM, as filters answer).
+bool CallRefused(int AErrno)
 {
-    const TFd ns(OpenIn(AFolder, "ns", O_RDONLY | O_DIRECTORY));
-    if (!OnProc(ns.Get()))
-        return false;
-    struct stat st;
-    return ::fstatat(ns.Get(), AEntry, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    return AErrno == ENOSYS || AErrno == EPERM;
 }
 
 } // namespace
@@ -80,39 +74,54 @@ bool IsIdentityUidMap(const QByteArray& AUidMap)
     return fields == QList<QByteArray>{"0", "0", "4294967295"};
 }
 
-bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName,
-                             const QByteArray& AUserNamespace)
+UserNamespaceKind ProcessUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName)
 {
     const TFd proc(::open(QFile::encodeName(AProcFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (proc.Get() < 0)
+        return UserNamespaceKind::Untold;
     if (!OnProc(proc.Get()))
-        return false;
+        return UserNamespaceKind::Own;
     // A proc of another pid namespace (mounted by a child of the process in one of its own) names other
     // processes by the process's id, and "self" names none of them.
     const QByteArray pid = QByteArray::number(AProcessId);
     char self[32];
     const ssize_t length = ::readlinkat(proc.Get(), "self", self, sizeof self);
     if (length <= 0 || QByteArray(self, length) != pid)
-        return false;
+        return UserNamespaceKind::Own;
     const TFd folder(OpenIn(proc.Get(), pid.constData(), O_RDONLY | O_DIRECTORY));
+    if (folder.Get() < 0 && CallRefused(errno))
+        return UserNamespaceKind::Untold;
     if (!OnProc(folder.Get()))
-        return false;
+        return UserNamespaceKind::Own;
     const TFd map(OpenIn(folder.Get(), AMapName.constData(), O_RDONLY));
+    // A missing map is no sign of the system's namespace, whatever else seems missing beside it: a kernel without
+    // user namespaces shows none, but so does a seccomp filter of the user's own that answers the open (and any
+    // look for the namespace's entry) with ENOENT. Only a map that was read stands for the system.
     if (map.Get() < 0)
-        // A kernel without user namespaces shows no map in the process's folder; any other missing map (a
-        // proc folder without one bound over the process's own) is no sign of the system's namespace.
-        return errno == ENOENT && KernelHasNoUserNamespaces(folder.Get(), AUserNamespace.constData());
+        return CallRefused(errno) || errno == ENOENT ? UserNamespaceKind::Untold : UserNamespaceKind::Own;
     QFile file;
     if (!OnProc(map.Get()) || !file.open(map.Get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return false;
+        return UserNamespaceKind::Own;
     // The kernel's file tells no size: read until its end.
     const QByteArray text = file.readAll();
-    return file.error() == QFileDevice::NoError && IsIdentityUidMap(text);
+    return file.error() == QFileDevice::NoError && IsIdentityUidMap(text) ? UserNamespaceKind::System
+                                                                         : UserNamespaceKind::Own;
+}
+
+bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName)
+{
+    return ProcessUserNamespaceIn(AProcFolder, AProcessId, AMapName) == UserNamespaceKind::System;
+}
+
+UserNamespaceKind ProcessUserNamespace()
+{
+    return ProcessUserNamespaceIn(ProcFolder().isEmpty() ? QStringLiteral("/proc") : ProcFolder(), ::getpid(),
+                                  "uid_map");
 }
 
 bool IsSystemUserNamespace()
 {
-    return IsSystemUserNamespaceIn(ProcFolder().isEmpty() ? QStringLiteral("/proc") : ProcFolder(), ::getpid(),
-                                   "uid_map", "user");
+    return ProcessUserNamespace() == UserNamespaceKind::System;
 }
 
 QString SetProcFolder(const QString& AFolder)

@@ -10,24 +10,32 @@
 #include <QByteArray>
 #include <QString>
 
-// True when the process runs in the system's user namespace: its uid map is the identity map, or the kernel
-// knows no user namespaces (the process's folder in /proc is there, its map is not, and neither is its
-// ns/user). A map that cannot be read or is not the kernel's (no /proc, a file system of another kind there or
-// over the map, a /proc whose "self" names another process, something mounted over the process's folder or
-// map, a missing map where the kernel has user namespaces) gives false: what cannot be told is not trusted.
-// Where the kernel refuses openat2 (before Linux 5.6, or under a seccomp filter of the user's own) no mount
-// on the way can be seen, so the answer is false there too: the process counts as in a namespace of its own.
+// What the check can tell of the process's user namespace.
+enum class UserNamespaceKind {
+    // The kernel's own map of the process, read as above, is the identity map.
+    System,
+    // Something of a namespace of the process's own was seen: a map that is not the identity map, no kernel's
+    // process file system at /proc, a /proc whose "self" names another process, a mount over the process's
+    // folder or map, a map that cannot be read.
+    Own,
+    // The kernel shows nothing to tell by: it refuses openat2 (before Linux 5.6, or under a seccomp filter, which
+    // any user may set for a process of their own, so no mount on the way can be seen), it shows no map of the
+    // process (a kernel without user namespaces shows none, and a filter of the user's own may hide one), or there
+    // is no /proc. What cannot be told is not trusted: this is no more the system's than Own is.
+    Untold,
+};
+UserNamespaceKind ProcessUserNamespace();
+// True when ProcessUserNamespace is System.
 bool IsSystemUserNamespace();
 
-// IsSystemUserNamespace for the process AProcessId by its map AMapName and its user-namespace entry
-// AUserNamespace (of its "ns" folder), in AProcFolder standing for /proc (tests).
-bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName,
-                             const QByteArray& AUserNamespace = "user");
+// ProcessUserNamespace for the process AProcessId by its map AMapName, in AProcFolder standing for /proc (tests).
+UserNamespaceKind ProcessUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName);
+bool IsSystemUserNamespaceIn(const QString& AProcFolder, qint64 AProcessId, const QByteArray& AMapName);
 
 // Whether AUidMap (the text of a uid_map file) is the identity map of the system's namespace: one line of the
 // three numbers 0, 0 and 4294967295.
 bool IsIdentityUidMap(const QByteArray& AUidMap);
 
-// The folder IsSystemUserNamespace reads instead of /proc (tests); empty gives /proc back. Hands back the
+// The folder ProcessUserNamespace reads instead of /proc (tests); empty gives /proc back. Hands back the
 // folder it replaces (empty for /proc).
 QString SetProcFolder(const QString& AFolder);

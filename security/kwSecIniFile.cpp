@@ -148,12 +148,20 @@ bool TSecurityIniFileKW::MayRead() const
 void TSecurityIniFileKW::ReadIniFile(bool ASetDBAccess, bool AMigrateUnprotected)
 {
     // In a user namespace of its own a process may see a copy of its own under the shared folder's name (a
-    // bind mount), and may write it: neither that folder nor a change made there can be trusted.
-    if (!IsSystemUserNamespace()) {
+    // bind mount), and may write it: neither that folder nor a change made there can be trusted. Where the
+    // kernel shows nothing to tell the namespace by, the same holds, but the box says why and what helps.
+    const UserNamespaceKind userNamespace = ProcessUserNamespace();
+    if (userNamespace != UserNamespaceKind::System) {
+        const bool untold = userNamespace == UserNamespaceKind::Untold;
         if (ASetDBAccess)
-            RefuseInUserNamespace(QStringLiteral("/SetDBAccess"));
+            RefuseInUserNamespace(QStringLiteral("/SetDBAccess"), untold);
         else if (AMigrateUnprotected)
-            RefuseInUserNamespace(MigrateParam);
+            RefuseInUserNamespace(MigrateParam, untold);
+        if (Shared() && untold)
+            SchemabankError(QStringLiteral("The kernel cannot show the program that the IniFile of this installation "
+                                           "is the system's, so it cannot be trusted!\r\n\r\nIniFile: %1\r\n\r\n")
+                                .arg(IniFileName) +
+                            SecUntoldNamespaceReason());
         if (Shared())
             SchemabankError(QStringLiteral("The program runs in a user namespace that is not the system's, so the "
                                            "IniFile of this installation cannot be trusted!\r\n\r\nIniFile: %1\r\n\r\n"
@@ -266,13 +274,28 @@ void TSecurityIniFileKW::RefuseUnlessWritable(const QString& AStartParam) const
                             .arg(AStartParam, IniFileName));
 }
 
-void TSecurityIniFileKW::RefuseInUserNamespace(const QString& AStartParam) const
+void TSecurityIniFileKW::RefuseInUserNamespace(const QString& AStartParam, bool AUntold) const
 {
+    if (AUntold)
+        SchemabankError(QStringLiteral("The kernel cannot show the program that the IniFile is the system's, so %1 "
+                                       "cannot change it!\r\n\r\nIniFile: %2\r\n\r\n")
+                            .arg(AStartParam, IniFileName) +
+                        SecUntoldNamespaceReason());
     SchemabankError(QStringLiteral("The program runs in a user namespace that is not the system's, so %1 cannot "
                                    "change the IniFile!\r\n\r\nIniFile: %2\r\n\r\nWhat the program sees of the "
                                    "system's files there may be a user's own. Please start the application outside "
                                    "such a namespace.")
                         .arg(AStartParam, IniFileName));
+}
+
+QString SecUntoldNamespaceReason()
+{
+    return QStringLiteral(
+        "In a user namespace of a user's own, what the program sees of the system's files may be that user's copy. "
+        "The program tells it from the system's only through the kernel: its openat2 call (Linux 5.6 and later) and "
+        "the map of the process's user ids in /proc. This kernel refuses that call, or shows no such map.\r\n\r\n"
+        "Please contact your System Administrator: a shared installation needs a kernel of Linux 5.6 or later with "
+        "user namespaces, where no seccomp filter (a container's, say) refuses openat2.");
 }
 
 void TSecurityIniFileKW::Reseal()

@@ -104,7 +104,8 @@ private:
     bool MayRead() const;
     void CheckWritable() const;
     void RefuseUnlessWritable(const QString& AStartParam) const;
-    void RefuseInUserNamespace(const QString& AStartParam) const;
+    // AUntold: the kernel showed nothing to tell the namespace by (UserNamespaceKind::Untold).
+    void RefuseInUserNamespace(const QString& AStartParam, bool AUntold) const;
     bool PassesCheck(bool AMigrateUnprotected) const;
     TIniTextKW::Access SaveAccess() const;
     QString Sealed(const QString& APassword) const;
@@ -132,3 +133,7 @@ inline QString SecIniYesNo(bool AValue)
 {
     return AValue ? QStringLiteral("Yes") : QStringLiteral("No");
 }
+
+// Why the shared form and the changes of the file are refused where the kernel shows nothing to tell the user
+// namespace by (UserNamespaceKind::Untold), and what an administrator can do about it.
+QString SecUntoldNamespaceReason();

@@ -26,6 +26,10 @@ const QString ExpiredAndLocked = QStringLiteral("Your password has expired and y
 const QString NoAutomaticLogin =
     QStringLiteral("No automatic login: the program runs in a user namespace that is not the system's, where the "
                    "operating-system user can be chosen freely.\r\nPlease log in with your User ID and Password.");
+const QString NoAutomaticLoginUntold =
+    QStringLiteral("No automatic login: the kernel cannot show the program that it runs in the system's user namespace "
+                   "(it refuses openat2, or shows no map of the process's user ids), and in another the "
+                   "operating-system user can be chosen freely.\r\nPlease log in with your User ID and Password.");
 
 } // namespace
 
@@ -78,6 +82,9 @@ bool TSecurityLoginFormKW::Execute()
     work.Assign(user);
     work.ProdUserID = UserID;
     work.ProdUserPassword = Password;
+    // A change of user to the one logged in logs no login: that login stands.
+    if (FSchemabank->UserLoggedIn())
+        work.SetStandingLogin(user.ProdUserID);
     FLoginRecorded = false;
     bool ok = false;
     try {
@@ -122,8 +129,8 @@ bool TSecurityLoginFormKW::UserLogin(TProdUsersKW& AWork)
     if (!dialogWanted || alog) {
         // Inside a user namespace of its own a process is whichever user it chooses to be: there the
         // operating-system user logs nobody in, whatever the login mode, and the dialog follows.
-        if (!IsSystemUserNamespace()) {
-            S_IBox(NoAutomaticLogin);
+        if (const UserNamespaceKind kind = ProcessUserNamespace(); kind != UserNamespaceKind::System) {
+            S_IBox(kind == UserNamespaceKind::Untold ? NoAutomaticLoginUntold : NoAutomaticLogin);
         } else {
             const QString password = AWork.ProdUserPassword;
             if (AWork.IsValidUserID(AWork.ProdUserID, password, true)) {
@@ -237,7 +244,7 @@ void TfrmSecLoginKW::showEvent(QShowEvent* AEvent)
     }
 }
 
-bool TfrmSecLoginKW::CheckUser(bool ALogWrongPassword)
+bool TfrmSecLoginKW::CheckUser(bool ALogin)
 {
     const QString id = FUserID->text();
     const QString password = FPassword->text();
@@ -247,7 +254,7 @@ bool TfrmSecLoginKW::CheckUser(bool ALogWrongPassword)
         return false;
     }
     // A locked account is answered there, whatever password was typed.
-    if (!FProdUser->IsValidUserPW(id, password, ALogWrongPassword, true)) {
+    if (!(ALogin ? FProdUser->IsValidLoginPW(id, password, true) : FProdUser->IsValidUserPW(id, password, true, true))) {
         if (FProdUser->LoginEnded()) {
             reject();
             return false;
@@ -263,51 +270,59 @@ void TfrmSecLoginKW::accept()
 {
     // The checks read the database: an error (a lost connection, say) is shown, and the dialog stays open.
     S_ShowErrors([this] {
+        // A login that is not in the log does not happen. Its row is written with the password's verdict, while
+        // the dialog stands and before the expiry's box, as a wrong password's row is: one that cannot be written
+        // is refused as a wrong password whose row cannot be written is, so that nothing on the screen, in the
+        // time before the box or in the room the log needs tells whether the password was right.
         if (!CheckUser(true))
             return;
         if (FProdUser->IsProdUserLocked()) {
             S_EBox(SecLockedMessage());
             return;
         }
-        // A login that is not in the log does not happen. It is written here, while the dialog stands and before
-        // the expiry's box: one that cannot be written is refused as a wrong password whose row cannot be written
-        // is, so that nothing on the screen tells whether the password was right.
-        QString error;
-        if (!FProdUser->RecordLogin(&error)) {
-            S_EBox(SecUnrecordedLoginMessage(error));
-            FProdUser->EndLogin();
-            reject();
-            return;
-        }
         if (FProdUser->IsPWExpired()) {
             S_EBox(QStringLiteral("Your password has expired! Please define a new password."));
-            ChangePW();
+            // Without the new password there is no login: the one logged at OK ends.
+            if (!ChangePW())
+                FProdUser->EndRecordedLogin();
             return;
         }
         QDialog::accept();
     });
 }
 
-void TfrmSecLoginKW::ChangePW()
+void TfrmSecLoginKW::reject()
 {
-    S_ShowErrors([this] { ChangePWChecked(); });
+    // A login logged at OK that the dialog does not grant after all ends in the log.
+    if (FProdUser)
+        FProdUser->EndRecordedLogin();
+    QDialog::reject();
 }
 
-void TfrmSecLoginKW::ChangePWChecked()
+bool TfrmSecLoginKW::ChangePW()
 {
-    if (!CheckUser(true))
-        return;
+    bool changed = false;
+    S_ShowErrors([&] { changed = ChangePWChecked(); });
+    return changed;
+}
+
+bool TfrmSecLoginKW::ChangePWChecked()
+{
+    if (!CheckUser(false))
+        return false;
     if (FProdUser->InternalConnection()) {
         S_IBox(QStringLiteral("Sorry, internal password can not be changed!"));
-        return;
+        return false;
     }
     TfrmChangePasswordKW dialog(this);
     dialog.setWindowTitle(FChangePW->text());
     dialog.Init(FProdUser, TChangePasswordModeKW::cpmSupervisorKW, FPassword->text());
     // The dialog has recorded the change with it.
-    if (S_ShowModal(dialog) == QDialog::Accepted)
+    const bool changed = S_ShowModal(dialog) == QDialog::Accepted;
+    if (changed)
         FPassword->setText(dialog.NewPassword());
     FOK->setFocus();
+    return changed;
 }
 
 // ---- The smart-card login form ----------------------------------------------------------------------

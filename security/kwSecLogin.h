@@ -71,16 +71,19 @@ public:
     explicit TfrmSecLoginKW(QWidget* AParent = nullptr);
     void Init(TProdUsersKW* AProdUser, const QString& AFormCaption);
     void accept() override;
-    void ChangePW();
+    void reject() override;
+    // "Change PW...": whether the password was changed.
+    bool ChangePW();
     QLineEdit* UserIDEdit() const { return FUserID; }
     QLineEdit* PasswordEdit() const { return FPassword; }
     QPushButton* ChangePWButton() const { return FChangePW; }
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
-    // Both checks of OK and "Change PW...": false keeps the dialog open with the focus on the culprit.
-    bool CheckUser(bool ALogWrongPassword);
-    void ChangePWChecked();
+    // Both checks of OK and "Change PW...", a wrong password logged: false keeps the dialog open with the focus on
+    // the culprit. ALogin (OK): a right password's login row is written with its verdict (IsValidLoginPW).
+    bool CheckUser(bool ALogin);
+    bool ChangePWChecked();
     void BuildUserPanel(QWidget* APanel);
 
     TProdUsersKW* FProdUser = nullptr;

@@ -11,6 +11,7 @@
 #include "utils/kwError.h"
 
 #include "dac/DacLockWait.h"
+#include "dac/DacSavepoint.h"
 #include "dac/DacStatement.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -67,6 +69,13 @@ constexpr int SecLogRowsAhead = 60;
 // claims: each claim that fails has waited for another client's to end.
 constexpr int SecClaimAttempts = 20;
 constexpr int SecClaimDelayMs = 50;
+
+// What a try at a limit and a password change write: on Firebird the bound of their waits reserves them (see
+// DacLockWaitBound), so that another client's reservation of either holds them no longer than a row lock does.
+QStringList ClaimedTables()
+{
+    return {QStringLiteral("PRODUSERS"), QStringLiteral("PRODUSERLOG")};
+}
 
 QString NotCorrectText() { return QStringLiteral("Password is not correct!"); }
 
@@ -240,7 +249,7 @@ bool TProdUsersKW::IsValidUserPW(const QString& AUserID, const QString& APasswor
         if (!FSchemabank->InternalUserEnabled() || FSchemabank->InternalUserPasswordHash().trimmed().isEmpty())
             return IsValidUserID(AUserID, APassword, AShowError);
         if (IsValidUserID(AUserID, APassword, false))
-            return true;
+            return RecordRightTry();
         // Counted and logged under one spelling of the id, however it was typed.
         ProdUserID = SecInternalUserID();
         WrongPassword(ALogPassWrongPassWord, AShowError);
@@ -266,9 +275,34 @@ bool TProdUsersKW::IsValidUserPW(const QString& AUserID, const QString& APasswor
         return JudgeClaimedTry(right, rehash, AShowError);
     if (right) {
         StoreRehash(rehash);
-        return true;
+        return RecordRightTry();
     }
     WrongPassword(ALogPassWrongPassWord, AShowError);
+    return false;
+}
+
+bool TProdUsersKW::IsValidLoginPW(const QString& AUserID, const QString& APassword, bool AShowError)
+{
+    FRecordLoginWithTry = true;
+    const auto reset = qScopeGuard([this] { FRecordLoginWithTry = false; });
+    return IsValidUserPW(AUserID, APassword, true, AShowError);
+}
+
+bool TProdUsersKW::LoginRowDue() const
+{
+    return FRecordLoginWithTry && !LoginRecorded() && !IsStandingLogin();
+}
+
+bool TProdUsersKW::RecordRightTry()
+{
+    if (!LoginRowDue())
+        return true;
+    // Outside a claim the row gets the tries a wrong password's row gets outside one.
+    QString error;
+    if (RecordLogin(&error))
+        return true;
+    S_EBox(SecUnrecordedLoginMessage(error));
+    EndLogin();
     return false;
 }
 
@@ -283,7 +317,7 @@ void TProdUsersKW::StoreRehash(const QString& AHash)
 
 bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool AShowError)
 {
-    enum class Verdict { Unclaimed, Gone, Locked, Right, Wrong, WrongUnrecorded };
+    enum class Verdict { Unclaimed, Gone, Locked, Right, RightUnrecorded, Wrong, WrongUnrecorded };
     const int max = FSchemabank->MaxWrongPasswordTries();
     DacConnection& c = FSchemabank->Connection();
     Verdict verdict = Verdict::Unclaimed;
@@ -291,7 +325,8 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
     bool reached = false;
     std::exception_ptr lockError;
     QString claimError; // why the last claim failed
-    QString logError;   // why the wrong password could not be recorded
+    QString logError;   // why the try could not be recorded
+    bool loginWritten = false; // the login row went with the claim's transaction
     bool waitedOut = false;
     // Inside a transaction of someone else's the claim holds the row until that one ends.
     const bool own = !c.InTransaction();
@@ -306,7 +341,7 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
             QThread::msleep(static_cast<unsigned long>(
                 qMin<qint64>(qMin(FSchemabank->LogRetryDelayMs, SecClaimDelayMs), deadline.remainingTime())));
         try {
-            const DacLockWaitBound bound(c, deadline);
+            const DacLockWaitBound bound(c, deadline, ClaimedTables());
             if (own)
                 c.StartTransaction();
             // Claimed: the row is held until this transaction ends, and the next claim of it waits.
@@ -324,7 +359,21 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
                     verdict = Verdict::Locked;
                 } else if (ARight) {
                     StoreRehash(ARehash);
+                    // The login's row is written in the claim's transaction, as a wrong password's is: both need
+                    // the same room and get the same single try, so neither the time nor a full disk tells them
+                    // apart.
                     verdict = Verdict::Right;
+                    if (LoginRowDue()) {
+                        // At the last try a wrong password writes the lock beside its row: the right one writes it
+                        // as well and takes it back, so that it needs no less room (on SQLite, the page of the
+                        // user's row in the journal) and no other statements than a wrong one.
+                        const bool last = !InternalConnection() && WrongPasswordCount() + 1 >= max;
+                        loginWritten = AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, &logError);
+                        if (!loginWritten)
+                            verdict = Verdict::RightUnrecorded;
+                        else if (last)
+                            WriteLockTakenBack();
+                    }
                 } else {
                     before = WrongPasswordCount();
                     if (!AddLogEventText(TProdUserEventTypeKW::sec_EventType_WrongPassword,
@@ -333,10 +382,12 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
                     } else {
                         verdict = Verdict::Wrong;
                         reached = WrongPasswordCount() >= max;
-                        // A lock that cannot be written still ends the login (below), with its error shown.
+                        // A lock that cannot be written still ends the login (below), with its error shown. Its
+                        // row is logged once the lock holds, after the claim: in the claim's transaction it would
+                        // make a wrong password need more room than a right one, whose login row is written there.
                         if (reached && !InternalConnection()) {
                             try {
-                                LockProdUser();
+                                WriteLock();
                             } catch (const std::exception&) {
                                 lockError = std::current_exception();
                             }
@@ -345,7 +396,7 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
                 }
             }
             if (own) {
-                if (verdict == Verdict::WrongUnrecorded)
+                if (verdict == Verdict::WrongUnrecorded || verdict == Verdict::RightUnrecorded)
                     c.Rollback();
                 else
                     c.Commit();
@@ -358,6 +409,7 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
             // What this try wrote went with the transaction; a wrong password then counts for nothing.
             verdict = Verdict::Unclaimed;
             reached = false;
+            loginWritten = false;
             lockError = nullptr;
             if (!own || !EndFailedClaim(c))
                 break;
@@ -365,7 +417,14 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
     }
     switch (verdict) {
     case Verdict::Right:
+        if (loginWritten)
+            FLoginRecordedFor = ProdUserID;
         return true;
+    case Verdict::RightUnrecorded:
+        // Refused with the words and the single try of a wrong password whose row cannot be written.
+        S_EBox(SecUnrecordedLoginMessage(logError));
+        EndLogin();
+        return false;
     case Verdict::Gone:
         ProdUserPassword.clear();
         if (AShowError)
@@ -392,6 +451,8 @@ bool TProdUsersKW::JudgeClaimedTry(bool ARight, const QString& ARehash, bool ASh
     case Verdict::Wrong:
         break;
     }
+    if (reached && !lockError && !InternalConnection())
+        LogLock();
     // The answer to the wrong password, as the claim saw the count before it.
     const int remaining = max - before - 1;
     if (AShowError && remaining > 0)
@@ -566,9 +627,9 @@ void TProdUsersKW::ChangePasswordRecorded(const QString& ANewPW)
     const bool own = !c.InTransaction();
     QString refusal;
     {
-        // The user's row waits for another client's hold no longer than a claim of it does.
-        const DacLockWaitBound bound(c, QDeadlineTimer(qMax(0, FSchemabank->ClaimWaitMs)));
         try {
+            // The user's row waits for another client's hold no longer than a claim of it does.
+            const DacLockWaitBound bound(c, QDeadlineTimer(qMax(0, FSchemabank->ClaimWaitMs)), ClaimedTables());
             if (own)
                 c.StartTransaction();
             ChangePassword(ANewPW);
@@ -627,6 +688,32 @@ void TProdUsersKW::LockProdUser()
 {
     if (InternalConnection())
         return;
+    WriteLock();
+    LogLock();
+}
+
+void TProdUsersKW::WriteLockTakenBack()
+{
+    const QString canExpire = PWCanExpire;
+    const qint64 interval = PWExpireInterval;
+    const QDateTime expire = PWExpireDate;
+    {
+        DacSavepoint back(FSchemabank->Connection());
+        WriteLock();
+    }
+    PWCanExpire = canExpire;
+    PWExpireInterval = interval;
+    PWExpireDate = expire;
+}
+
+void TProdUsersKW::LogLock()
+{
+    // Only a lock that holds is logged.
+    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Warning, QStringLiteral("Account is locked"));
+}
+
+void TProdUsersKW::WriteLock()
+{
     const QString canExpire = PWCanExpire;
     const qint64 interval = PWExpireInterval;
     const QDateTime expire = PWExpireDate;
@@ -645,8 +732,6 @@ void TProdUsersKW::LockProdUser()
         PWExpireDate = expire;
         throw;
     }
-    // Only a lock that holds is logged.
-    AddLogEventText(TProdUserEventTypeKW::sec_EventType_Warning, QStringLiteral("Account is locked"));
 }
 
 void TProdUsersKW::ReReadMetaProdUser()
@@ -863,12 +948,20 @@ bool TProdUsersKW::AddLogEventWrongPassWord(QString* AError)
 
 bool TProdUsersKW::RecordLogin(QString* AError)
 {
-    if (LoginRecorded())
+    if (LoginRecorded() || IsStandingLogin())
         return true;
     if (!AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login, AError))
         return false;
     FLoginRecordedFor = ProdUserID;
     return true;
+}
+
+void TProdUsersKW::EndRecordedLogin()
+{
+    if (!LoginRecorded())
+        return;
+    FLoginRecordedFor.clear();
+    AddLogEvent(TProdUserEventTypeKW::sec_EventType_Logout);
 }
 
 void TProdUsersKW::EndLogin()
@@ -941,12 +1034,19 @@ bool TProdUsersKW::AddLogEventText(TProdUserEventTypeKW AEvent, const QString& A
     // Inside the transaction of its caller the row is tried once: after an error that ended that transaction (which
     // not every driver tells) a retry would write the row in a transaction of its own, lasting whatever the caller's
     // work then does.
-    const int attempts = FSchemabank->Connection().InTransaction() ? qMin(1, FSchemabank->LogWriteAttempts)
-                                                                    : FSchemabank->LogWriteAttempts;
+    DacConnection& c = FSchemabank->Connection();
+    const bool inTransaction = c.InTransaction();
+    const int attempts = inTransaction ? qMin(1, FSchemabank->LogWriteAttempts) : FSchemabank->LogWriteAttempts;
+    // Firebird waits without end for another client's reservation of the log: a row of its own (inside a transaction
+    // the caller bounds the wait) waits, over all its tries, no longer than a claim of the user's row.
+    const QDeadlineTimer deadline(qMax(0, FSchemabank->ClaimWaitMs));
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0 && FSchemabank->LogRetryDelayMs > 0)
             QThread::msleep(static_cast<unsigned long>(FSchemabank->LogRetryDelayMs));
         try {
+            std::optional<DacLockWaitBound> bound;
+            if (!inTransaction && c.IsFirebird())
+                bound.emplace(c, deadline, QStringList{QStringLiteral("PRODUSERLOG")});
             // The rows go through the log's entity objects, which bind every value.
             TObjectPoolLink_kwSec_SEC& link = SecRequireLink(*FSchemabank);
             QDateTime date = SecLogClock(*FSchemabank);

@@ -72,6 +72,12 @@ public:
     virtual bool IsInternalID_PW(const QString& AUserID, const QString& APassword);
     bool IsValidUserID(const QString& AUserID, const QString& APassword, bool AShowError);
     bool IsValidUserPW(const QString& AUserID, const QString& APassword, bool ALogPassWrongPassWord, bool AShowError);
+    // IsValidUserPW for a login (the login dialog's OK), wrong passwords logged: a right password's login row
+    // (RecordLogin) is written with its verdict as a wrong one's row is, at a limit of wrong passwords inside the
+    // claim's transaction, so that right and wrong need the same room, the same tries and the same time before
+    // their box. A login row that cannot be written refuses the login with the words of a wrong password whose row
+    // cannot be written, and ends it (LoginEnded).
+    bool IsValidLoginPW(const QString& AUserID, const QString& APassword, bool AShowError);
     bool IsNewPasswordValid(const QString& ANewPW, const QString& AConfirmedPW);
     bool InternalIsNewPasswordValid(const QString& ANewPW, const QString& AConfirmedPW, bool AComplexPasswords,
                                     int AMinPasswordLength);
@@ -132,11 +138,16 @@ public:
     bool LoginEnded() const { return FLoginEnded; }
     // Ends the login as a wrong password that cannot be recorded does: the program is told to end.
     void EndLogin();
-    // Writes the login row of the user (once for an id, however often it is asked); false when it cannot be
-    // written (AError, when given, then tells why).
+    // Writes the login row of the user (once for an id, however often it is asked; nothing for the id whose login
+    // stands, SetStandingLogin); false when it cannot be written (AError, when given, then tells why).
     bool RecordLogin(QString* AError = nullptr);
     // Whether this object has written the login row of its current user.
     bool LoginRecorded() const { return !FLoginRecordedFor.isEmpty() && FLoginRecordedFor == ProdUserID; }
+    // The id of a user who is logged in already (a change of user): a login as that id again logs nothing.
+    void SetStandingLogin(const QString& AUserID) { FStandingLogin = AUserID; }
+    // Ends the login whose row this object wrote, where that login does not happen after all (its password change
+    // was cancelled, its dialog closed): a logout row, so that the log holds no login that did not end.
+    void EndRecordedLogin();
 
 private:
     void RequireSecurityBank() const;
@@ -154,8 +165,20 @@ private:
     bool JudgeClaimedTry(bool ARight, const QString& ARehash, bool AShowError);
     // Stores AHash (when set) as the password of a login whose password has not expired.
     void StoreRehash(const QString& AHash);
+    // A right password's verdict that cannot be written beside its login row (IsValidLoginPW): the box of a wrong
+    // password whose row cannot be written, and the login ends; false. True where the row is written.
+    bool RecordRightTry();
+    bool LoginRowDue() const;
+    // LockProdUser's two steps: the lock's columns (raising as it does), and its row in the log.
+    void WriteLock();
+    void LogLock();
+    // WriteLock in a savepoint that is then taken back: the row and the object stay as they were.
+    void WriteLockTakenBack();
+    bool IsStandingLogin() const { return !FStandingLogin.isEmpty() && FStandingLogin == ProdUserID; }
     bool FLoginEnded = false;
+    bool FRecordLoginWithTry = false; // while IsValidLoginPW runs
     QString FLoginRecordedFor;
+    QString FStandingLogin;
     // Through the entity object, which binds every value; AActivate (when set) makes active the columns to
     // write, and no other is written.
     void WriteRow(TEntityObjDBWriteMode AMode, const std::function<void(TProdUsersKWBase&)>& AActivate);

@@ -58,6 +58,18 @@ using Detach = Status (*)(Status*, Handle*);
 using Interpret = int (*)(char*, unsigned int, const Status**);
 using CancelOperation = Status (*)(Status*, Handle*, unsigned short);
 constexpr unsigned short CancelRaise = 3; // fb_cancel_raise
+struct TransactionBlock // ISC_TEB
+{
+    Handle* Database;
+    long Length;
+    const char* Parameters;
+};
+using StartMultiple = Status (*)(Status*, Handle*, short, TransactionBlock*);
+using EndTransaction = Status (*)(Status*, Handle*);
+// The transaction parameters of a reservation (ibase.h's isc_tpb_*).
+constexpr char TpbVersion3 = 3, TpbShared = 3, TpbWait = 6, TpbWrite = 9, TpbLockWrite = 11, TpbReadCommitted = 15,
+               TpbRecVersion = 17, TpbLockTimeout = 21;
+
 
 QLibrary& ClientLibrary()
 {
@@ -65,6 +77,29 @@ QLibrary& ClientLibrary()
     if (!library.isLoaded() && !library.load())
         throw DacError(QStringLiteral("The Firebird client library cannot be loaded: ") + library.errorString());
     return library;
+}
+
+// The server's message of a failed call, from its status vector.
+QString StatusText(const Status* AStatus, const QString& AFallback)
+{
+    const auto interpret = reinterpret_cast<Interpret>(ClientLibrary().resolve("fb_interpret"));
+    QString message;
+    const Status* vector = AStatus;
+    char buffer[512];
+    while (interpret && interpret(buffer, sizeof buffer, &vector) > 0)
+        message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromLocal8Bit(buffer);
+    return message.isEmpty() ? AFallback : message;
+}
+
+bool Failed(const Status* AStatus)
+{
+    return AStatus[0] == 1 && AStatus[1] != 0;
+}
+
+Handle AttachmentOf(const QSqlDatabase& ADb)
+{
+    const QVariant h = ADb.driver() ? ADb.driver()->handle() : QVariant();
+    return h.isValid() && h.metaType().sizeOf() == int(sizeof(Handle)) ? *static_cast<const Handle*>(h.constData()) : 0;
 }
 
 } // namespace
@@ -200,11 +235,8 @@ void CreateDatabase(const QString& ADatabase, const QString& AUser, const QStrin
     detach(status, &db);
 }
 
-AttachmentCanceller::AttachmentCanceller(const QSqlDatabase& ADb)
+AttachmentCanceller::AttachmentCanceller(const QSqlDatabase& ADb) : FHandle(AttachmentOf(ADb))
 {
-    const QVariant h = ADb.driver() ? ADb.driver()->handle() : QVariant();
-    if (h.isValid() && h.metaType().sizeOf() == int(sizeof(Handle)))
-        FHandle = *static_cast<const Handle*>(h.constData());
     if (FHandle != 0)
         FCancel = ClientLibrary().resolve("fb_cancel_operation");
 }
@@ -217,6 +249,47 @@ void AttachmentCanceller::Cancel() const
     Handle handle = FHandle;
     // Nothing running, or an attachment already gone: the library answers with an error, which changes nothing.
     reinterpret_cast<CancelOperation>(FCancel)(status, &handle, CancelRaise);
+}
+
+TableReservation::TableReservation(const QSqlDatabase& ADb, const QStringList& ATables, int ATimeoutSeconds)
+{
+    Handle attachment = AttachmentOf(ADb);
+    if (attachment == 0)
+        throw DacError(QStringLiteral("The Firebird connection has no attachment to reserve tables on"));
+    const auto start = reinterpret_cast<StartMultiple>(ClientLibrary().resolve("isc_start_multiple"));
+    if (!start)
+        throw DacError(QStringLiteral("The Firebird client library lacks the call that starts a transaction"));
+    // A read-committed writer that waits for a conflicting reservation no longer than the timeout, the server's own
+    // bound of a lock wait, which holds for a table's reservation as for a row.
+    const char head[] = {TpbVersion3, TpbWrite, TpbReadCommitted, TpbRecVersion, TpbWait, TpbLockTimeout, 4};
+    QByteArray tpb(head, sizeof head);
+    const qint32 seconds = qMax(1, ATimeoutSeconds);
+    for (int i = 0; i < 4; ++i)
+        tpb += char((seconds >> (8 * i)) & 0xFF);
+    for (const QString& table : ATables) {
+        const QByteArray name = table.toUpper().toUtf8();
+        tpb += TpbLockWrite;
+        tpb += char(name.size());
+        tpb += name;
+        tpb += TpbShared;
+    }
+    TransactionBlock block{&attachment, long(tpb.size()), tpb.constData()};
+    Status status[20] = {};
+    if (start(status, &FTransaction, 1, &block) != 0 || Failed(status)) {
+        FTransaction = 0;
+        throw DacError(StatusText(status, QStringLiteral("The tables %1 cannot be reserved").arg(ATables.join(u','))));
+    }
+}
+
+TableReservation::~TableReservation()
+{
+    if (FTransaction == 0)
+        return;
+    // It wrote nothing: ended either way, it leaves nothing behind; an attachment already gone ended it itself.
+    if (const auto rollback = reinterpret_cast<EndTransaction>(ClientLibrary().resolve("isc_rollback_transaction"))) {
+        Status status[20] = {};
+        rollback(status, &FTransaction);
+    }
 }
 
 } // namespace dacfb

@@ -65,4 +65,22 @@ private:
     QFunctionPointer FCancel = nullptr;
 };
 
+// A transaction of its own on the attachment of ADb that reserves the tables ATables for shared write, as a writer of
+// them (RESERVING ... FOR SHARED WRITE), for as long as the object lives: while it stands, no other attachment can
+// reserve them for protected or exclusive write, a reservation whose wait the server ends neither by a cancel nor
+// ever on its own. Made at once where no other attachment holds such a reservation; otherwise it waits at most
+// ATimeoutSeconds (at least one) for the holder to end, then raises DacError with the server's "lock time-out".
+// Raises DacError with the server's message for any other failure.
+class TableReservation
+{
+public:
+    TableReservation(const QSqlDatabase& ADb, const QStringList& ATables, int ATimeoutSeconds);
+    ~TableReservation();
+    TableReservation(const TableReservation&) = delete;
+    TableReservation& operator=(const TableReservation&) = delete;
+
+private:
+    unsigned int FTransaction = 0;
+};
+
 } // namespace dacfb

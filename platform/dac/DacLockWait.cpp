@@ -84,7 +84,7 @@ struct DacLockWaitBound::Watch
     std::thread Thread;
 };
 
-DacLockWaitBound::DacLockWaitBound(DacConnection& AConnection, QDeadlineTimer ADeadline)
+DacLockWaitBound::DacLockWaitBound(DacConnection& AConnection, QDeadlineTimer ADeadline, const QStringList& ATables)
     : FConnection(AConnection), FDeadline(ADeadline), FGeneration(AConnection.Generation())
 {
     if (!AConnection.Connected() || FDeadline.isForever())
@@ -95,6 +95,9 @@ DacLockWaitBound::DacLockWaitBound(DacConnection& AConnection, QDeadlineTimer AD
         FRestoreMs = q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next() ? q.value(0).toInt() : 0;
         sqlite3_busy_handler(h, &GiveUpAtDeadline, &FDeadline);
     } else if (AConnection.IsFirebird()) {
+        if (!ATables.isEmpty())
+            FReservation = std::make_unique<dacfb::TableReservation>(
+                db, ATables, int((FDeadline.remainingTime() + 999) / 1000));
         FWatch = std::make_unique<Watch>(db, FDeadline);
     } else if (OdbcSQLite(AConnection)) {
         const QString own =
@@ -113,6 +116,7 @@ DacLockWaitBound::DacLockWaitBound(DacConnection& AConnection, QDeadlineTimer AD
 DacLockWaitBound::~DacLockWaitBound()
 {
     FWatch.reset();
+    FReservation.reset();
     // A connection opened anew meanwhile has the busy time of its own already.
     if (FRestoreMs < 0 || !FConnection.Connected() || FConnection.Generation() != FGeneration)
         return;
@@ -127,7 +131,7 @@ bool DacLockWaitBound::IsEndOfWait(const DacConnection& AConnection, const QStri
 {
     const auto has = [&](const char* AWords) { return AError.contains(QLatin1String(AWords), Qt::CaseInsensitive); };
     if (AConnection.IsFirebird())
-        return has("operation was cancelled") || has("lock conflict") || has("deadlock") ||
+        return has("operation was cancelled") || has("lock conflict") || has("lock time-out") || has("deadlock") ||
                has("update conflicts with concurrent update");
     if (AConnection.IsSQLite())
         return has("database is locked") || has("database table is locked");

@@ -1,6 +1,6 @@
 // The system's user namespace is told by the identity map of the process's user ids, as the kernel's own
-// process file system shows it; a map of a namespace of the process's own, a map that cannot be read, none
-// where the kernel would show one, or one of any other file system, is not the system's.
+// process file system shows it; a map of a namespace of the process's own, a map that cannot be read, none at
+// all, or one of any other file system, is not the system's.
 #include "UserNamespace.h"
 
 #include <QDir>
@@ -61,7 +61,6 @@ TEST(UserNamespace, TheProcessIsJudgedOnlyByTheKernelsMapOfItsOwn)
         QByteArray Map;
         bool System;
         const char* Name;
-        QByteArray UserNamespace = "user";
     } cases[] = {
         {proc("identity", "         0          0 4294967295\n"), pid, "uid_map", false,
          "the identity map on a file system of a user's own"},
@@ -70,16 +69,19 @@ TEST(UserNamespace, TheProcessIsJudgedOnlyByTheKernelsMapOfItsOwn)
         {dir.filePath("no-proc"), pid, "uid_map", false, "no folder: nothing to tell by"},
         {QStringLiteral("/proc"), pid, "uid_map", realIdentity, "the kernel's map of the process"},
         {QStringLiteral("/proc"), ::getppid(), "uid_map", false, "a /proc whose self names another process"},
-        // A kernel with user namespaces always shows the map: a folder without one is not the process's.
-        {QStringLiteral("/proc"), pid, "no-such-map", false, "no map in the process's folder, where the kernel has them"},
-        {QStringLiteral("/proc"), pid, "no-such-map", true, "no map and no ns/user: a kernel without them",
-         "no-such-namespace"},
-        {QStringLiteral("/proc"), pid, "uid_map", realIdentity, "the map, whatever ns/user says", "no-such-namespace"},
+        // A kernel without user namespaces shows no map, but so may a filter of the user's own: no map, no
+        // system.
+        {QStringLiteral("/proc"), pid, "no-such-map", false, "no map in the process's folder"},
         {QStringLiteral("/proc"), pid, "task", false, "a map that cannot be read"},
         {QStringLiteral("/proc"), pid, "cwd", false, "a link in the map's place"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsSystemUserNamespaceIn(c.Folder, c.Pid, c.Map, c.UserNamespace), c.System) << c.Name;
+        EXPECT_EQ(IsSystemUserNamespaceIn(c.Folder, c.Pid, c.Map), c.System) << c.Name;
+    // What cannot be read at all is told apart from what was seen of a namespace of the process's own.
+    EXPECT_EQ(ProcessUserNamespaceIn(QStringLiteral("/proc"), pid, "no-such-map"), UserNamespaceKind::Untold);
+    EXPECT_EQ(ProcessUserNamespaceIn(dir.filePath("no-proc"), pid, "uid_map"), UserNamespaceKind::Untold);
+    EXPECT_EQ(ProcessUserNamespaceIn(dir.filePath("mapped"), pid, "uid_map"), UserNamespaceKind::Own);
+    EXPECT_EQ(ProcessUserNamespaceIn(QStringLiteral("/proc"), pid, "cwd"), UserNamespaceKind::Own);
     // The process itself is judged by /proc, or by the folder the tests put in its place.
     EXPECT_EQ(IsSystemUserNamespace(), realIdentity);
     const QString previous = SetProcFolder(proc("in-place", "         0          0 4294967295\n"));
@@ -154,9 +156,10 @@ TEST(UserNamespace, AMapThatIsNotTheKernelsOwnTellsANamespaceOfItsOwn)
 }
 
 // Where the kernel refuses openat2 (before Linux 5.6 for every process; under a seccomp filter, which any user
-// may set for a process of their own) no mount on the way can be seen: the process counts as in a namespace of
-// its own, in the system's namespace too, and none of the forgeries that the plain open would follow passes.
-TEST(UserNamespace, WhereOpenat2IsRefusedTheProcessCountsAsInANamespaceOfItsOwn)
+// may set for a process of their own) no mount on the way can be seen: nothing can be told there, in the system's
+// namespace too, so the process is not judged the system's, and none of the forgeries that the plain open would
+// follow passes.
+TEST(UserNamespace, WhereOpenat2IsRefusedTheProcessIsNotJudgedTheSystems)
 {
     for (const char* error : {"ENOSYS", "EPERM"}) {
         SCOPED_TRACE(error);
@@ -164,7 +167,7 @@ TEST(UserNamespace, WhereOpenat2IsRefusedTheProcessCountsAsInANamespaceOfItsOwn)
         const QString system = Probe(refuse);
         if (system == QLatin1String("unfiltered"))
             GTEST_SKIP() << "this system lets no process set a seccomp filter";
-        EXPECT_EQ(system.toStdString(), "own") << "in the system's namespace";
+        EXPECT_EQ(system.toStdString(), "untold") << "in the system's namespace";
         if (ProbeInOwnNamespace(QStringLiteral("true")).isEmpty())
             continue;
         const struct
@@ -178,7 +181,22 @@ TEST(UserNamespace, WhereOpenat2IsRefusedTheProcessCountsAsInANamespaceOfItsOwn)
             {QStringLiteral("mount --bind /proc/1 /proc/$$"), "another process's folder over its own"},
         };
         for (const auto& c : cases)
-            EXPECT_EQ(ProbeInOwnNamespace(c.Commands, refuse).toStdString(), "own") << c.Name;
+            EXPECT_EQ(ProbeInOwnNamespace(c.Commands, refuse).toStdString(), "untold") << c.Name;
+    }
+}
+
+// A filter any user may set answers the open of the process's map, and any look at its ns/user entry, with
+// ENOENT, as a kernel without user namespaces shows them: absences of a filter's making tell nothing, so the
+// process is not judged the system's, in a namespace of its own (where it chose its user id) or not.
+TEST(UserNamespace, AMapThatAFilterHidesIsNoSignOfTheSystem)
+{
+    const QString system = Probe({QStringLiteral("hide-map")});
+    if (system == QLatin1String("unfiltered"))
+        GTEST_SKIP() << "this system lets no process set a seccomp filter";
+    EXPECT_EQ(system.toStdString(), "untold");
+    const QString own = ProbeInOwnNamespace(QStringLiteral("true"), {QStringLiteral("hide-map")});
+    if (!own.isEmpty()) {
+        EXPECT_EQ(own.toStdString(), "untold");
     }
 }
 

@@ -524,6 +524,40 @@ protected:
         }
     }
 
+    // At the last try (two of three wrong passwords counted) the right password logs in at the login dialog's OK:
+    // the lock that a wrong password would write there, written beside the login row so that both need the same
+    // room, is taken back, and the account stays as it was.
+    void CheckARightLoginAtTheLastTryLeavesTheAccountAsItWas()
+    {
+        WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+        Open();
+        AddUser("MAYER", SecPasswordHash("Secret#1"), 90, WallClock(Bank->Connection().ClockUtc().date().addDays(30)));
+        {
+            TProdUsersKW u(Bank.get());
+            ScriptedMessageBoxes boxes{mrOk, mrOk};
+            EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad1", true, true));
+            EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad2", true, true));
+        }
+        const auto before = ReadUser("MAYER");
+        TProdUsersKW work(Bank.get());
+        TfrmSecLoginKW dlg;
+        dlg.Init(&work, "Login");
+        dlg.UserIDEdit()->setText("MAYER");
+        dlg.PasswordEdit()->setText("Secret#1");
+        ScriptedMessageBoxes boxes;
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_FALSE(Bank->Connection().InTransaction());
+        const auto after = ReadUser("MAYER");
+        EXPECT_FALSE(after->IsProdUserLocked());
+        EXPECT_EQ(after->PWCanExpire, before->PWCanExpire);
+        EXPECT_EQ(after->PWExpireInterval, before->PWExpireInterval);
+        EXPECT_EQ(after->PWExpireDate, before->PWExpireDate);
+        EXPECT_EQ(CommittedLogCount("MAYER", "I"), 1);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PRODUSERLOG WHERE PRODUSEREVENTTEXT = 'Account is locked'").toInt(), 0);
+    }
+
     // The user's row cannot be claimed for a cause that lasts (ACause makes it so): a wrong and a right password
     // get no verdict, and the login ends saying that the row could not be held, with the database's error
     // (AError). Once the cause is gone (AUndo) nothing of the failed claims is left open: the next tries are

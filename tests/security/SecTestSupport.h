@@ -51,6 +51,21 @@ private:
     QString FPrevious;
 };
 
+// The process as it would run where the kernel shows nothing to tell its user namespace by (it refuses openat2,
+// as before Linux 5.6, or shows no map): for a while the process's map is looked for where there is no folder.
+class UntoldUserNamespace
+{
+public:
+    UntoldUserNamespace() : FPrevious(SetProcFolder(FDir.filePath(QStringLiteral("no-proc")))) {}
+    ~UntoldUserNamespace() { SetProcFolder(FPrevious); }
+    UntoldUserNamespace(const UntoldUserNamespace&) = delete;
+    UntoldUserNamespace& operator=(const UntoldUserNamespace&) = delete;
+
+private:
+    QTemporaryDir FDir;
+    QString FPrevious;
+};
+
 inline QString MessageOf(const std::function<void()>& AAction)
 {
     try {

@@ -596,4 +596,51 @@ TEST_F(SecIniFile, AUserNamespaceOfItsOwnChangesNoFileAndReadsNoSharedOne)
     }
 }
 
+// Where the kernel shows nothing to tell the user namespace by (it refuses openat2, as before Linux 5.6), the
+// shared form and the parameters that change the file are refused as in a namespace of the user's own, but the
+// box says why (the kernel cannot show that the file is the system's) and what the administrator can do; a file
+// of the user's own is read as ever.
+TEST_F(SecIniFile, WhereTheKernelShowsNothingTheRefusalSaysWhyAndWhatHelps)
+{
+    const QString shared = FDir.filePath("etc-talvex");
+    const QString exe = FDir.filePath("bin/secapp");
+    ASSERT_TRUE(QDir().mkpath(FDir.filePath("bin")));
+    for (const bool sharedForm : {false, true}) {
+        if (sharedForm) {
+            ASSERT_TRUE(QDir().mkpath(shared));
+        }
+        auto w = Make();
+        w->Locate(shared, exe, "");
+        w->FDBUserName = "appuser";
+        w->WriteIniFile();
+        const talvex::test::UntoldUserNamespace untold;
+        for (const auto& [param, setDBAccess] :
+             {std::pair{"/SetDBAccess", true}, std::pair{"/MigrateIniFile", false}}) {
+            auto r = Make();
+            r->Locate(shared, exe, "");
+            EXPECT_EQ(MessageOf([&] { r->ReadIniFile(setDBAccess, !setDBAccess); }),
+                      QString("The kernel cannot show the program that the IniFile is the system's, so %1 cannot "
+                              "change it!\r\n\r\nIniFile: %2\r\n\r\n")
+                              .arg(param, w->IniFileName) +
+                          SecUntoldNamespaceReason())
+                << sharedForm;
+        }
+        auto r = Make();
+        r->Locate(shared, exe, "");
+        const QString read = MessageOf([&] { r->ReadIniFile(false); });
+        if (sharedForm) {
+            EXPECT_EQ(read, "The kernel cannot show the program that the IniFile of this installation is the system's, "
+                            "so it cannot be trusted!\r\n\r\nIniFile: " +
+                                w->IniFileName + "\r\n\r\n" + SecUntoldNamespaceReason());
+            EXPECT_FALSE(read.contains("outside such a namespace"));
+            EXPECT_TRUE(SecUntoldNamespaceReason().contains("Linux 5.6 or later"));
+            EXPECT_TRUE(SecUntoldNamespaceReason().contains("System Administrator"));
+            EXPECT_TRUE(r->FDBPassword.isEmpty());
+        } else {
+            EXPECT_EQ(read, QString());
+            EXPECT_EQ(r->FDBUserName, "appuser");
+        }
+    }
+}
+
 } // namespace

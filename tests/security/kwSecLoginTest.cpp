@@ -1,11 +1,16 @@
 #include "SecFixture.h"
 
+#include "FullDiskVfs.h"
+
 #include "application/kwApplUtils.h"
 #include "kwSecDBAccess.h"
 #include "kwSecLogin.h"
 #include "kwSecSCard.h"
 
+#include "dac/DacSQLiteFunction.h"
+
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -150,6 +155,27 @@ TEST_F(SecLogin, NoAutomaticLoginInAUserNamespaceOfItsOwn)
         EXPECT_EQ(Dialogs, 2);
         EXPECT_EQ(Bank->ProdUser()->ProdUserID, OSUser);
     }
+}
+
+// Where the kernel shows nothing to tell the user namespace by (it refuses openat2, as before Linux 5.6), there is
+// no automatic login either, and the dialog says so without claiming a namespace that may not be there.
+TEST_F(SecLogin, NoAutomaticLoginWhereTheKernelShowsNothingToTellTheNamespaceBy)
+{
+    UseSettings("No");
+    Open();
+    AddUser(OSUser, SecPasswordHash("Own#Secret1"));
+    Dialogs = 0;
+    Login.UserID.clear();
+    const talvex::test::UntoldUserNamespace untold;
+    ScriptedMessageBoxes boxes{mrOk};
+    ScriptedModal modal(TypeAndOK(OSUser, "Own#Secret1"));
+    EXPECT_TRUE(Login.Execute());
+    EXPECT_EQ(Dialogs, 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, "No automatic login: the kernel cannot show the program that it runs in the "
+                                     "system's user namespace (it refuses openat2, or shows no map of the process's "
+                                     "user ids), and in another the operating-system user can be chosen freely.\r\n"
+                                     "Please log in with your User ID and Password.");
 }
 
 TEST_F(SecLogin, DialogLoginKeepsTheDialogOpenUntilTheChecksPass)
@@ -421,6 +447,180 @@ TEST_F(SecLogin, AChangeOfUserThatCannotBeRecordedIsRefused)
     EXPECT_EQ(Bank->ProdUser()->ProdUserID, OSUser);
     EXPECT_EQ(Terminated, 1);
     EXPECT_EQ(LogCount("MAYER", "I"), 0);
+}
+
+// A change of user to the one logged in is no login: nothing is logged, with a limit of wrong passwords (the try is
+// judged in a claim) and without.
+TEST_F(SecLogin, AChangeOfUserToTheSameUserLogsNothing)
+{
+    for (const int limit : {0, 3}) {
+        SCOPED_TRACE(limit);
+        Restart();
+        UseSettings("No", limit);
+        Open();
+        AddUser(OSUser, SecPasswordHash("Own#Secret1"));
+        ASSERT_TRUE(Login.Execute());
+        Bank->SetUserLoggedIn(true);
+        Dialogs = 0;
+        ScriptedModal modal(TypeAndOK(OSUser, "Own#Secret1"));
+        EXPECT_TRUE(Bank->ChangeProdUser(nullptr));
+        EXPECT_EQ(Dialogs, 1);
+        EXPECT_EQ(Bank->ProdUser()->ProdUserID, OSUser);
+        EXPECT_EQ(LogCount(OSUser, "I"), 0);
+        EXPECT_EQ(LogCount(OSUser, "O"), 0);
+    }
+}
+
+// The login of an expired account is logged at OK, before the expiry's box; when no new password follows (its
+// change cancelled, or the login dialog closed after the change) that login ends in the log, so the log holds no
+// login that did not end. A change and OK log the one login.
+TEST_F(SecLogin, AnExpiredLoginThatDoesNotHappenEndsInTheLog)
+{
+    const struct
+    {
+        bool Change;
+        bool OKAfter;
+        int Logouts;
+        const char* Name;
+    } cases[] = {
+        {false, false, 1, "the change cancelled"},
+        {true, false, 1, "the login dialog closed after the change"},
+        {true, true, 0, "the change and OK"},
+    };
+    for (const int limit : {0, 3}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(limit) + " " + c.Name);
+            Restart();
+            UseSettings("MLOG", limit);
+            Open();
+            AddUser("OLD", SecPasswordHash("Secret#1"), 90, QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+            int logins = -1;
+            ScriptedMessageBoxes boxes{mrOk};
+            ScriptedModal modal([&](QDialog& d) {
+                if (auto* change = dynamic_cast<TfrmChangePasswordKW*>(&d)) {
+                    logins = LogCount("OLD", "I");
+                    if (!c.Change)
+                        return int(QDialog::Rejected);
+                    change->NewPasswordEdit()->setText("Renewed#2");
+                    change->ConfirmPasswordEdit()->setText("Renewed#2");
+                    change->accept();
+                    return change->result();
+                }
+                auto& dlg = dynamic_cast<TfrmSecLoginKW&>(d);
+                dlg.UserIDEdit()->setText("OLD");
+                dlg.PasswordEdit()->setText("Secret#1");
+                dlg.accept();
+                EXPECT_EQ(dlg.result(), int(QDialog::Rejected)); // still open
+                if (c.OKAfter)
+                    dlg.accept();
+                else
+                    dlg.reject();
+                return dlg.result();
+            });
+            EXPECT_EQ(Login.Execute(), c.OKAfter);
+            EXPECT_EQ(logins, 1) << "the login is logged before the expiry's box";
+            EXPECT_EQ(LogCount("OLD", "I"), 1);
+            EXPECT_EQ(LogCount("OLD", "O"), c.Logouts);
+        }
+    }
+}
+
+// The user event log refuses every row and counts each row tried (a function of the connection's in the trigger):
+// at the login dialog's OK a right password's login row gets as many tries as a wrong one's row, with a limit of
+// wrong passwords (both in the claim's transaction) and without, an expired account's too; and each is refused
+// with the same single box.
+TEST_F(SecLogin, ARightAndAWrongPasswordTryTheLogAlike)
+{
+    for (const int limit : {3, 0}) {
+        SCOPED_TRACE(limit);
+        Restart();
+        UseSettings("MLOG", limit);
+        Open();
+        AddUser("MAYER", SecPasswordHash("Secret#1"));
+        AddUser("OLD", SecPasswordHash("Secret#1"), 90, QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+        Bank->LogWriteAttempts = 3;
+        QMap<QString, int> tried;
+        const DacSQLiteFunction count(
+            Bank->Connection(), "log_try", 1,
+            [&](const DacSQLiteArgs& AArgs, DacSQLiteResult& AResult) {
+                ++tried[AArgs.Str(0)];
+                AResult.SetInt64(1);
+            },
+            false);
+        Exec("CREATE TRIGGER LOG_FULL BEFORE INSERT ON PRODUSERLOG BEGIN SELECT RAISE(ABORT, 'the user event log is "
+             "full') WHERE log_try(NEW.PRODUSEREVENT); END");
+        QStringList answers;
+        QList<int> tries;
+        for (const auto& [user, password, event] : std::vector<std::tuple<QString, QString, QString>>{
+                 {"MAYER", "bad", "P"}, {"MAYER", "Secret#1", "I"}, {"OLD", "Secret#1", "I"}}) {
+            SCOPED_TRACE((user + " " + password).toStdString());
+            tried.clear();
+            TProdUsersKW work(Bank.get());
+            TfrmSecLoginKW dlg;
+            dlg.Init(&work, "Login");
+            dlg.UserIDEdit()->setText(user);
+            dlg.PasswordEdit()->setText(password);
+            ScriptedMessageBoxes boxes{mrOk};
+            dlg.accept();
+            EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+            EXPECT_TRUE(work.LoginEnded());
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            answers << boxes.Shown()[0].Text;
+            EXPECT_EQ(tried.keys(), QStringList{event});
+            tries << tried.value(event);
+        }
+        EXPECT_EQ(tries[0], limit > 0 ? 1 : 3);
+        EXPECT_EQ(tries[1], tries[0]) << "a right password's login row is tried more often than a wrong one's row";
+        EXPECT_EQ(tries[2], tries[0]);
+        EXPECT_EQ(answers[1], answers[0]);
+        EXPECT_EQ(answers[2], answers[0]);
+        Exec("DROP TRIGGER LOG_FULL");
+    }
+}
+
+// The disk of the security database is nearly full (a file any member may place beside it can leave it so): at
+// every room left, from none up to what a try needs, the right password logs in only where a wrong one would be
+// counted, so that the limit of wrong passwords comes however little room is left.
+TEST_F(SecLogin, OnANearlyFullDiskAWrongPasswordCountsWhereTheRightOneLogsIn)
+{
+    talvex::test::TFullDiskVfs disk;
+    // After two counted wrong passwords of three, the try at OK with APassword with ARoom bytes left on the disk:
+    // whether it logged in (the right password) or was counted (a wrong one).
+    const auto tryWith = [&](const QString& APassword, long long ARoom) {
+        Restart();
+        UseSettings("MLOG", 3);
+        Open();
+        AddUser("MAYER", SecPasswordHash("Secret#1"));
+        {
+            TProdUsersKW u(Bank.get());
+            ScriptedMessageBoxes boxes{mrOk, mrOk};
+            EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad1", true, true));
+            EXPECT_FALSE(u.IsValidUserPW("MAYER", "bad2", true, true));
+        }
+        TProdUsersKW work(Bank.get());
+        TfrmSecLoginKW dlg;
+        dlg.Init(&work, "Login");
+        dlg.UserIDEdit()->setText("MAYER");
+        dlg.PasswordEdit()->setText(APassword);
+        ScriptedMessageBoxes boxes{mrOk, mrOk, mrOk};
+        disk.SetRoom(ARoom);
+        dlg.accept();
+        disk.SetRoom(-1);
+        return APassword == "Secret#1" ? dlg.result() == QDialog::Accepted : LogCount("MAYER", "P") == 3;
+    };
+    bool both = false, neither = false;
+    for (long long room = 0; room <= 128 * 1024 && !both; room += 1024) {
+        const bool counted = tryWith("bad3", room);
+        const bool loggedIn = tryWith("Secret#1", room);
+        EXPECT_FALSE(loggedIn && !counted) << room << " bytes left: the right password logs in, a wrong one is not counted";
+        both = counted && loggedIn;
+        neither |= !counted && !loggedIn;
+    }
+    EXPECT_TRUE(both);
+    EXPECT_TRUE(neither);
+    // The connections on the full disk's layer close before it goes.
+    Bank.reset();
+    Con.reset();
 }
 
 TEST_F(SecLogin, SmartCardModesWithoutAReader)

@@ -438,6 +438,11 @@ TEST_F(SecUsers, TheLockAndAPasswordChangeKeepWhatTheOtherWrote)
     EXPECT_EQ(ReadUser("KRAUS")->Lastname, "Smith");
 }
 
+TEST_F(SecUsers, ARightLoginAtTheLastTryLeavesTheAccountAsItWas)
+{
+    CheckARightLoginAtTheLastTryLeavesTheAccountAsItWas();
+}
+
 // Clients of their own guessing at once at the last try get no more guesses than one.
 TEST_F(SecUsers, ParallelGuessesAtTheLastTryAreJudgedOnce)
 {

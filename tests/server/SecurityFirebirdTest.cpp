@@ -9,6 +9,12 @@
 #include "dac/DacFirebird.h"
 #include "dac/DacLockWait.h"
 
+#include <QLibrary>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -16,6 +22,92 @@ namespace {
 using namespace talvex::test;
 
 const auto* const cheapHashes = ::testing::AddGlobalTestEnvironment(new SecCheapHashes);
+
+// Another client (an attachment of its own, through the client library) that reserves a table for protected write
+// (SET TRANSACTION RESERVING ... FOR PROTECTED WRITE), as a maintenance script may: every other writer of the table
+// waits for it, a wait that the server ends neither by a cancel nor on its own. It lets go when released, at the
+// latest after ten seconds.
+class TableReserver
+{
+public:
+    TableReserver(const QString& ADatabase, const QString& ATable)
+    {
+        using Status = std::intptr_t;
+        using Attach = Status (*)(Status*, short, const char*, unsigned int*, short, const char*);
+        using Execute = Status (*)(Status*, unsigned int*, unsigned int*, unsigned short, const char*, unsigned short,
+                                   const void*);
+        FLibrary.setFileNameAndVersion(QStringLiteral("fbclient"), 2);
+        const auto attach = reinterpret_cast<Attach>(FLibrary.resolve("isc_attach_database"));
+        const auto execute = reinterpret_cast<Execute>(FLibrary.resolve("isc_dsql_execute_immediate"));
+        if (!attach || !execute) {
+            ADD_FAILURE() << FLibrary.errorString().toStdString();
+            return;
+        }
+        const QByteArray user = Firebird().User.toUtf8(), password = Firebird().Password.toUtf8();
+        QByteArray dpb(1, char(1)); // isc_dpb_version1
+        dpb += char(28) + QByteArray(1, char(user.size())) + user;         // isc_dpb_user_name
+        dpb += char(29) + QByteArray(1, char(password.size())) + password; // isc_dpb_password
+        const QByteArray name = ADatabase.toUtf8();
+        Status status[20] = {};
+        attach(status, short(name.size()), name.constData(), &FDb, short(dpb.size()), dpb.constData());
+        if (status[0] == 1 && status[1] != 0) {
+            ADD_FAILURE() << "cannot attach";
+            return;
+        }
+        const QByteArray sql = ("SET TRANSACTION RESERVING " + ATable + " FOR PROTECTED WRITE").toUtf8();
+        execute(status, &FDb, &FTr, static_cast<unsigned short>(sql.size()), sql.constData(), 3, nullptr);
+        if ((status[0] == 1 && status[1] != 0) || FTr == 0) {
+            ADD_FAILURE() << "cannot reserve";
+            return;
+        }
+        FTimer = std::thread([this] {
+            std::unique_lock lock(FMutex);
+            FChanged.wait_for(lock, std::chrono::seconds(10), [this] { return FReleased; });
+            End();
+        });
+    }
+    ~TableReserver() { Release(); }
+    TableReserver(const TableReserver&) = delete;
+    TableReserver& operator=(const TableReserver&) = delete;
+
+    // Whether the reservation has ended (after its ten seconds).
+    bool Ended() const { return FEnded; }
+    void Release()
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FReleased = true;
+        }
+        FChanged.notify_all();
+        if (FTimer.joinable())
+            FTimer.join();
+        End();
+    }
+
+private:
+    void End()
+    {
+        using Status = std::intptr_t;
+        using Handle = Status (*)(Status*, unsigned int*);
+        Status status[20] = {};
+        if (FTr != 0) {
+            reinterpret_cast<Handle>(FLibrary.resolve("isc_rollback_transaction"))(status, &FTr);
+            FEnded = true;
+        }
+        if (FDb != 0)
+            reinterpret_cast<Handle>(FLibrary.resolve("isc_detach_database"))(status, &FDb);
+        FTr = FDb = 0;
+    }
+
+    QLibrary FLibrary;
+    unsigned int FDb = 0;
+    unsigned int FTr = 0;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FReleased = false;
+    std::atomic<bool> FEnded = false;
+    std::thread FTimer;
+};
 
 class SecurityOnFirebird : public SecFixture
 {
@@ -145,6 +237,11 @@ TEST_F(SecurityOnFirebird, ParallelGuessesAtTheLastTryAreJudgedOnce)
     CheckParallelGuessesAtTheLastTry();
 }
 
+TEST_F(SecurityOnFirebird, ARightLoginAtTheLastTryLeavesTheAccountAsItWas)
+{
+    CheckARightLoginAtTheLastTryLeavesTheAccountAsItWas();
+}
+
 // The user event log refuses every row: a right password is refused as a wrong one is, and no verdict goes out.
 TEST_F(SecurityOnFirebird, ALoginThatCannotBeRecordedIsRefusedRightOrWrongAlike)
 {
@@ -218,6 +315,42 @@ TEST_F(SecurityOnFirebird, APasswordChangeWaitsForTheUsersRowABoundedTime)
     EXPECT_EQ(MessageOf([&] { user->ChangePasswordRecorded("Changed#2"); }), "");
     EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Changed#2"));
     EXPECT_EQ(CommittedLogCount("MAYER", "F"), 1);
+}
+
+// Another client has reserved the user table, or the user event log, for protected write, a wait that Firebird ends
+// neither by a cancel nor on its own (the reserver lets go after ten seconds): a try at a limit (right or wrong), a
+// login row without a limit, and a password change each wait no longer than the bound, change nothing and say that
+// another client holds the account (or that the login cannot be recorded); once the reservation ends, the next
+// tries are judged.
+TEST_F(SecurityOnFirebird, ATableAnotherClientReservedHoldsTheAccountForABoundedTime)
+{
+    WriteSettings([](TSecurityIniFileKW& f) { f.FMaxWrongPasswordTries = 3; });
+    Open();
+    AddUser("MAYER", SecPasswordHash("Secret#1"));
+    Bank->ClaimWaitMs = 300;
+    for (const char* table : {"PRODUSERS", "PRODUSERLOG"}) {
+        SCOPED_TRACE(table);
+        TableReserver reserver(FDatabase, table);
+        CheckTriesAreRefusedUnjudged([](const QString& AText) {
+            EXPECT_EQ(AText, SecUnrecordedLoginMessage("The user's row could not be held: another client holds the "
+                                                       "account."));
+        });
+        const auto user = ReadUser("MAYER");
+        const QString error = MessageOf([&] { user->ChangePasswordRecorded("Changed#2"); });
+        EXPECT_TRUE(error.startsWith("The password is not changed: another client holds the account.")) << error.toStdString();
+        EXPECT_FALSE(Bank->Connection().InTransaction());
+        EXPECT_TRUE(ReadUser("MAYER")->PasswordMatches("Secret#1"));
+        EXPECT_FALSE(reserver.Ended()) << "the wait ended only with the reservation";
+    }
+    // Without a limit the login row is written on its own: the log's reservation holds it for the bound, too.
+    {
+        TableReserver reserver(FDatabase, "PRODUSERLOG");
+        Bank->LogWriteAttempts = 1;
+        TProdUsersKW u(Bank.get());
+        EXPECT_FALSE(u.AddLogEvent(TProdUserEventTypeKW::sec_EventType_Login));
+        EXPECT_FALSE(reserver.Ended()) << "the wait ended only with the reservation";
+    }
+    CheckTheNextTriesAreJudged();
 }
 
 } // namespace

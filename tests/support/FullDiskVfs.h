@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstring>
@@ -20,6 +21,7 @@ public:
         FVfs.zName = "talvex-full-disk";
         FVfs.szOsFile = static_cast<int>(sizeof(TFile)) + FBase->szOsFile;
         FVfs.xOpen = Open;
+        FVfs.xDelete = Delete;
         Current() = this;
         sqlite3_vfs_register(&FVfs, 1);
     }
@@ -46,6 +48,11 @@ public:
     }
     // Whether a write was refused since RefuseNextWrite.
     bool Refused() const { return !FFull && !FOnce; }
+    // A disk with ABytes of room left (negative: room without end): a write that makes a database file or its journal
+    // longer takes what it adds from the room, and fails with SQLITE_FULL where that is not left; a file made shorter
+    // or deleted (a journal at the end of its transaction) gives its bytes back. Temporary files lie elsewhere (the
+    // system's temporary folder) and take none of it.
+    void SetRoom(long long ABytes) { FRoom = ABytes; }
 
 private:
     struct TFile
@@ -78,6 +85,41 @@ private:
         return rc;
     }
 
+    static sqlite3_int64 SizeOf(sqlite3_file* AFile)
+    {
+        sqlite3_int64 size = 0;
+        return Real(AFile)->pMethods->xFileSize(Real(AFile), &size) == SQLITE_OK ? size : 0;
+    }
+    // Whether the room takes AGrowth bytes (taking them).
+    static bool Take(sqlite3_int64 AGrowth)
+    {
+        if (AGrowth <= 0 || Current()->FRoom < 0)
+            return true;
+        if (AGrowth > Current()->FRoom)
+            return false;
+        Current()->FRoom -= AGrowth;
+        return true;
+    }
+    static void GiveBack(sqlite3_int64 ABytes)
+    {
+        if (ABytes > 0 && Current()->FRoom >= 0)
+            Current()->FRoom += ABytes;
+    }
+    static int Delete(sqlite3_vfs*, const char* AName, int ASyncDir)
+    {
+        sqlite3_vfs* base = Current()->FBase;
+        sqlite3_int64 size = 0;
+        if (Current()->FRoom >= 0) {
+            struct stat st;
+            if (::stat(AName, &st) == 0)
+                size = st.st_size;
+        }
+        const int rc = base->xDelete(base, AName, ASyncDir);
+        if (rc == SQLITE_OK)
+            GiveBack(size);
+        return rc;
+    }
+
     static const sqlite3_io_methods& Methods()
     {
         static const sqlite3_io_methods methods = {
@@ -93,9 +135,18 @@ private:
                 }
                 if (file->Journal && Current()->FJournalFull)
                     return SQLITE_FULL;
+                if ((file->MainDb || file->Journal) && !Take(o + n - SizeOf(f)))
+                    return SQLITE_FULL;
                 return Real(f)->pMethods->xWrite(Real(f), b, n, o);
             },
-            [](sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTruncate(Real(f), s); },
+            [](sqlite3_file* f, sqlite3_int64 s) {
+                const TFile* file = reinterpret_cast<TFile*>(f);
+                const sqlite3_int64 before = SizeOf(f);
+                const int rc = Real(f)->pMethods->xTruncate(Real(f), s);
+                if (rc == SQLITE_OK && (file->MainDb || file->Journal))
+                    GiveBack(before - s);
+                return rc;
+            },
             [](sqlite3_file* f, int fl) { return Real(f)->pMethods->xSync(Real(f), fl); },
             [](sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); },
             [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); },
@@ -123,6 +174,7 @@ private:
     std::atomic<bool> FFull = false;
     std::atomic<bool> FJournalFull = false;
     std::atomic<bool> FOnce = false;
+    std::atomic<long long> FRoom = -1;
 };
 
 } // namespace talvex::test
