@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -29,18 +30,11 @@ const std::pair<const char*, const char*> KeptTables[] = {
     {"DD_SUBJECTAREA_VIEW", "DD_SUBJECTAREA_ID, DD_VIEWTYPE, DD_VIEWNAME"},
 };
 
-struct TKeptTable
+std::vector<TRepoKeptTableKW> ReadKeptTables(TADxConnectionKW& AConnection)
 {
-    QString Table;
-    QStringList Columns;
-    std::vector<QVariantList> Rows;
-};
-
-std::vector<TKeptTable> ReadKeptTables(TADxConnectionKW& AConnection)
-{
-    std::vector<TKeptTable> kept;
+    std::vector<TRepoKeptTableKW> kept;
     for (const auto& [table, order] : KeptTables) {
-        TKeptTable k{QString::fromLatin1(table), {}, {}};
+        TRepoKeptTableKW k{QString::fromLatin1(table), {}, {}};
         TADxQueryKW q;
         q.SetConnection(&AConnection);
         q.SetSQLText(QStringLiteral("SELECT * FROM ") + k.Table + QStringLiteral(" ORDER BY ") + QString::fromLatin1(order));
@@ -76,23 +70,10 @@ QJsonValue KeptValue(const QVariant& AValue)
     }
 }
 
-void WriteKeptTables(const QString& AFile, const std::vector<TKeptTable>& AKept)
+void WriteKeptTables(const QString& AFile, const std::vector<TRepoKeptTableKW>& AKept)
 {
-    QJsonArray tables;
-    for (const TKeptTable& k : AKept) {
-        QJsonArray rows;
-        for (const QVariantList& row : k.Rows) {
-            QJsonArray values;
-            for (const QVariant& v : row)
-                values.append(KeptValue(v));
-            rows.append(values);
-        }
-        tables.append(QJsonObject{{QStringLiteral("table"), k.Table},
-                                  {QStringLiteral("columns"), QJsonArray::fromStringList(k.Columns)},
-                                  {QStringLiteral("rows"), rows}});
-    }
     QSaveFile f(AFile);
-    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("keptRows"), tables}}).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = RepoRecreateKeptRowsBytes(AKept);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         SchemabankError(QStringLiteral("The settings and subject areas of the repository could not be kept in ") +
                         QuotedStr(AFile) + QStringLiteral(" before its re-creation: ") + f.errorString());
@@ -106,66 +87,18 @@ void WriteKeptTables(const QString& AFile, const std::vector<TKeptTable>& AKept)
                     QuotedStr(AFile) + QStringLiteral(": ") + AWhy);
 }
 
-// Only the kept tables, each once, with columns named as plain identifiers: the names go into the statement.
-std::vector<TKeptTable> ReadKeptFile(const QString& AFile)
+std::vector<TRepoKeptTableKW> ReadKeptFile(const QString& AFile)
 {
     QFile f(AFile);
     if (!f.open(QIODevice::ReadOnly))
         KeptFileUnreadable(AFile, f.errorString());
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
-    if (err.error != QJsonParseError::NoError)
-        KeptFileUnreadable(AFile, err.errorString());
-    if (!doc.isObject() || !doc.object().value(QStringLiteral("keptRows")).isArray())
-        KeptFileUnreadable(AFile, QStringLiteral("not a file of kept rows"));
-    std::vector<TKeptTable> kept;
-    for (const QJsonValue& t : doc.object().value(QStringLiteral("keptRows")).toArray()) {
-        const QJsonObject o = t.toObject();
-        TKeptTable k{o.value(QStringLiteral("table")).toString(), {}, {}};
-        bool known = false;
-        for (const auto& [table, order] : KeptTables)
-            known = known || k.Table == QLatin1String(table);
-        for (const TKeptTable& other : kept)
-            known = known && other.Table != k.Table;
-        if (!known)
-            KeptFileUnreadable(AFile, QStringLiteral("an unknown or repeated table ") + QuotedStr(k.Table));
-        for (const QJsonValue& c : o.value(QStringLiteral("columns")).toArray()) {
-            const QString name = c.toString();
-            static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
-            if (!plain.match(name).hasMatch())
-                KeptFileUnreadable(AFile, QStringLiteral("a column name that is not one: ") + QuotedStr(name));
-            k.Columns << name;
-        }
-        if (k.Columns.isEmpty())
-            KeptFileUnreadable(AFile, QStringLiteral("the table ") + k.Table + QStringLiteral(" has no columns"));
-        for (const QJsonValue& r : o.value(QStringLiteral("rows")).toArray()) {
-            const QJsonArray values = r.toArray();
-            if (values.size() != k.Columns.size())
-                KeptFileUnreadable(AFile, QStringLiteral("a row of ") + k.Table +
-                                              QStringLiteral(" does not have a value for each column"));
-            QVariantList row;
-            for (const QJsonValue& v : values) {
-                if (v.isNull())
-                    row << QVariant();
-                else if (v.isDouble())
-                    row << QVariant(static_cast<qlonglong>(v.toDouble()));
-                else if (v.isString())
-                    row << QVariant(v.toString());
-                else
-                    KeptFileUnreadable(AFile, QStringLiteral("a value of ") + k.Table +
-                                                  QStringLiteral(" that is neither a text, a number nor empty"));
-            }
-            k.Rows.push_back(std::move(row));
-        }
-        kept.push_back(std::move(k));
-    }
-    return kept;
+    return RepoRecreateKeptRowsFromBytes(f.readAll(), AFile);
 }
 
-void InsertKeptTables(TADxConnectionKW& AConnection, const std::vector<TKeptTable>& AKept,
+void InsertKeptTables(TADxConnectionKW& AConnection, const std::vector<TRepoKeptTableKW>& AKept,
                       const TRepoRecreateKW& AHow)
 {
-    for (const TKeptTable& k : AKept) {
+    for (const TRepoKeptTableKW& k : AKept) {
         QStringList params;
         for (int i = 0; i < k.Columns.size(); ++i)
             params << QStringLiteral(":P%1").arg(i);
@@ -194,6 +127,80 @@ void InsertKeptTables(TADxConnectionKW& AConnection, const std::vector<TKeptTabl
 }
 
 } // namespace
+
+QByteArray RepoRecreateKeptRowsBytes(const std::vector<TRepoKeptTableKW>& AKept)
+{
+    QJsonArray tables;
+    for (const TRepoKeptTableKW& k : AKept) {
+        QJsonArray rows;
+        for (const QVariantList& row : k.Rows) {
+            QJsonArray values;
+            for (const QVariant& v : row)
+                values.append(KeptValue(v));
+            rows.append(values);
+        }
+        tables.append(QJsonObject{{QStringLiteral("table"), k.Table},
+                                  {QStringLiteral("columns"), QJsonArray::fromStringList(k.Columns)},
+                                  {QStringLiteral("rows"), rows}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("keptRows"), tables}}).toJson(QJsonDocument::Compact);
+}
+
+// Only the kept tables, each once, with columns named as plain identifiers: the names go into the statement.
+std::vector<TRepoKeptTableKW> RepoRecreateKeptRowsFromBytes(const QByteArray& ABytes, const QString& AFile)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(ABytes, &err);
+    if (err.error != QJsonParseError::NoError)
+        KeptFileUnreadable(AFile, err.errorString());
+    if (!doc.isObject() || !doc.object().value(QStringLiteral("keptRows")).isArray())
+        KeptFileUnreadable(AFile, QStringLiteral("not a file of kept rows"));
+    std::vector<TRepoKeptTableKW> kept;
+    for (const QJsonValue& t : doc.object().value(QStringLiteral("keptRows")).toArray()) {
+        const QJsonObject o = t.toObject();
+        TRepoKeptTableKW k{o.value(QStringLiteral("table")).toString(), {}, {}};
+        bool known = false;
+        for (const auto& [table, order] : KeptTables)
+            known = known || k.Table == QLatin1String(table);
+        for (const TRepoKeptTableKW& other : kept)
+            known = known && other.Table != k.Table;
+        if (!known)
+            KeptFileUnreadable(AFile, QStringLiteral("an unknown or repeated table ") + QuotedStr(k.Table));
+        for (const QJsonValue& c : o.value(QStringLiteral("columns")).toArray()) {
+            const QString name = c.toString();
+            static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+            if (!plain.match(name).hasMatch() || k.Columns.contains(name, Qt::CaseInsensitive))
+                KeptFileUnreadable(AFile, QStringLiteral("a column name that is not one, or repeated: ") +
+                                              QuotedStr(name));
+            k.Columns << name;
+        }
+        if (k.Columns.isEmpty())
+            KeptFileUnreadable(AFile, QStringLiteral("the table ") + k.Table + QStringLiteral(" has no columns"));
+        for (const QJsonValue& r : o.value(QStringLiteral("rows")).toArray()) {
+            const QJsonArray values = r.toArray();
+            if (values.size() != k.Columns.size())
+                KeptFileUnreadable(AFile, QStringLiteral("a row of ") + k.Table +
+                                              QStringLiteral(" does not have a value for each column"));
+            QVariantList row;
+            for (const QJsonValue& v : values) {
+                if (v.isNull())
+                    row << QVariant();
+                else if (v.isDouble() && std::abs(v.toDouble()) <= 9007199254740992.0 &&
+                         v.toDouble() == std::trunc(v.toDouble()))
+                    row << QVariant(static_cast<qlonglong>(v.toDouble()));
+                else if (v.isString())
+                    row << QVariant(v.toString());
+                else
+                    KeptFileUnreadable(AFile, QStringLiteral("a value of ") + k.Table +
+                                                  QStringLiteral(" that is neither a text, an integer nor empty"));
+            }
+            k.Rows.push_back(std::move(row));
+        }
+        kept.push_back(std::move(k));
+    }
+    return kept;
+}
+
 
 bool RepoRunsDDLInTransaction(TSQLServerTypeKW AType)
 {
@@ -227,7 +234,7 @@ void TRepoRecreateKW::Execute(TDBRepositoryMgrKW& AMgr, TADxConnectionKW& AConne
 {
     const QString file = RepoRecreateKeptRowsFileName(ARepo);
     const bool interrupted = RepoRecreateInterrupted(ARepo);
-    std::vector<TKeptTable> kept;
+    std::vector<TRepoKeptTableKW> kept;
     if (ARestoreKept)
         kept = interrupted ? ReadKeptFile(file) : ReadKeptTables(AConnection);
     // Written also where nothing is restored (the import): it tells the next opening that the tables may be

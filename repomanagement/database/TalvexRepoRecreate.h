@@ -8,9 +8,13 @@
 // the tables they came from may be gone.
 #include "dataaware/kwSqlobj.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 class TADxConnectionKW;
 class TDBRepositoryMgrKW;
@@ -43,6 +47,20 @@ struct TRepoRecreateKW
     void Execute(TDBRepositoryMgrKW& AMgr, TADxConnectionKW& AConnection, const TTalvexRepoSetting& ARepo,
                  bool ARestoreKept, bool AInOneTransaction) const;
 };
+
+// The rows of one kept table: its column names and every row's values (texts, integers or null).
+struct TRepoKeptTableKW
+{
+    QString Table;
+    QStringList Columns;
+    std::vector<QVariantList> Rows;
+};
+
+// The kept rows' file as bytes, and back; the reading raises, naming AFile, what does not hold together (a
+// table other than the kept ones or repeated, a column name that is no plain identifier, a row of another
+// width, a value of another kind).
+QByteArray RepoRecreateKeptRowsBytes(const std::vector<TRepoKeptTableKW>& AKept);
+std::vector<TRepoKeptTableKW> RepoRecreateKeptRowsFromBytes(const QByteArray& ABytes, const QString& AFile);
 
 // Ends the re-creation of the open repository that did not end, if one did not: true when there was one.
 bool FinishInterruptedRepoRecreation(TDBRepositoryMgrKW& AMgr, TADxConnectionKW& AConnection,

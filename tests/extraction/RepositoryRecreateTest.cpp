@@ -1,8 +1,10 @@
 // A second extraction into a filled repository re-creates its tables and keeps its settings and subject areas.
-// Disturbed at each statement of the drop and create scripts (the run killed there, another client's write lock
-// taken there, a reader's read transaction begun there), the repository afterwards opens with its subject areas,
-// or the next run ends well with them: on SQLite as one transaction, and on the way of the databases that commit
-// each table's definition (the kept rows in a file beside the definition file until the re-creation ended).
+// Disturbed in the drop and create scripts (the run killed, another client's write lock taken, or a reader's read
+// transaction begun, at each table's drop and creation; killed at every statement where each commits on its
+// own), the repository afterwards opens with
+// its subject areas, or the next run ends well with them: on SQLite as one transaction, and on the way of the
+// databases that commit each table's definition (the kept rows in a file beside the definition file until the
+// re-creation ended).
 #include "ExtractBaseGenericSteps.h"
 #include "ExtractionFixture.h"
 #include "ScriptedDialogs.h"
@@ -140,19 +142,33 @@ TEST_P(RepositoryRecreate, AtEveryStatementTheRepositoryOpensOrTheNextRunEndsWel
 {
     // The statements of the drop and create scripts, as a re-creation runs them.
     ASSERT_NO_FATAL_FAILURE(Refill());
-    int statements = 0;
+    QStringList statements;
     {
         QStringList errors;
-        Recreate([&](const char* ASql, qint64) { statements += IsScriptStatement(ASql); }, errors);
+        Recreate(
+            [&](const char* ASql, qint64) {
+                if (IsScriptStatement(ASql))
+                    statements << QString::fromUtf8(ASql).trimmed().toUpper();
+            },
+            errors);
         ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         EXPECT_EQ(Kept(), kept);
         EXPECT_EQ(Schema(), schema);
         EXPECT_FALSE(RepoRecreateInterrupted(*TalvexRepoSetting));
     }
-    ASSERT_GT(statements, 60);
-    int disturbed = 0, nextRuns = 0;
-    for (int at = 1; at <= statements; ++at) {
-        SCOPED_TRACE("at the script statement " + std::to_string(at));
+    ASSERT_GT(statements.size(), 60);
+    int disturbed = 0, nextRuns = 0, cases = 0;
+    for (int at = 1; at <= statements.size(); ++at) {
+        // Where each statement commits, every statement leaves a state of its own: a kill at each. Elsewhere,
+        // and for the other client, each table's drop and creation (between the statements of one table the
+        // client finds what it finds at the next table, and one transaction is taken back whole).
+        const QString& statement = statements.at(at - 1);
+        const bool each = GetParam().Way == TWay::KeptFile && GetParam().Disturbance == TDisturbance::Kill;
+        if (!each && !statement.startsWith(QLatin1String("DROP TABLE")) &&
+            !statement.startsWith(QLatin1String("CREATE TABLE")))
+            continue;
+        ++cases;
+        SCOPED_TRACE("at the script statement " + std::to_string(at) + ": " + statement.left(60).toStdString());
         ASSERT_NO_FATAL_FAILURE(Refill());
         talvex::test::ExecSQL(dm->dbRepo(), "PRAGMA busy_timeout = 50");
         int seen = 0;
@@ -232,8 +248,8 @@ TEST_P(RepositoryRecreate, AtEveryStatementTheRepositoryOpensOrTheNextRunEndsWel
         EXPECT_FALSE(RepoRecreateInterrupted(*TalvexRepoSetting));
     }
     EXPECT_GT(disturbed, 0) << "nothing disturbed the re-creation";
-    std::printf("%s: %d statements, %d disturbed, %d needed the next run\n", GetParam().Name, statements, disturbed,
-                nextRuns);
+    std::printf("%s: %d statements, %d cases, %d disturbed, %d needed the next run\n", GetParam().Name,
+                int(statements.size()), cases, disturbed, nextRuns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RepositoryRecreate,

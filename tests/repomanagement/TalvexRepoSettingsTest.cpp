@@ -356,9 +356,9 @@ TEST_F(RepoSettings, ACopyCarriesEveryKeyOfItsOriginalsSection)
         QStringList out;
         for (const QString& ident : ini.Idents(ASection))
             out << ident + u'=' + (ident == "Name" ? QString() : ini.Value(ASection, ident));
-        return out;
+        return out.join(u'\n').toStdString();
     };
-    ASSERT_TRUE(keys(jde.IniFileSectionName).contains("ExtractLanguageSettings=E#;F;"));
+    ASSERT_NE(keys(jde.IniFileSectionName).find("ExtractLanguageSettings=E#;F;"), std::string::npos);
     EXPECT_EQ(keys(copy), keys(jde.IniFileSectionName));
     EXPECT_EQ(ini.Value(copy, "Name"), "JDE copy");
     EXPECT_EQ(mgr.CreateRepoSettingByIniFileSectionName(copy)->ReadFromIni_ExtractLanguageSettings(), "E#;F;");
