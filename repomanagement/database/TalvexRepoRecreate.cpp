@@ -201,13 +201,13 @@ std::vector<TRepoKeptTableKW> RepoRecreateKeptRowsFromBytes(const QByteArray& AB
     return kept;
 }
 
-
 bool RepoRunsDDLInTransaction(TSQLServerTypeKW AType)
 {
+    // Firebird (the InterBase kind) takes table definitions into a transaction too, but makes a new table
+    // usable only once that commits: the version row and the kept rows could not go into it.
     switch (AType) {
     case TSQLServerTypeKW::SQLServerSQLite:
     case TSQLServerTypeKW::SQLServerMSSQL:
-    case TSQLServerTypeKW::SQLServerInterBase:
         return true;
     default:
         return false;

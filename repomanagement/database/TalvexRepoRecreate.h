@@ -20,7 +20,8 @@ class TADxConnectionKW;
 class TDBRepositoryMgrKW;
 class TTalvexRepoSetting;
 
-// Whether the database kind runs CREATE and DROP TABLE inside a transaction (and takes them back with it).
+// Whether the database kind runs CREATE and DROP TABLE inside a transaction (and takes them back with it), the
+// tables it creates usable in that transaction.
 bool RepoRunsDDLInTransaction(TSQLServerTypeKW AType);
 
 // The file that holds a re-creation's kept rows while it runs on a database that commits each definition.
