@@ -193,6 +193,8 @@ bool FillDemoRepositoryIfEmpty(QString& AError, const TDemoFillProgress& AProgre
                 QStringLiteral("The Demo extraction failed:\n") + extractor->LogTreeMessageList().FirstErrorsText();
             ok = false;
         }
+        // The wizard's re-extraction starts from the definition's selection: the one the Demo was filled with.
+        const QString languages = extractor->ExtractLanguages().SelectionAsSettingStr();
         extractor.reset();
         if (ok && DemoRepositoryBeforeRenameHook())
             DemoRepositoryBeforeRenameHook()();
@@ -203,6 +205,8 @@ bool FillDemoRepositoryIfEmpty(QString& AError, const TDemoFillProgress& AProgre
             ok = false;
         }
         RemoveWorkFile(work);
+        if (ok && TalvexRepoSetting->ReadFromIni_ExtractLanguageSettings() != languages)
+            TalvexRepoSetting->WriteToIni_ExtractLanguageSettings(languages);
         return ok;
     } catch (const std::exception& e) {
         AError = QString::fromUtf8(e.what());

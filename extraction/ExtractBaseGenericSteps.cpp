@@ -2,6 +2,7 @@
 #include "ExtractBaseGenericSteps.h"
 
 #include "connections/kwADx.h"
+#include "database/TalvexRepoRecreate.h"
 #include "dmTalvex.h"
 #include "relations/ExtractGenRelats.h"
 #include "utils/kwError.h"
@@ -92,14 +93,6 @@ const std::vector<TClearGroup>& ClearGroups()
     return groups;
 }
 
-// Rows kept across a re-creation, table by table: the column names and every row's values.
-struct TKeptTable
-{
-    QString Table;
-    QStringList Columns;
-    std::vector<QVariantList> Rows;
-};
-
 } // namespace
 
 QStringList TExtractorStep_ClearAffectedRepoDDTables::TablesToEmpty(TExtractorDDArea ARestartFrom)
@@ -177,57 +170,20 @@ void TExtractorStep_ClearAffectedRepoDDTables::RebuildGeneratedRelationships()
 void TExtractorStep_ClearAffectedRepoDDTables::RecreateRepository(bool ARestoreKept)
 {
     auto mgr = dmFrmTalvex->CreateAndInitRepMgr(CurrentLogTreeMessage());
-    std::vector<TKeptTable> kept;
-    const std::pair<const char*, const char*> keep[] = {
-        {"DD_SETTING", "DD_SETTING_TYPE"},
-        {"DD_SUBJECTAREA", "DD_SUBJECTAREA_ID"},
-        {"DD_SUBJECTAREA_TABLE", "DD_SUBJECTAREA_ID, DD_TABLENAME"},
-        {"DD_SUBJECTAREA_VIEW", "DD_SUBJECTAREA_ID, DD_VIEWTYPE, DD_VIEWNAME"},
-    };
-    for (const auto& [table, order] : keep) {
-        TKeptTable k{QString::fromLatin1(table), {}, {}};
-        auto q = OpenRepoQuery(
-            QStringLiteral("SELECT * FROM ") + k.Table + QStringLiteral(" ORDER BY ") + QString::fromLatin1(order), 0);
-        for (int i = 0; i < q->Fields().Count(); ++i)
-            k.Columns << q->Fields()[i].FieldName();
-        for (; !q->Eof(); q->Next()) {
-            QVariantList row;
-            for (int i = 0; i < q->Fields().Count(); ++i)
-                row << q->Fields()[i].AsVariant();
-            k.Rows.push_back(std::move(row));
-        }
-        kept.push_back(std::move(k));
-    }
-    TRepoCleanUp(CurrentLogTreeMessage(), !SetBasedWays()).Execute(TRepoCleanUpMode::repoCleanUpMode_DropDBMSStatistics);
-    mgr->ExecuteDropSQL();
-    if (CurrentLogTreeMessage() && CurrentLogTreeMessage()->HighestLogResult() >= TLogTreeMessageResultKW::ltrError)
-        return;
-    mgr->ExecuteCreateSQL();
-    if (!ARestoreKept)
-        return;
+    TRepoRecreateKW how;
     // The re-created repository is complete without them: a row that cannot go back is only named in a
     // warning, and the rows after it still go back.
-    for (const TKeptTable& k : kept) {
-        QStringList params;
-        for (int i = 0; i < k.Columns.size(); ++i)
-            params << QStringLiteral(":P%1").arg(i);
-        auto q = CreateRepoQuery();
-        q->SetSQLText(QStringLiteral("INSERT INTO ") + k.Table + QStringLiteral(" (") + k.Columns.join(u',') +
-                      QStringLiteral(") VALUES (") + params.join(u',') + u')');
-        for (const QVariantList& row : k.Rows) {
-            try {
-                for (int i = 0; i < row.size(); ++i)
-                    q->ParamByName(QStringLiteral("P%1").arg(i)).Value = row.at(i);
-                q->ExecSQL();
-            } catch (const std::exception& e) {
-                QStringList values;
-                for (int i = 0; i < row.size() && i < k.Columns.size(); ++i)
-                    values << k.Columns.at(i) + u'=' + row.at(i).toString();
-                LogWarning(k.Table + QStringLiteral(": row not restored: ") + values.join(QStringLiteral(", ")),
-                           QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-            }
-        }
-    }
+    how.OnRowNotRestored = [this](const QString& ATable, const QString& ARow, const QString& AError) {
+        LogWarning(ATable + QStringLiteral(": row not restored: ") + ARow, QStringLiteral("Error: ") + AError);
+    };
+    how.BeforeDrop = [this] {
+        TRepoCleanUp(CurrentLogTreeMessage(), !SetBasedWays()).Execute(TRepoCleanUpMode::repoCleanUpMode_DropDBMSStatistics);
+    };
+    how.DropFailed = [this] {
+        return CurrentLogTreeMessage() && CurrentLogTreeMessage()->HighestLogResult() >= TLogTreeMessageResultKW::ltrError;
+    };
+    how.Execute(*mgr, RepoConnection(), *TalvexRepoSetting, ARestoreKept,
+                RepoRunsDDLInTransaction(TalvexRepoSetting->RepoServerType));
 }
 
 void TExtractorStep_RecreateRepository::DoExtract()

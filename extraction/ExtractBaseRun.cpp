@@ -6,6 +6,7 @@
 #include "application/kwApplVersionInfo.h"
 #include "application/kwDialogUtils.h"
 #include "dac/DacConnection.h"
+#include "database/TalvexRepoRecreate.h"
 #include "dmTalvex.h"
 #include "utils/kwError.h"
 
@@ -168,6 +169,15 @@ void TExtractorBase::RunProper()
         SchemabankError(QStringLiteral("internal error: Repository and Extractor ERP-Type do not fit"));
     FStartTime = QDateTime::currentDateTime();
     const bool writesMarks = !IsTestOrExportSourceFileRun();
+    if (writesMarks && RepoRecreateInterrupted(*TalvexRepoSetting)) {
+        // Its tables may be gone, with the running mark that the next lines read: the re-creation ends first.
+        FLogTreeMessageList->AddRootSingleLog(
+            R::ltrInfo, QStringLiteral("The re-creation of the repository by an earlier run did not end"),
+            QStringLiteral("it is ended now, its settings and subject areas restored from ") +
+                QuotedStr(RepoRecreateKeptRowsFileName(*TalvexRepoSetting)),
+            true);
+        FinishInterruptedRepoRecreation(*dmFrmTalvex->CreateAndInitRepMgr(nullptr), RepoConnection(), *TalvexRepoSetting);
+    }
     if (writesMarks) {
         QString started;
         if (TalvexRepoSetting->IsExtractRunningBasedOnInfoInRepoDB(RepoConnection(), started) &&

@@ -4,6 +4,7 @@
 #include "TalvexPoolObj.h"
 #include "application/kwAppl.h"
 #include "connections/kwADx.h"
+#include "database/TalvexRepoRecreate.h"
 #include "metaobjects/kwMetObjDomain.h"
 #include "metaobjects/kwMetObjEntity.h"
 #include "schemabank/kwSchBank.h"
@@ -225,6 +226,9 @@ bool TdmFrmTalvex::DBRepoOpenByIniFileSectionName(const QString& AName, QString&
         TalvexRepoSetting->ReadFromIni_All();
         TalvexRepoSetting->SyncRuntimeInfoTo(*FdbRepo, *FSkemaTalvex);
         TalvexRepoSetting->OpenRepoDB(*FdbRepo, false);
+        // A re-creation that did not end (killed, or a lock met on a database that commits each table's
+        // definition) may have left it without tables: it ends now, from the rows it kept.
+        FinishInterruptedRepoRecreation(*CreateAndInitRepMgr(nullptr), *FdbRepo, *TalvexRepoSetting);
         // The languages are this repository's own, not those of the repository open before (nor none at
         // start-up): with two or more, the lists show the current language rather than any first text.
         try {

@@ -5,6 +5,7 @@
 #include "TalvexPoolObj.h"
 #include "application/kwApplUtils.h"
 #include "connections/kwADx.h"
+#include "database/TalvexRepoRecreate.h"
 #include "dmTalvex.h"
 #include "entities/kwDBObjEntity.h"
 #include "entities/kwDBObjPool.h"
@@ -201,6 +202,9 @@ QStringList RepositoryImportERPTypes(TImportObjKW& AImport)
 // "no such table" after the user had agreed to lose the content.
 void CheckRepositoryTablesExist(TADxConnectionKW& ADB)
 {
+    // Tables gone with a re-creation that did not end come back as the real run begins.
+    if (TalvexRepoSetting && RepoRecreateInterrupted(*TalvexRepoSetting))
+        return;
     for (const QString& table : TExtractorRepositoryImpExp::RepositoryTableOrder()) {
         try {
             TADxQueryKW q;
@@ -208,7 +212,20 @@ void CheckRepositoryTablesExist(TADxConnectionKW& ADB)
             q.SetSQLText(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=0"));
             q.Open();
         } catch (const std::exception& e) {
-            SchemabankError(QStringLiteral("The repository ") + Quoted(TalvexRepoSetting ? TalvexRepoSetting->Name : QString()) +
+            // Only a table the catalog does not list is missing; a lock, a right refused or an I/O error
+            // is the database's own reason, and creating the repository anew would not mend it.
+            const QString repo = Quoted(TalvexRepoSetting ? TalvexRepoSetting->Name : QString());
+            bool missing = false;
+            QString why = ErrorText(e);
+            try {
+                missing = !ADB.SchemaTableExists(table);
+            } catch (const std::exception& catalog) {
+                why += QStringLiteral("\r\n") + ErrorText(catalog);
+            }
+            if (!missing)
+                SchemabankError(QStringLiteral("The repository ") + repo + QStringLiteral(" cannot be read (table ") +
+                                table + QStringLiteral("): the archive was not imported.\r\nError-Msg: ") + why);
+            SchemabankError(QStringLiteral("The repository ") + repo +
                             QStringLiteral(" has no table ") + table +
                             QStringLiteral(": it must be created first (Maintenance > Create Repository), then the "
                                            "archive can be imported into it.\r\nError-Msg: ") +

@@ -289,6 +289,20 @@ qsizetype TIniTextKW::IndexOfSection(const QString& name) const
     return FIndex.value(Key(name), -1);
 }
 
+QStringList TIniTextKW::Idents(const QString& section) const
+{
+    QStringList out;
+    const qsizetype si = IndexOfSection(section);
+    if (si < 0)
+        return out;
+    for (const QString& line : FSections[si].lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && !IsComment(line))
+            out << line.left(eq);
+    }
+    return out;
+}
+
 qsizetype TIniTextKW::IndexOfName(const Section& s, const QString& ident)
 {
     for (qsizetype i = 0; i < s.lines.size(); ++i) {

@@ -50,6 +50,8 @@ public:
     void KeepSections(const QStringList& names);
     // Section names in file order.
     QStringList SectionNames() const;
+    // The names of a section's keys, in file order (none for a missing section).
+    QStringList Idents(const QString& section) const;
     bool SectionExists(const QString& section) const { return IndexOfSection(section) >= 0; }
     void EraseSection(const QString& section);
     const QString& FileName() const { return FFileName; }

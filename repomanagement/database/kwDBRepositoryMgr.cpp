@@ -419,8 +419,16 @@ void TDBRepositoryMgrKW::ExecuteUpdateSQL()
                     break;
                 }
             }
-            if (next.isEmpty())
+            if (next.isEmpty()) {
+                // A version no script leads on from (one written by hand, or of a build that never shipped)
+                // stays unopenable: that is not an update that succeeded.
+                if (current < needed)
+                    SchemabankError(QStringLiteral("The repository's version ") + VersionTextOf(current) +
+                                    QStringLiteral(" cannot be updated to ") + VersionTextOf(needed) +
+                                    QStringLiteral(": no update script leads on from it. Please recreate the "
+                                                   "repository (Drop Repository, then Create Repository)."));
                 break;
+            }
             const QString version = VersionTextOf(v);
             if (OnBeforeUpdateSQLScript)
                 OnBeforeUpdateSQLScript(*this, version);

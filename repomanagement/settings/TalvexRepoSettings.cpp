@@ -1119,13 +1119,15 @@ void TTalvexRepoSettingMgr::CopyRepoSettingByIniFileSectionName(const QString& A
     if (at < 0)
         SchemabankError(QStringLiteral("Failed to get Repository setting / Section ") +
                         QuotedStr(AFileSectionNameCopyFrom) + QStringLiteral(" not found in Mgr list"));
-    TTalvexRepoSetting& source = *FItems[static_cast<size_t>(at)];
     try {
         const QString section = FindNextFreeIniFileSectionName();
-        CreateSection(section);
-        source.SetIniFileSectionName(section);
-        source.Name = ARepoNameCopyTo;
-        source.WriteToIni_All();
+        // Every key of the original's section, the ones the setting does not read (the extraction's language
+        // selection) and the ones it would write with its defaults (the RFC switch of an ERP without RFC) alike.
+        TIniTextKW ini(RepoSettingIniFileName(), TIniTextKW::Comments::Keep);
+        for (const QString& ident : ini.Idents(AFileSectionNameCopyFrom))
+            ini.SetValue(section, ident, ini.Value(AFileSectionNameCopyFrom, ident));
+        ini.SetValue(section, QStringLiteral("Name"), ARepoNameCopyTo);
+        ini.Save(TIniTextKW::Access::OwnerOnly);
         ARepoIniFileSectionNameCopyTo = section;
     } catch (...) {
         ReadRepoSettings();

@@ -97,6 +97,29 @@ TEST_F(DemoRepository, TheEmptyDemoIsFilledOnceAndOtherRepositoriesNever)
     EXPECT_EQ(Rows("SELECT DD_SETTING_VALUE FROM DD_SETTING"), settings);
 }
 
+// The first opening fills a Demo with the languages its sample holds, and the definition keeps that selection:
+// a re-extraction through the wizard, which starts from it, brings the same languages again.
+TEST_F(DemoRepository, AFilledDemoKeepsTheLanguagesItWasFilledWith)
+{
+    RegisterExtractPSoftClasses();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALVEX_PSOFT_SAMPLE_DB), dir.filePath("src.sqlite")));
+    QFile(dir.filePath("src.sqlite")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    DacWriteUdlFile(dir.filePath("SRC.udl"), "Provider=SQLite;Data Source=" + dir.filePath("src.sqlite"));
+    dm->DBRepoClose();
+    const QString demo = NewRepository(QString::fromLatin1(PSoftDemoRepositoryName), dir.filePath("psdemo.sqlite"),
+                                       TERPType::ERPTypePSoft);
+    ADxConnectionPool().SetCurrentUDLPath(dir.path());
+    QString err;
+    ASSERT_TRUE(dm->DBRepoOpenByIniFileSectionName(demo, err)) << err.toStdString();
+    ASSERT_TRUE(DemoRepositoryNeedsFilling());
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(FillDemoRepositoryIfEmpty(err)) << err.toStdString();
+    EXPECT_EQ(Rows("SELECT DD_LANGUAGE_ID FROM DD_LANGUAGE ORDER BY 1"), "D,E");
+    EXPECT_EQ(TalvexRepoSetting->ReadFromIni_ExtractLanguageSettings(), "E#;D;");
+    EXPECT_EQ(ExtractorClassForERPType(TERPType::ERPTypePSoft)()->ExtractLanguages().SelectionAsSettingStr(), "E#;D;")
+        << "the selection a new run starts from";
+}
+
 // The progress window keeps the size it opened at while its steps come, and shows each step whole or cut on
 // its line, never below the window's edge (it widened when the first step came).
 TEST_F(DemoRepository, TheProgressWindowKeepsItsSizeWhileItsStepsCome)

@@ -2,6 +2,8 @@
 // table's rows, and an archive that is wrong in any way is refused before the target repository changes.
 #include "ExtractionFixture.h"
 #include "WriteLockHolder.h"
+#include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteWatch.h"
 #include "ExtractBaseGenericSteps.h"
 #include "repository/RepositoryImpExp.h"
 
@@ -543,6 +545,84 @@ TEST_F(RepositoryImpExp, AnImportMeetingAnotherClientsWriteLockFailsNamingItOrBr
         }
         EXPECT_TRUE(Errors(imp).contains(QStringLiteral("database is locked"))) << Errors(imp).toStdString();
     }
+}
+
+// The import's re-creation is one transaction: a reader's read transaction, begun while it creates the tables,
+// fails the import naming the lock and leaves the repository as it was, and the next import takes the archive.
+TEST_F(RepositoryImpExp, AnImportWhoseRecreationMeetsAReaderLeavesTheRepositoryAndImportsAgain)
+{
+    FillAllTables();
+    const QString content = Content();
+    ASSERT_TRUE(Export(archive)) << lastLog.toStdString();
+    SwitchToNewRepository();
+    ExecSQL(dm->dbRepo(), "INSERT INTO DD_SUBJECTAREA (DD_SUBJECTAREA_ID, DD_SUBJECTAREANAME) VALUES (7, 'Mine')");
+    const QString before = Content();
+    ExecSQL(dm->dbRepo(), QStringLiteral("PRAGMA busy_timeout = 50"));
+    TADxConnectionKW reader("Reader");
+    reader.SetConnectionName("IMPORTREADER");
+    reader.SetDirectADOConnectionString("Provider=SQLite;Data Source=" + dm->dbRepo().Dac().Definition().QtDatabaseName);
+    reader.Open();
+    {
+        TExtractorRepositoryImport imp;
+        imp.SetFileName(archive);
+        WithoutReorganisation(imp);
+        bool reading = false;
+        DacSQLiteWatch watch(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), DacSQLiteWatch::TWhen::Start,
+                             [&](const char* ASql, qint64) {
+                                 if (!reading && QByteArray(ASql).trimmed().startsWith("CREATE TABLE DD_SETTING")) {
+                                     try {
+                                         ExecSQL(reader, "BEGIN");
+                                         RepoRows(reader, "SELECT COUNT(*) FROM sqlite_master");
+                                         reading = true;
+                                     } catch (const std::exception&) {
+                                     }
+                                 }
+                             });
+        EXPECT_FALSE(imp.RunExtract());
+        ASSERT_TRUE(reading);
+        EXPECT_TRUE(Errors(imp).contains("database is locked")) << Errors(imp).toStdString();
+    }
+    ExecSQL(reader, "ROLLBACK");
+    EXPECT_EQ(Content(), before) << "the repository is as it was, every table there";
+    TExtractorRepositoryImport again;
+    again.SetFileName(archive);
+    WithoutReorganisation(again);
+    ASSERT_TRUE(again.RunExtract()) << Errors(again).toStdString();
+    EXPECT_TRUE(Content() == content);
+}
+
+// Only a table that is not there sends the user to create the repository: a repository another client holds
+// locked is named as unreadable, with the database's reason.
+TEST_F(RepositoryImpExp, TheImportsTestRunTellsALockedRepositoryFromAMissingTable)
+{
+    ASSERT_TRUE(Export(archive)) << lastLog.toStdString();
+    ExecSQL(dm->dbRepo(), QStringLiteral("PRAGMA busy_timeout = 50"));
+    const auto testRun = [&] {
+        TExtractorRepositoryImport imp;
+        imp.SetFileName(archive);
+        EXPECT_FALSE(imp.RunTest());
+        return Errors(imp);
+    };
+    {
+        TADxConnectionKW holder("Holder");
+        holder.SetConnectionName("IMPORTHOLDER");
+        holder.SetDirectADOConnectionString("Provider=SQLite;Data Source=" +
+                                            dm->dbRepo().Dac().Definition().QtDatabaseName);
+        holder.Open();
+        ExecSQL(holder, "BEGIN EXCLUSIVE");
+        const QString locked = testRun();
+        ExecSQL(holder, "ROLLBACK");
+        EXPECT_TRUE(locked.contains(QString("The repository 'Extract Repo %1' cannot be read (table DD_").arg(repoNo)))
+            << locked.toStdString();
+        EXPECT_TRUE(locked.contains("database is locked")) << locked.toStdString();
+        EXPECT_FALSE(locked.contains("must be created first")) << locked.toStdString();
+    }
+    ExecSQL(dm->dbRepo(), "DROP TABLE DD_LANGUAGE");
+    const QString missing = testRun();
+    EXPECT_TRUE(missing.contains(QString("The repository 'Extract Repo %1' has no table DD_LANGUAGE: it must be "
+                                         "created first (Maintenance > Create Repository)")
+                                     .arg(repoNo)))
+        << missing.toStdString();
 }
 
 TEST_F(RepositoryImpExp, AnImportEndsWithTheReorganisationOfTheRepository)

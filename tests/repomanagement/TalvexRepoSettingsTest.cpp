@@ -332,6 +332,38 @@ TEST_F(RepoSettings, MigrationSectionsAndLegacyKeys)
               "Failed to delete Repository setting / Section 'REPO_3' not found in Mgr list");
 }
 
+// A copy holds every key of its original's section and only the name differs: the extraction's language
+// selection, which the setting itself does not read, goes with it, and no key is written from a default.
+TEST_F(RepoSettings, ACopyCarriesEveryKeyOfItsOriginalsSection)
+{
+    TTalvexRepoSettingMgr mgr;
+    TTalvexRepoSetting jde;
+    jde.Name = "JDE";
+    jde.ERPType = TERPType::ERPTypeJDED;
+    mgr.SaveAsNewRepoSetting(jde);
+    jde.WriteToIni_ExtractLanguageSettings("E#;F;");
+    {
+        // As an older program wrote it: without the RFC switch, which a JD Edwards source has no use for.
+        TIniTextKW ini(IniFile(), TIniTextKW::Comments::Keep);
+        ini.DeleteKey(jde.IniFileSectionName, "SourceSAPViaRFC");
+        ini.Save();
+    }
+    mgr.ReadRepoSettings();
+    QString copy;
+    mgr.CopyRepoSettingByIniFileSectionName(jde.IniFileSectionName, "JDE copy", copy);
+    const TIniTextKW ini(IniFile());
+    const auto keys = [&ini](const QString& ASection) {
+        QStringList out;
+        for (const QString& ident : ini.Idents(ASection))
+            out << ident + u'=' + (ident == "Name" ? QString() : ini.Value(ASection, ident));
+        return out.join(u'\n').toStdString();
+    };
+    ASSERT_NE(keys(jde.IniFileSectionName).find("ExtractLanguageSettings=E#;F;"), std::string::npos);
+    EXPECT_EQ(keys(copy), keys(jde.IniFileSectionName));
+    EXPECT_EQ(ini.Value(copy, "Name"), "JDE copy");
+    EXPECT_EQ(mgr.CreateRepoSettingByIniFileSectionName(copy)->ReadFromIni_ExtractLanguageSettings(), "E#;F;");
+}
+
 TEST_F(RepoSettings, BadDefinitionFilesChangeNothing)
 {
     TTalvexRepoSettingMgr mgr;

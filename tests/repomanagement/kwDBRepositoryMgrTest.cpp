@@ -236,4 +236,39 @@ TEST_F(RepoMgr, UpdateRunsTheScriptsUpToTheNeededVersion)
     EXPECT_TRUE(Tables().contains("U2"));
 }
 
+// A version no script leads on from stays what it is: the update says so instead of ending as if it had
+// done its work; an update with nothing left to do is still one.
+TEST_F(RepoMgr, AnUpdateWithNoScriptForTheRepositorysVersionSaysSo)
+{
+    mgr.GetDBVersionCurrent();
+    TADxQueryKW q;
+    q.SetConnection(&con);
+    q.SetSQLText("UPDATE SCHEMABANKDBVERSION SET DBVERSION = '04.00.00'");
+    q.ExecSQL();
+    // Without any script, as the program ships.
+    TDBRepositoryMgrKW none;
+    none.Init(&con, nullptr);
+    none.SQLServerType = TSQLServerTypeKW::SQLServerSQLite;
+    none.ExecuteMaintenanceAfterUpdate = false;
+    none.SetDBVersionNeeded("05.00.00");
+    EXPECT_EQ(MessageOf([&] { none.ExecuteUpdateSQL(); }),
+              "The repository's version 04.00.00 cannot be updated to 05.00.00: no update script leads on from it. "
+              "Please recreate the repository (Drop Repository, then Create Repository).");
+    EXPECT_EQ(Query("select DBVERSION from SCHEMABANKDBVERSION"), "04.00.00");
+    // The scripts that lead on run; the version they leave is named where none leads further.
+    Script("UPD_050001_SQLITE.SQL", "create table U1 (x int);\n");
+    mgr.AddUpdateSQLScripts("upd_050001_SQLITE.sql");
+    mgr.SetDBVersionNeeded("05.00.02");
+    int scripts = 0;
+    mgr.OnAfterUpdateSQLScript = [&](TDBRepositoryMgrKW&, const QString&) { ++scripts; };
+    EXPECT_NE(MessageOf([&] { mgr.ExecuteUpdateSQL(); })
+                  .indexOf("The repository's version 05.00.01 cannot be updated to 05.00.02"),
+              -1);
+    EXPECT_EQ(scripts, 1);
+    EXPECT_EQ(Query("select DBVERSION from SCHEMABANKDBVERSION"), "05.00.01");
+    // At the needed version there is nothing to do, and that is no failure.
+    mgr.SetDBVersionNeeded("05.00.01");
+    EXPECT_NO_THROW(mgr.ExecuteUpdateSQL());
+}
+
 } // namespace

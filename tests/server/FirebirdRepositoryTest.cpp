@@ -18,6 +18,7 @@
 #include "dac/DacStatement.h"
 #include "details/BrowseHooks.h"
 #include "details/fTableDetail.h"
+#include "database/TalvexRepoRecreate.h"
 #include "database/kwDBRepositoryMgr.h"
 #include "entities/kwDBObjSQLHelperRoutines.h"
 #include "logging/kwLogTreeMsg.h"
@@ -535,6 +536,50 @@ TEST_F(FirebirdRepository, ARepositoryTravelsFromSQLiteToTheServerAndBackWithEve
     EXPECT_EQ(Counts(), counts);
     const QStringList returned = Content(dm->dbRepo());
     EXPECT_TRUE(returned == content) << FirstDifference(returned, content);
+}
+
+// The server makes a new table usable only once its definition is committed: a re-extraction re-creates the
+// repository table by table, its settings and subject areas kept in a file beside the definition file until the
+// end. Stopped in the middle (the user's Abort in the create script), the next opening ends the re-creation.
+TEST_F(FirebirdRepository, AReExtractionKeepsTheSubjectAreasAndAStoppedReCreationEndsAtTheNextOpening)
+{
+    const QString server = NewFirebirdRepository(QStringLiteral("Recreated"));
+    Open(server);
+    ASSERT_TRUE(Extract());
+    Exec(dm->dbRepo(), QStringLiteral("INSERT INTO DD_SUBJECTAREA (DD_SUBJECTAREA_ID, DD_SUBJECTAREANAME) VALUES (1, 'Sales')"));
+    Exec(dm->dbRepo(), QStringLiteral("INSERT INTO DD_SUBJECTAREA_TABLE (DD_SUBJECTAREA_ID, DD_TABLENAME) VALUES (1, 'KNA1')"));
+    const QStringList counts = Counts();
+    const auto areas = [this] {
+        return Column(QStringLiteral("SELECT a.DD_SUBJECTAREANAME || '|' || t.DD_TABLENAME FROM DD_SUBJECTAREA a JOIN "
+                                     "DD_SUBJECTAREA_TABLE t ON t.DD_SUBJECTAREA_ID = a.DD_SUBJECTAREA_ID"));
+    };
+    ASSERT_EQ(areas(), QStringList{QStringLiteral("Sales|KNA1")});
+    ASSERT_TRUE(Extract()) << "the second run re-creates the repository";
+    EXPECT_EQ(areas(), QStringList{QStringLiteral("Sales|KNA1")});
+    EXPECT_EQ(Counts(), counts);
+    EXPECT_FALSE(RepoRecreateInterrupted(*TalvexRepoSetting));
+    {
+        auto mgr = dm->CreateAndInitRepMgr(nullptr);
+        int created = 0;
+        mgr->OnExecSQLResult = [&](TDBRepositoryMgrKW& AMgr, bool AError, const QString& AStmt, const QString&,
+                                   TSQLParserErrorModeKW) {
+            if (!AError && AStmt.trimmed().startsWith(QStringLiteral("CREATE TABLE")) && ++created == 5)
+                AMgr.ExecuteAborted = true;
+        };
+        bool stopped = false;
+        try {
+            TRepoRecreateKW().Execute(*mgr, dm->dbRepo(), *TalvexRepoSetting, true,
+                                      RepoRunsDDLInTransaction(TalvexRepoSetting->RepoServerType));
+        } catch (const std::exception& e) {
+            stopped = QString::fromUtf8(e.what()).contains(QStringLiteral("Aborted by User!"));
+        }
+        ASSERT_TRUE(stopped);
+    }
+    EXPECT_TRUE(RepoRecreateInterrupted(*TalvexRepoSetting));
+    Open(server);
+    EXPECT_FALSE(RepoRecreateInterrupted(*TalvexRepoSetting));
+    EXPECT_EQ(areas(), QStringList{QStringLiteral("Sales|KNA1")});
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM DD_TABLE")), QStringList{QStringLiteral("0")});
 }
 
 // One connection extracts while another reads the repository between the steps: every read succeeds and
