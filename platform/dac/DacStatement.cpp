@@ -802,13 +802,14 @@ QString DacLimitedSQL(const QString& ADBMS, const QString& ASQL, int ARows)
     const QString rest = ASQL.mid(end);
     // A clause behind the statement, before its ";".
     const auto behind = [&](const QString& AClause) { return body + u'\n' + AClause + rest; };
-    // A word behind the statement's first SELECT (and its DISTINCT or ALL).
-    const auto afterSelect = [&](const QString& AWord) {
+    // A word behind the statement's first SELECT (and its DISTINCT or ALL where ABehindDistinct).
+    const auto afterSelect = [&](const QString& AWord, bool ABehindDistinct) {
         for (qsizetype k = 0; k < words.size(); ++k) {
             if (words[k].Text != u"SELECT")
                 continue;
             qsizetype at = words[k].End;
-            if (k + 1 < words.size() && (words[k + 1].Text == u"DISTINCT" || words[k + 1].Text == u"ALL"))
+            if (ABehindDistinct && k + 1 < words.size() &&
+                (words[k + 1].Text == u"DISTINCT" || words[k + 1].Text == u"ALL"))
                 at = words[k + 1].End;
             return ASQL.left(at) + u' ' + AWord + u' ' + rows + ASQL.mid(at);
         }
@@ -824,8 +825,8 @@ QString DacLimitedSQL(const QString& ADBMS, const QString& ASQL, int ARows)
         return QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) WHERE ROWNUM <= ") + rows + rest;
     if (DbmsIs(ADBMS, "Microsoft SQL Server") || ADBMS.compare(u"SQL Server", Qt::CaseInsensitive) == 0 ||
         DbmsIs(ADBMS, "Adaptive Server") || ADBMS.contains(u"Anywhere", Qt::CaseInsensitive) || DbmsIs(ADBMS, "ACCESS"))
-        return afterSelect(QStringLiteral("TOP"));
+        return afterSelect(QStringLiteral("TOP"), true);
     if (DbmsIs(ADBMS, "Informix") || DbmsIs(ADBMS, "IDS"))
-        return afterSelect(QStringLiteral("FIRST"));
+        return afterSelect(QStringLiteral("FIRST"), false);
     return ASQL;
 }

@@ -528,7 +528,7 @@ TEST(DacLimitedSQL, LimitsTheRowsInTheFormOfTheServer)
         {"DB2/LINUXX8664", "SELECT DISTINCT A.X FROM T A ORDER BY A.X\nFETCH FIRST 11 ROWS ONLY"},
         {"Oracle", "SELECT * FROM (\nSELECT DISTINCT A.X FROM T A ORDER BY A.X\n) WHERE ROWNUM <= 11"},
         {"Microsoft SQL Server", "SELECT DISTINCT TOP 11 A.X FROM T A ORDER BY A.X"},
-        {"Informix", "SELECT DISTINCT FIRST 11 A.X FROM T A ORDER BY A.X"},
+        {"Informix", "SELECT FIRST 11 DISTINCT A.X FROM T A ORDER BY A.X"},
         {"Unknown DBMS", "SELECT DISTINCT A.X FROM T A ORDER BY A.X"},
     };
     for (const auto& [dbms, expected] : cases)
