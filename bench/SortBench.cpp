@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +56,6 @@ void FillSource(const QString& AFile, int ARows)
 void FillSourceDictionary(TADxConnectionKW& ACon)
 {
     for (const char* s : {
-             "INSERT INTO DD_LANGUAGE VALUES ('E', 'English')",
              "INSERT INTO DD_DOMAIN (DD_DOMAINNAME,DD_DATATYPE,DD_DATATYPE_ERP,DATA_LENGTH,DATA_DECIMALS) VALUES "
              "('MANDT','S','CLNT',3,0),('CHAR4','S','CHAR',4,0),('CHAR6','S','NUMC',6,0),('CHAR10','S','CHAR',10,0),"
              "('CHAR18','S','CHAR',18,0),('CHAR40','S','CHAR',40,0),('CURR','FL','CURR',15,2)",
@@ -65,7 +66,7 @@ void FillSourceDictionary(TADxConnectionKW& ACon)
              "('ZBIG','MATNR',4,'N','N','CHAR18'),('ZBIG','WERKS',5,'N','N','CHAR4'),('ZBIG','NETWR',6,'N','N','CURR'),"
              "('ZBIG','TEXT1',7,'N','N','CHAR40')",
              "INSERT INTO DD_FIELD_DESC (DD_TABLENAME,DD_FIELDNAME,DD_LANGUAGE_ID,SHORT_DESC) "
-             "SELECT DD_TABLENAME, DD_FIELDNAME, 'E', DD_FIELDNAME FROM DD_FIELD"})
+             "SELECT DD_TABLENAME, DD_FIELDNAME, 'E', DD_FIELDNAME FROM DD_FIELD WHERE DD_TABLENAME = 'ZBIG'"})
         BenchExec(ACon, QString::fromUtf8(s));
 }
 
@@ -190,17 +191,23 @@ int main(int argc, char** argv)
         TTalvexProgSetting prog;
         prog.CurrentRepoLanguage_ID = QStringLiteral("E");
         TalvexProgSetting = &prog;
+        // One repository (the program's object pool knows one schema bank): the field list of <tables> tables in
+        // two languages, and the large source table.
+        TBenchRepository repo(folder + QStringLiteral("/repo.db"));
+        repo.Setting.ERPType = TERPType::ERPTypeSAP;
+        repo.Setting.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
+        QElapsedTimer gen;
+        gen.start();
+        FillFieldList(repo.Con, tables);
+        FillSourceDictionary(repo.Con);
+        std::printf("repository: %d tables, %d fields in 2 languages, generated in %.1f s\n", tables, tables * 20,
+                    gen.elapsed() / 1000.0);
+        TalvexRepoSetting = &repo.Setting;
         {
             // 1. The source data of a large table.
-            TBenchRepository repo(folder + QStringLiteral("/repo.db"));
-            repo.Setting.ERPType = TERPType::ERPTypeSAP;
-            repo.Setting.SourceServerType = TSQLServerTypeKW::SQLServerSQLite;
-            FillSourceDictionary(repo.Con);
-            TalvexRepoSetting = &repo.Setting;
             const QString sourceFile = folder + QStringLiteral("/source.db");
             QFile::remove(sourceFile);
-            QElapsedTimer gen;
-            gen.start();
+            gen.restart();
             FillSource(sourceFile, rows);
             std::printf("source: %d rows, generated in %.1f s\n", rows, gen.elapsed() / 1000.0);
             TADxConnectionKW source(QStringLiteral("dbSource"));
@@ -217,16 +224,10 @@ int main(int argc, char** argv)
             TBenchSQLiteFile plain(sourceFile);
             Run("source data", q, plain.Handle(), {QStringLiteral("MATNR"), QStringLiteral("TEXT1")});
             q.Close();
-            TalvexRepoSetting = nullptr;
         }
+        TalvexRepoSetting = nullptr;
         {
             // 2. The explorer's grid over the field list.
-            TBenchRepository repo(folder + QStringLiteral("/fields.db"));
-            QElapsedTimer gen;
-            gen.start();
-            FillFieldList(repo.Con, tables);
-            std::printf("repository: %d tables, %d fields in 2 languages, generated in %.1f s\n", tables, tables * 20,
-                        gen.elapsed() / 1000.0);
             TMetaSourceKW meta;
             meta.SetSchemabank(repo.Bank.get());
             meta.Open();
@@ -236,7 +237,7 @@ int main(int argc, char** argv)
             q.SetConnection(&repo.Con);
             q.SetMaxRecords(5000);
             q.Open();
-            TBenchSQLiteFile plain(folder + QStringLiteral("/fields.db"));
+            TBenchSQLiteFile plain(folder + QStringLiteral("/repo.db"));
             Run("explorer V_DD_FIELD", q, plain.Handle(), {QStringLiteral("SHORT_DESC")});
             q.Close();
             meta.Close();
