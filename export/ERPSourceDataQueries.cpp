@@ -18,6 +18,7 @@
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -204,50 +205,44 @@ bool IsCriterionField(const db::Field* AField)
 }
 
 // A criterion of a column that keeps a date or a time as digits (SAP's DATS and TIMS) is typed as any
-// other date or time and searched for in the stored digits; any other text stays as typed.
+// other date or time and searched for in the stored digits; digits and wildcards stay as typed (a part of
+// the digits), and any other text is no date or time of that column.
 void CriterionOfDigitsDateOrTime(TDomainKW* ADomain, db::Field* AField, QString& AText)
 {
     const auto* dom = dynamic_cast<const TDomainGenERP*>(ADomain);
-    if (!dom || !IsCriterionField(AField))
+    if (!dom || !IsCriterionField(AField) || AText.trimmed().isEmpty())
         return;
-    if (dom->DD_DataType == TDD_DataType::dd_datatype_DateString) {
-        if (const QDate d = db::ReadDateText(AText); d.isValid())
+    const bool date = dom->DD_DataType == TDD_DataType::dd_datatype_DateString;
+    if (!date && dom->DD_DataType != TDD_DataType::dd_datatype_TimeString)
+        return;
+    if (date) {
+        if (const QDate d = db::ReadDateText(AText); d.isValid()) {
             AText = d.toString(QStringLiteral("yyyyMMdd"));
-    } else if (dom->DD_DataType == TDD_DataType::dd_datatype_TimeString) {
-        if (const QTime t = db::ReadTimeText(AText); t.isValid())
-            AText = t.toString(QStringLiteral("HHmmss"));
+            return;
+        }
+    } else if (const QTime t = db::ReadTimeText(AText); t.isValid()) {
+        AText = t.toString(QStringLiteral("HHmmss"));
+        return;
     }
+    static const QRegularExpression digits(QStringLiteral("^[0-9%*_?]+$"));
+    if (!digits.match(AText.trimmed()).hasMatch())
+        S_RaiseNoSearchValue(*AField, AText, date ? S_SearchFormsOfDate() : S_SearchFormsOfTime());
 }
 
-// A date criterion finds the rows of its day, also where the source keeps a time of day beside it.
-QString DayOfColumn(const QString& AColumn, TSQLServerTypeKW ASource)
-{
-    switch (ASource) {
-    case TSQLServerTypeKW::SQLServerSQLite: return QStringLiteral("date(") + AColumn + u')';
-    case TSQLServerTypeKW::SQLServerOracle: return QStringLiteral("TRUNC(") + AColumn + u')';
-    case TSQLServerTypeKW::SQLServerMSSQL: return QStringLiteral("CAST(") + AColumn + QStringLiteral(" AS DATE)");
-    case TSQLServerTypeKW::SQLServerDB2: return QStringLiteral("DATE(") + AColumn + u')';
-    default: return AColumn;
-    }
-}
-
-// A column whose domain keeps text but which the source shows as a date (a source without a data-type
-// mapping of its own, such as a SQLite copy) takes its criteria as dates: "=" at first, never LIKE.
+// A column whose domain keeps text but which the source shows as a date or a date-time (a source without a
+// data-type mapping of its own, such as a SQLite copy, or a server DATE that keeps a time of day) takes its
+// criteria as dates: "=" at first, never LIKE.
 bool IsDateOfTextDomain(const TDomainKW* ADomain, const db::Field* AField)
 {
-    return IsCriterionField(AField) && AField->DataType() == TFieldType::ftDate && ADomain &&
-           !db::IsDateTimeType(ADomain->FieldType());
+    if (!IsCriterionField(AField) || !ADomain || db::IsDateTimeType(ADomain->FieldType()))
+        return false;
+    const TFieldType t = AField->DataType();
+    return t == TFieldType::ftDate || t == TFieldType::ftDateTime || t == TFieldType::ftTimeStamp;
 }
 
-void ConnectCriteria(TSchemabankKW& ASchemabank, TSQLServerTypeKW ASource)
+void ConnectCriteria(TSchemabankKW& ASchemabank)
 {
     ASchemabank.OnFldSetText = CriterionOfDigitsDateOrTime;
-    ASchemabank.OnQBESpecialFunc = [ASource](TDomainKW*, db::Field* AField, QString& AStmt,
-                                             TSchemabankQBESpecFuncKW AType) {
-        if (AType == TSchemabankQBESpecFuncKW::skemaQBESpecFuncForFields && IsCriterionField(AField) &&
-            AField->DataType() == TFieldType::ftDate)
-            AStmt = DayOfColumn(AStmt, ASource);
-    };
     ASchemabank.OnQBECompOperator = [](TDomainKW* ADomain, db::Field* AField, TSQLCompOperator& AOp, bool) {
         if (IsDateOfTextDomain(ADomain, AField))
             AOp = TSQLCompOperator::SQLCompOp_Eq;
@@ -335,8 +330,7 @@ bool TERPSourceDataQueryBase::InitSQL(const QString& ATableName, const QString& 
     SetMetaEntity(nullptr);
     SetMetaSource(nullptr);
     FERPSourceSchemabankTemp = std::make_unique<TSchemabankKW>();
-    ConnectCriteria(*FERPSourceSchemabankTemp,
-                    TalvexRepoSetting ? TalvexRepoSetting->SourceServerType : TSQLServerTypeKW::SQLServerUnknown);
+    ConnectCriteria(*FERPSourceSchemabankTemp);
     using O = TOptDataSetKW;
     SetOptionsKW(TOptDataSetKWSet{O::ogResolveActive, O::ogMasterFieldSuppress, O::ogEditFormat, O::ogDisplayFormat,
                                   O::ogRequiredFields, O::ogReadonlyFields, O::ogValidate, O::ogFormat,

@@ -912,6 +912,29 @@ void TADxQueryKW::SetMaxRecords(int AValue)
         return;
     Unprepare();
     FStmt.SetMaxRecords(v);
+    MaxRecordsChanged();
+}
+
+TADxConnectionKW* TADxQueryKW::ConnectedConnection() const
+{
+    TADxConnectionKW* con = FConnection;
+    if (!con && !FConnectionName.isEmpty())
+        con = ADxConnectionPool().GetConnectionByConnectionName(FConnectionName);
+    return con && con->Connected() ? con : nullptr;
+}
+
+bool TADxQueryKW::OnSQLite() const
+{
+    const TADxConnectionKW* con = ConnectedConnection();
+    return con && con->Dac().IsSQLite();
+}
+
+QString TADxQueryKW::WithRecordLimit(const QString& ASQL)
+{
+    if (MaxRecords() <= 0)
+        return ASQL;
+    TADxConnectionKW* con = ConnectedConnection();
+    return con ? DacLimitedSQL(con->Dac().DBMSName(), ASQL, MaxRecords() + 1) : ASQL;
 }
 
 TADxLockTypeKW TADxQueryKW::LockType() const
@@ -991,7 +1014,9 @@ int TADxQueryKW::ServerRecordCount()
 {
     DacStatement count(FStmt.Connection());
     count.SetParamCheck(FStmt.ParamCheck());
-    count.SetSQL(QStringLiteral("SELECT COUNT(*) FROM (\n") + FStmt.SQL() + QStringLiteral("\n) KW_COUNT_ROWS"));
+    // The order changes no count, and the server would walk or sort every row for it.
+    count.SetSQL(QStringLiteral("SELECT COUNT(*) FROM (\n") + DacWithoutOrderBy(FStmt.SQL()) +
+                 QStringLiteral("\n) KW_COUNT_ROWS"));
     for (int i = 0; i < count.Params().Count(); ++i) {
         DacParam& p = count.Params().Item(i);
         if (const DacParam* own = FStmt.Params().FindParam(p.Name)) {

@@ -96,6 +96,7 @@ public:
     // Writes a line to the trace when tracing is on.
     void Trace(const QString& AText) const { FDac.Trace(AText); }
     DacConnection& Dac() { return FDac; }
+    const DacConnection& Dac() const { return FDac; }
 
     // Imports the definition of the effective name from its file; quiet (ARaiseError false) after a name
     // change, raising at connect.
@@ -238,6 +239,12 @@ public:
 
     int MaxRecords() const { return FStmt.MaxRecords(); }
     void SetMaxRecords(int AValue);
+    // ASQL as the server takes it under the record limit: limited to the limit and one row more (so that the
+    // server stops there and the record count can tell a result longer than the limit), in the form of the
+    // connection's server; as it is without a limit or before the connection is open.
+    QString WithRecordLimit(const QString& ASQL);
+    // Whether the query's connection is open on a SQLite database (dates are kept as text there).
+    bool OnSQLite() const;
     int RowsetSize() const { return FRowsetSize; }
     void SetRowsetSize(int AValue) { FRowsetSize = AValue < 0 ? 0 : AValue; }
 
@@ -285,6 +292,8 @@ public:
     void CancelUpdates();
 
 protected:
+    // After the record limit changed (the query is closed then).
+    virtual void MaxRecordsChanged() {}
     // The table and key columns written back to; descendants that know their table answer for it.
     virtual QString LiveTableName() const { return FUpdateTableName; }
     virtual QStringList LiveKeyFields() const;
@@ -312,6 +321,8 @@ private:
     // Written at once, or kept for ApplyUpdates with cached updates.
     void RecordChange(TRowChange AChange);
     void Bind();
+    // The query's connection, or the pool's of its name, when it is open; null otherwise.
+    TADxConnectionKW* ConnectedConnection() const;
     // COUNT(*) over the statement with the current parameter values.
     int ServerRecordCount();
 

@@ -3,6 +3,7 @@
 #include "application/kwDialogUtils.h"
 #include "dataaware/kwDatasetHelper.h"
 #include "metaobjects/kwMetObj.h"
+#include "schemabank/kwSchBankFieldOps.h"
 #include "utils/kwError.h"
 
 #include "db/DataSource.h"
@@ -273,7 +274,8 @@ void TQueryKW::BuildSQLStmt(TFillSQLForQueryKW& AFillSQL)
     for (const QString& line :
          TFillSQLMacroTextKW::FieldListLines(entity, MetaEntityView(), alias, QStringLiteral("SELECT ")))
         AFillSQL.AddStmt(line, true, true);
-    AFillSQL.AddStmt(QStringLiteral("FROM ") + entity.Name() + u' ' + alias, true, true);
+    AFillSQL.AddStmt(QStringLiteral("FROM ") + TFieldSkemaHelperKW::SQLQuotedIdentifier(entity.Name()) + u' ' + alias,
+                     true, true);
     if (MasterSource() && !S_Trim(MasterFields()).isEmpty()) {
         AFillSQL.AddWhereOrAnd();
         for (const QString& line : TFillSQLMacroTextKW::MasterRelatLines(MasterFields(), MasterSyncFields(), alias))
@@ -302,7 +304,8 @@ void TQueryKW::MacroEval(TFillSQLForQueryBaseKW& AFillSQL, TFillSQLForQueryCallT
     if (name == QLatin1String("ENTITYNAME")) {
         AMacroOk = true;
         if (fill)
-            AFillSQL.ReplaceMacro(entity().Name() + (params.isEmpty() ? QString() : u' ' + params));
+            AFillSQL.ReplaceMacro(TFieldSkemaHelperKW::SQLQuotedIdentifier(entity().Name()) +
+                                  (params.isEmpty() ? QString() : u' ' + params));
     } else if (name == QLatin1String("ORDERFLIST")) {
         AMacroOk = true;
         AIsTrue = !S_Trim(FOrderFieldNames).isEmpty();
@@ -345,8 +348,16 @@ void TQueryKW::PrepareSQL()
     SkemaHelperImpl().CheckMetaLinkActive();
     TFillSQLForQueryKW builder(Style::SQLStmtFormatStyleParams);
     BuildSQLStmt(builder);
-    SetSQL(builder.SQLStmt());
+    // A grid shows the record limit's rows only: the server is told so and stops there.
+    SetSQL(WithRecordLimit(builder.SQLStmt().join(u'\n')).split(u'\n'));
     MarkSQLPrepared();
+    FSQLBuilt = true;
+}
+
+void TQueryKW::MaxRecordsChanged()
+{
+    if (FSQLBuilt)
+        SetSQLPrepared(false);
 }
 
 void TQueryKW::FillParams()

@@ -140,6 +140,8 @@ public:
 
 protected:
     virtual void DoFillParams();
+    // A statement built here carries the record limit: another limit builds it again.
+    void MaxRecordsChanged() override;
     void InitFieldDefs() override;
     void OpenRows() override;
     int AddRow(std::unique_ptr<db::DataRow>&& row, int beforePos) override;
@@ -156,12 +158,17 @@ private:
     void PostAllQBEInfo();
     void FillMasterParams();
     void CopyParamsTo(TADxQueryKW& ATarget);
-    void MarkSQLPrepared() { TQueryBaseKW::PrepareSQL(); }
+    void MarkSQLPrepared()
+    {
+        FSQLBuilt = false;
+        TQueryBaseKW::PrepareSQL();
+    }
     void FirePostRecord(TPostRecordReasonKW AReason);
 
     void FillAssistQBEDataSet(const TDBRelatLinkKW& ALink, const TRelatLinkMemberKW& AMember);
 
     QString FOrderFieldNames;
+    bool FSQLBuilt = false; // the SQL was built by PrepareSQL, not given (ForceSQLFromStrings and the like)
     std::unique_ptr<QList<TQBEDataSetKW*>> FLxtQBEDataSets; // not owned
     // The member and mode of the last assist preparation; the member is only compared, never used.
     const TRelatLinkMemberKW* FMasterRelatLinkMember = nullptr;
@@ -308,10 +315,13 @@ private:
     {
         int Row; // from 0
         TSQLCompOperator Op;
+        bool Day = false; // a day criterion: a range on its column, never IN or BETWEEN
     };
     std::vector<TQBECellKW> ConditionCells(db::Field& AField);
     bool PrepareRelatGroups();
     TSQLGrpOperator GroupOperator(db::Field& AField, const std::vector<TQBECellKW>& ACells) const;
+    // The group of cells without a strange combination, by their operators.
+    static TSQLGrpOperator ListGroupOperator(const std::vector<TQBECellKW>& ACells);
     void AppendMinimumRows();
     void SetStartOperators();
     void ClauseChanged();

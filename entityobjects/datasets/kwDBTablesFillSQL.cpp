@@ -38,6 +38,13 @@ QString QualifiedName(const QString& AName, const QString& AAlias)
     return AAlias.isEmpty() ? AName : AAlias + u'.' + AName;
 }
 
+// A column name of the dictionary as the statement takes it: quoted where it is no plain identifier
+// (SAP BW's "/BIC/ZCOLOR"), as the conditions quote it.
+QString ColumnName(const QString& AName, const QString& AAlias)
+{
+    return QualifiedName(TFieldSkemaHelperKW::SQLQuotedIdentifier(S_Trim(AName)), AAlias);
+}
+
 } // namespace
 
 // ---- Template scanner
@@ -465,7 +472,7 @@ QStringList TFillSQLMacroTextKW::NameListLines(const QStringList& ANames, const 
         }
         if (i > 0)
             line += u',';
-        line += QualifiedName(ANames[i], AAlias);
+        line += ColumnName(ANames[i], AAlias);
     }
     lines.append(line);
     return lines;
@@ -492,11 +499,22 @@ QString TFillSQLMacroTextKW::OrderListText(const QString& AOrderFieldNames, cons
 {
     QString list = AOrderFieldNames;
     list.replace(u';', u',');
-    if (list.isEmpty() || AAlias.isEmpty())
+    if (S_Trim(list).isEmpty())
         return list;
     QStringList entries = list.split(u',');
-    for (QString& entry : entries)
-        entry = AAlias + u'.' + S_Trim(entry);
+    for (QString& entry : entries) {
+        QString name = S_Trim(entry);
+        QString direction;
+        for (const QString& word : {QStringLiteral(" ASC"), QStringLiteral(" DESC")})
+            if (name.endsWith(word, Qt::CaseInsensitive)) {
+                direction = name.right(word.size());
+                name = S_Trim(name.chopped(word.size()));
+                break;
+            }
+        // An entry the caller already quoted or wrote as an expression stays as written.
+        const bool written = name.contains(u'"') || name.contains(u'(') || name.contains(u'.');
+        entry = (written ? QualifiedName(name, AAlias) : ColumnName(name, AAlias)) + direction;
+    }
     return entries.join(u',');
 }
 
@@ -510,7 +528,7 @@ QStringList TFillSQLMacroTextKW::MasterRelatLines(const QString& AMasterFields, 
                         QStringLiteral("' name fewer fields than MasterFields '") + AMasterFields + u'\'');
     QStringList lines;
     for (qsizetype i = 0; i < master.size(); ++i)
-        lines.append((i > 0 ? QStringLiteral(" AND ") : QString()) + QualifiedName(sync[i], AAlias) +
+        lines.append((i > 0 ? QStringLiteral(" AND ") : QString()) + ColumnName(sync[i], AAlias) +
                      QStringLiteral("=:") + master[i]);
     return lines;
 }

@@ -1,5 +1,7 @@
 #include "datasets/kwDBTables.h"
 
+#include "WallClock.h"
+
 #include "application/kwDialogUtils.h"
 #include "metaobjects/kwMetObj.h"
 #include "schemabank/kwSchBankFieldOps.h"
@@ -18,6 +20,23 @@ using Opt = TOptDataSetKW;
 using Call = TFillSQLForQueryCallType;
 using View = TMetaEntityViewKW;
 using H = TFieldSkemaHelperKW;
+
+// A bound of a day criterion: the day, or ADays after it, in the column's stored form - on SQLite the text
+// "yyyy-MM-dd", which sorts before every text of that day whether it keeps a time or not; elsewhere a date
+// for a date column and the day's start for a date-time column.
+void SetDayParam(TADxQueryKW& AQuery, DacParam* AParam, const db::Field& AField, int ADays)
+{
+    if (!AParam)
+        return;
+    const QDate day = AField.AsDateTime().date().addDays(ADays);
+    if (AField.DataType() == TFieldType::ftDate || AQuery.OnSQLite()) {
+        AParam->Value = day;
+        AParam->DataType = DacDataType::dtDate;
+    } else {
+        AParam->Value = WallClock(day);
+        AParam->DataType = ADxDataTypeOf(AField.DataType());
+    }
+}
 
 TFieldSkemaHelperImplKW* HelperOf(const db::Field& AField)
 {
@@ -182,7 +201,7 @@ std::vector<TQBEDataSetKW::TQBECellKW> TQBEDataSetKW::ConditionCells(db::Field& 
     std::vector<TQBECellKW> cells;
     for (First(); !Eof(); Next())
         if (H::QBEConditionDefined(AField))
-            cells.push_back({RecNo() - 1, H::SQLCompOperator(AField)});
+            cells.push_back({RecNo() - 1, H::SQLCompOperator(AField), H::IsDayCriterion(AField)});
     return cells;
 }
 
@@ -320,7 +339,6 @@ bool TQBEDataSetKW::PrepareRelatGroups()
 TSQLGrpOperator TQBEDataSetKW::GroupOperator(db::Field& AField, const std::vector<TQBECellKW>& ACells) const
 {
     const Op first = ACells.front().Op;
-    const Op last = ACells.back().Op;
     bool strange = false;
     for (std::size_t k = 1; k < ACells.size(); ++k) {
         const Op op = ACells[k].Op;
@@ -335,6 +353,22 @@ TSQLGrpOperator TQBEDataSetKW::GroupOperator(db::Field& AField, const std::vecto
     }
     if (strange)
         return Grp::SQLGrpOperator_None;
+    // A day is a range of its own: its rows are joined as conditions with their column, as IN and BETWEEN are.
+    if (std::any_of(ACells.begin(), ACells.end(), [](const TQBECellKW& c) { return c.Day; }))
+        switch (const Grp g = ListGroupOperator(ACells)) {
+        case Grp::SQLGrpOperator_In: return Grp::SQLGrpOperator_Or;
+        case Grp::SQLGrpOperator_NotIn: return Grp::SQLGrpOperator_And;
+        case Grp::SQLGrpOperator_Between: return Grp::SQLGrpOperator_And;
+        case Grp::SQLGrpOperator_NotBetween: return Grp::SQLGrpOperator_Or;
+        default: return g;
+        }
+    return ListGroupOperator(ACells);
+}
+
+TSQLGrpOperator TQBEDataSetKW::ListGroupOperator(const std::vector<TQBECellKW>& ACells)
+{
+    const Op first = ACells.front().Op;
+    const Op last = ACells.back().Op;
     const bool allEqual =
         std::all_of(ACells.begin(), ACells.end(), [first](const TQBECellKW& c) { return c.Op == first; });
     if (allEqual) {
@@ -411,9 +445,17 @@ void TQBEDataSetKW::FillQBEParams(TADxQueryKW& AQuery, int ADataSetNr)
             if (!H::QBEConditionDefined(f) || IsNullOp(H::SQLCompOperator(f)))
                 continue;
             DacParam* param = AQuery.Parameters().FindParam(H::QBEParamName(f, ADataSetNr, RecNo()));
-            if (!param)
+            DacParam* next =
+                H::IsDayCriterion(f) ? AQuery.Parameters().FindParam(H::QBENextDayParamName(f, ADataSetNr, RecNo()))
+                                     : nullptr;
+            if (!param && !next)
                 SchemabankError(QStringLiteral("QBE-Fields Fieldname ") + f.FieldName() +
                                 QStringLiteral(" cannot be linked to existing Parameter!"));
+            if (H::IsDayCriterion(f)) {
+                SetDayParam(AQuery, param, f, 0);
+                SetDayParam(AQuery, next, f, 1);
+                continue;
+            }
             param->Value = db::IsTextType(f.DataType()) ? QVariant(H::SQLSearchString(f)) : f.Value();
             param->DataType = ADxDataTypeOf(f.DataType());
         }
@@ -437,7 +479,7 @@ void TQBEDataSetKW::MacroEval(TFillSQLForQueryBaseKW& AFillSQL, TFillSQLForQuery
     if (name == QLatin1String("ENTITYNAME")) {
         AMacroOk = true;
         if (fill)
-            AFillSQL.ReplaceMacro(entity.Name());
+            AFillSQL.ReplaceMacro(H::SQLQuotedIdentifier(entity.Name()));
     } else if (name == QLatin1String("FLISTASSI")) {
         fieldList(TFillSQLMacroTextKW::FieldListLines(entity, View::MetaEntityViewAssi, params, {}));
     } else if (name == QLatin1String("FLISTRESOLVE")) {

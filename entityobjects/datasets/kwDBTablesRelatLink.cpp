@@ -23,6 +23,22 @@ QString AssistName(const TRelatLinkMemberKW& AMember)
     return AMember.AssistAttrLink()->Name();
 }
 
+// The assist column as the statement names it: quoted where it is no plain identifier (SAP BW's "/BIC/ZCUST").
+QString AssistColumn(const TRelatLinkMemberKW& AMember)
+{
+    return TFieldSkemaHelperKW::SQLQuotedIdentifier(AssistName(AMember));
+}
+
+// A parameter name takes letters, digits and "_" only: the assist column's other characters become "_".
+QString AssistParam(const QString& APrefix, const TRelatLinkMemberKW& AMember)
+{
+    QString name = AssistName(AMember);
+    for (QChar& c : name)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'))
+            c = u'_';
+    return APrefix + name;
+}
+
 bool IsEmptyMember(const TRelatLinkMemberKW& AMember)
 {
     return AMember.AsString().isEmpty();
@@ -129,8 +145,8 @@ void TQueryKW::PrepareForAssistLink(const TDBRelatLinkKW& ALink, const TRelatLin
     if (!SQLPrepared() || FMasterRelatLinkMember != &AMember || FMasterRelatLinkMode != AMode || !where.isEmpty() ||
         FPrepareForAssistLinkOnlyPartial || partial || ALink.NotUseRelFieldsForRangeIfNull) {
         Retarget(*this, ALink.ParentEntity(), View::MetaEntityViewAssi);
-        const QString assist = AssistName(AMember);
-        const QString resolve = AMember.ResolveAttrLink()->Name();
+        const QString assist = AssistColumn(AMember);
+        const QString resolve = TFieldSkemaHelperKW::SQLQuotedIdentifier(AMember.ResolveAttrLink()->Name());
         QStringList lines;
         if (AMode == Mode::aqmLookupList)
             lines << QStringLiteral("SELECT DISTINCT ") + assist + (resolve != assist ? u',' + resolve : QString()) +
@@ -142,7 +158,7 @@ void TQueryKW::PrepareForAssistLink(const TDBRelatLinkKW& ALink, const TRelatLin
             for (int i = 0; i < used; ++i) {
                 const TRelatLinkMemberKW& m = *ALink.GetRelatLinkMembers(i);
                 const TSQLCompOperator op = i < cur ? TSQLCompOperator::SQLCompOp_Eq : StartOperator(m.DataType());
-                conditions << AssistName(m) + S_SQLCompOperatorText(op, true) + QStringLiteral(":Axx") + AssistName(m);
+                conditions << AssistColumn(m) + S_SQLCompOperatorText(op, true) + u':' + AssistParam(QStringLiteral("Axx"), m);
             }
         if (!where.isEmpty())
             conditions << where;
@@ -179,7 +195,7 @@ void TQueryKW::PrepareForAssistLink(const TDBRelatLinkKW& ALink, const TRelatLin
             value = IsTextKey(m) ? QVariant(QStringLiteral("%")) : dom.LowestValuePossible(false);
         else if (i == cur && IsTextKey(m))
             value = ApplicationSkema().SQL_ConvertAssistSearchString(m.AsString(), dom.Len());
-        SetKeyParam(*this, QStringLiteral("Axx") + AssistName(m), value, dom);
+        SetKeyParam(*this, AssistParam(QStringLiteral("Axx"), m), value, dom);
     }
 }
 
@@ -208,8 +224,8 @@ void TQueryKW::PrepareForResolveLink(const TDBRelatLinkKW& ALink, const TRelatLi
         Retarget(*this, ALink.ParentEntity(), View::MetaEntityViewResolve);
         QStringList keys;
         for (int i = 0; i < ALink.RelatLinkMembersCount(); ++i) {
-            const QString name = AssistName(*ALink.GetRelatLinkMembers(i));
-            keys << name + QStringLiteral("=:Rxx") + name;
+            const TRelatLinkMemberKW& m = *ALink.GetRelatLinkMembers(i);
+            keys << AssistColumn(m) + QStringLiteral("=:") + AssistParam(QStringLiteral("Rxx"), m);
         }
         QStringList lines{QStringLiteral("SELECT %FListEntityView FROM %EntityName"),
                           QStringLiteral("WHERE ") + keys.join(QStringLiteral(" AND "))};
@@ -220,7 +236,7 @@ void TQueryKW::PrepareForResolveLink(const TDBRelatLinkKW& ALink, const TRelatLi
     }
     for (int i = 0; i < ALink.RelatLinkMembersCount(); ++i) {
         const TRelatLinkMemberKW& m = *ALink.GetRelatLinkMembers(i);
-        SetKeyParam(*this, QStringLiteral("Rxx") + AssistName(m), m.Value(), AssistDomain(m));
+        SetKeyParam(*this, AssistParam(QStringLiteral("Rxx"), m), m.Value(), AssistDomain(m));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "application/kwFApplStartParam.h"
 #include "utils/kwError.h"
 #include "GuardedApplication.h"
+#include "db/Field.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -20,7 +21,6 @@ namespace {
 
 TApplicationSkemaLightKW* g_Registered = nullptr;
 bool g_Destroyed = false;
-int g_EpochPivot = 0;
 
 } // namespace
 
@@ -95,14 +95,15 @@ QString TApplicationSkemaLightKW::ApplicationRootPath() const { return S_Applica
 
 QString TApplicationSkemaLightKW::ApplicationHelpPath() const { return ApplicationRootPath() + QStringLiteral("HELP/"); }
 
-int TApplicationSkemaLightKW::EpochPivot() const { return g_EpochPivot; }
+// Kept by the dataset kit, whose reading of typed dates places two-digit years by it.
+int TApplicationSkemaLightKW::EpochPivot() const { return db::TwoDigitYearPivot(); }
 
 void TApplicationSkemaLightKW::SetEpochPivot(int Value)
 {
-    g_EpochPivot = S_EpochPivotFor(Value, QDate::currentDate().year());
+    db::SetTwoDigitYearPivot(S_EpochPivotFor(Value, QDate::currentDate().year()));
 }
 
-int TApplicationSkemaLightKW::Epoch() const { return QDate::currentDate().year() - g_EpochPivot; }
+int TApplicationSkemaLightKW::Epoch() const { return QDate::currentDate().year() - db::TwoDigitYearPivot(); }
 
 QString TApplicationSkemaLightKW::RegistrySubKey() const
 {

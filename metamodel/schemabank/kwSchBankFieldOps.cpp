@@ -1,5 +1,6 @@
 #include "schemabank/kwSchBankFieldOps.h"
 
+#include "WallClock.h"
 #include "application/kwAppl.h"
 #include "db/DataSet.h"
 #include "metaobjects/kwMetObj.h"
@@ -257,9 +258,53 @@ QString TFieldSkemaHelperKW::QBEParamName(const db::Field& AField, int ADataSetN
     return QStringLiteral("QBE_%1_%2_%3").arg(name).arg(ADataSetNr).arg(ALine);
 }
 
-QString TFieldSkemaHelperKW::SQLParamText(db::Field& AField, int ADataSetNr, int ALine)
+QString TFieldSkemaHelperKW::QBENextDayParamName(const db::Field& AField, int ADataSetNr, int ALine)
 {
-    QString text = u':' + QBEParamName(AField, ADataSetNr, ALine);
+    // A QBE name ends in a digit: this one meets none of them.
+    return QBEParamName(AField, ADataSetNr, ALine) + QStringLiteral("_N");
+}
+
+bool TFieldSkemaHelperKW::IsDayCriterion(const db::Field& AField)
+{
+    if (ExtendedFieldType(AField) != TExtendedFieldTypeKW::extFType_QBE || AField.IsNull())
+        return false;
+    switch (AField.DataType()) {
+    case FT::ftDate:
+        return true;
+    case FT::ftDateTime:
+    case FT::ftTimeStamp:
+        return AField.AsDateTime().time() == QTime(0, 0);
+    default:
+        return false;
+    }
+}
+
+QString TFieldSkemaHelperKW::SQLDayCondition(db::Field& AField, const QString& ATablePrefix, const QString& ADay,
+                                             const QString& ANextDay)
+{
+    const QString col = SQLColumnExpression(AField, ATablePrefix);
+    const auto cmp = [&](Op AOp, const QString& AValue) { return col + S_SQLCompOperatorText(AOp, true) + AValue; };
+    switch (SQLCompOperator(AField)) {
+    case Op::SQLCompOp_Eq:
+        return u'(' + cmp(Op::SQLCompOp_GtEq, ADay) + QStringLiteral(" AND ") + cmp(Op::SQLCompOp_Le, ANextDay) + u')';
+    case Op::SQLCompOp_n_Eq:
+        return u'(' + cmp(Op::SQLCompOp_Le, ADay) + QStringLiteral(" OR ") + cmp(Op::SQLCompOp_GtEq, ANextDay) + u')';
+    case Op::SQLCompOp_Gt:
+        return cmp(Op::SQLCompOp_GtEq, ANextDay);
+    case Op::SQLCompOp_GtEq:
+        return cmp(Op::SQLCompOp_GtEq, ADay);
+    case Op::SQLCompOp_Le:
+        return cmp(Op::SQLCompOp_Le, ADay);
+    case Op::SQLCompOp_LeEq:
+        return cmp(Op::SQLCompOp_Le, ANextDay);
+    default:
+        return {};
+    }
+}
+
+QString TFieldSkemaHelperKW::SQLParamText(db::Field& AField, const QString& AParamName)
+{
+    QString text = u':' + AParamName;
     if (!HasMeta(AField))
         return text;
     if (UpperCaseSearch(AField))
@@ -273,10 +318,16 @@ QString TFieldSkemaHelperKW::SQLParamCondition(db::Field& AField, int ADataSetNr
 {
     const Op op = SQLCompOperator(AField);
     const QString opText = S_SQLCompOperatorText(op, true);
+    const QString param = QBEParamName(AField, ADataSetNr, ALine);
+    if (AWithColumn && IsDayCriterion(AField))
+        if (QString day = SQLDayCondition(AField, ATablePrefix, SQLParamText(AField, param),
+                                          SQLParamText(AField, QBENextDayParamName(AField, ADataSetNr, ALine)));
+            !day.isEmpty())
+            return day;
     if (AWithColumn)
         return SQLColumnExpression(AField, ATablePrefix) + opText +
-               (IsNullOperator(op) ? QString() : SQLParamText(AField, ADataSetNr, ALine));
-    return IsNullOperator(op) ? QString() : u' ' + SQLParamText(AField, ADataSetNr, ALine);
+               (IsNullOperator(op) ? QString() : SQLParamText(AField, param));
+    return IsNullOperator(op) ? QString() : u' ' + SQLParamText(AField, param);
 }
 
 QString TFieldSkemaHelperKW::SQLSearchString(const db::Field& AField)
@@ -310,6 +361,12 @@ QString TFieldSkemaHelperKW::SQLValueText(db::Field& AField, bool AQuote)
 QString TFieldSkemaHelperKW::SQLValueCondition(db::Field& AField, bool AWithColumn, const QString& ATablePrefix)
 {
     const Op op = SQLCompOperator(AField);
+    if (AWithColumn && IsDayCriterion(AField)) {
+        const QDate day = AField.AsDateTime().date();
+        const auto iso = [](QDate ADate) { return QuotedMetaText(ADate.toString(QStringLiteral("yyyy-MM-dd"))); };
+        if (QString range = SQLDayCondition(AField, ATablePrefix, iso(day), iso(day.addDays(1))); !range.isEmpty())
+            return range;
+    }
     const QString value = IsNullOperator(op) ? QString() : SQLValueText(AField, NeedsQuotes(AField.DataType()));
     if (AWithColumn)
         return SQLColumnExpression(AField, ATablePrefix) + S_SQLCompOperatorText(op, true) + value;
@@ -324,6 +381,13 @@ QString TFieldSkemaHelperKW::SQLLiteralCondition(db::Field& AField, bool AWithCo
     static const TSQLServerDefKW unknownServer;
     const TSchemabankKW* sb = Schemabank(AField);
     const TSQLServerDefKW& server = sb && sb->Connected() ? sb->SQLServerDef() : unknownServer;
+    if (AWithColumn && IsDayCriterion(AField)) {
+        const QDateTime day = WallClock(AField.AsDateTime().date());
+        if (QString range = SQLDayCondition(AField, ATablePrefix, server.SQLServerDate(day),
+                                            server.SQLServerDate(day.addDays(1)));
+            !range.isEmpty())
+            return range;
+    }
     QString value;
     switch (AField.DataType()) {
     case FT::ftDate:

@@ -15,6 +15,14 @@
 // without column. Build conditions only for fields whose QBEConditionDefined is true.
 // Literal values other than numbers and Booleans are always enclosed in single quotes with inner quotes
 // doubled, so a typed value can never end the literal and change the statement.
+//
+// DAY CRITERIA. A date criterion (IsDayCriterion: a date field's value, or a date-time field's value without a
+// time of day, as a date is typed) stands for its whole day, whatever time of day the rows keep: its
+// condition is a range on the column itself, so that an index on the column serves it -
+//   "=" COL >= :P AND COL < :P_N (in brackets)   "<>" COL < :P OR COL >= :P_N (in brackets)
+//   ">" COL >= :P_N   ">=" COL >= :P   "<" COL < :P   "<=" COL < :P_N
+// where :P is the day (QBEParamName) and :P_N the day after (QBENextDayParamName); the value forms write the
+// two days as literals.
 #include "schemabank/kwSchBank.h"
 #include "schemabank/kwSchBankFieldHelper.h"
 
@@ -56,6 +64,9 @@ public:
     static QString QualifiedLabel(const db::Field& AField, const QString& APrefix);
     static QString SQLColumnName(db::Field& AField, const QString& ATablePrefix);
     static QString QBEParamName(const db::Field& AField, int ADataSetNr, int ALine);
+    static QString QBENextDayParamName(const db::Field& AField, int ADataSetNr, int ALine);
+    // Whether the field's criterion is a day (see DAY CRITERIA above).
+    static bool IsDayCriterion(const db::Field& AField);
     // A name as SQL takes it: a plain identifier (ASCII letters, digits, "_", "$", "#", not beginning with
     // a digit) as it is, any other (SAP namespaces such as /BIC/ZCUST, blanks, quotes) in double quotes.
     static QString SQLQuotedIdentifier(const QString& AName);
@@ -73,7 +84,10 @@ private:
     static bool UpperCaseSearch(const db::Field& AField);
     static void ApplyQBESpecialFunc(db::Field& AField, QString& AStmt, TSchemabankQBESpecFuncKW AStmtType);
     static QString SQLColumnExpression(db::Field& AField, const QString& ATablePrefix);
-    static QString SQLParamText(db::Field& AField, int ADataSetNr, int ALine);
+    static QString SQLParamText(db::Field& AField, const QString& AParamName);
+    // The range of a day criterion (see DAY CRITERIA); empty for an operator it does not serve.
+    static QString SQLDayCondition(db::Field& AField, const QString& ATablePrefix, const QString& ADay,
+                                   const QString& ANextDay);
     static QString SQLValueText(db::Field& AField, bool AQuote);
     static QString SQLDisplayValue(db::Field& AField);
     static QString CheckBoxValue(const db::Field& AField, bool AChecked);

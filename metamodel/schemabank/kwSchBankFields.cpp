@@ -160,11 +160,8 @@ QVariant TSkemaFieldKW::ConvertValue(const QVariant& AValue) const
     const QString text = AValue.toString();
     if (text.trimmed().isEmpty())
         return db::Field::ConvertValue(AValue);
-    const auto refuse = [&](const QString& AForms) -> QVariant {
-        throw db::EDatabaseError(QStringLiteral("'%1' is not a search value of field '%2': type %3")
-                                     .arg(text, DisplayLabel(), AForms));
-    };
-    const QString dateForms = QStringLiteral("a date as %1 or yyyy-MM-dd").arg(S_LocaleShortDateFormat());
+    const auto refuse = [&](const QString& AForms) -> QVariant { S_RaiseNoSearchValue(*this, text, AForms); };
+    const QString dateForms = S_SearchFormsOfDate();
     switch (DataType()) {
     case FT::ftDate:
         if (const QDate d = db::ReadDateText(text); d.isValid())
@@ -173,7 +170,7 @@ QVariant TSkemaFieldKW::ConvertValue(const QVariant& AValue) const
     case FT::ftTime:
         if (const QTime t = db::ReadTimeText(text); t.isValid())
             return t;
-        return refuse(QStringLiteral("a time as %1 or HH:mm:ss").arg(S_LocaleLongTimeFormat()));
+        return refuse(S_SearchFormsOfTime());
     case FT::ftDateTime:
     case FT::ftTimeStamp:
         if (const QDateTime dt = db::ReadDateTimeText(text); dt.isValid())
@@ -196,6 +193,22 @@ QVariant TSkemaFieldKW::ConvertValue(const QVariant& AValue) const
                                      .arg(Size()));
     // Kept whole: a pattern may be longer than the texts it finds.
     return text;
+}
+
+void S_RaiseNoSearchValue(const db::Field& AField, const QString& AText, const QString& AForms)
+{
+    throw db::EDatabaseError(
+        QStringLiteral("'%1' is not a search value of field '%2': type %3").arg(AText, AField.DisplayLabel(), AForms));
+}
+
+QString S_SearchFormsOfDate()
+{
+    return QStringLiteral("a date as %1 or yyyy-MM-dd").arg(S_LocaleShortDateFormat());
+}
+
+QString S_SearchFormsOfTime()
+{
+    return QStringLiteral("a time as %1 or HH:mm:ss").arg(S_LocaleLongTimeFormat());
 }
 
 // ---- Classes with their own text

@@ -61,6 +61,12 @@ private:
 
 [[noreturn]] void S_RaiseWrongSkemaFieldType(TFieldType AType, TFieldType AClassType);
 
+// The refusal of a criterion that is no value of its field: db::EDatabaseError "'<text>' is not a search
+// value of field '<label>': type <forms>", with the forms of a date or of a time to type instead.
+[[noreturn]] void S_RaiseNoSearchValue(const db::Field& AField, const QString& AText, const QString& AForms);
+QString S_SearchFormsOfDate();
+QString S_SearchFormsOfTime();
+
 // A meta-aware class for the data types it serves; the first is the one a plain constructor makes.
 template <TFieldType ADefault, TFieldType... AOthers> class TSkemaFieldOfKW : public TSkemaFieldKW
 {

@@ -693,3 +693,140 @@ QString DacStatement::TraceParams(int ARow) const
     }
     return QStringLiteral(" [") + parts.join(QStringLiteral(", ")) + u']';
 }
+
+namespace {
+
+// A word of the outermost level of a statement: its upper-case text and where it begins and ends.
+struct DacTopWord
+{
+    QString Text;
+    qsizetype Begin = 0;
+    qsizetype End = 0;
+};
+
+// The words outside brackets, quotes and comments, and the position of the first ";" at that level (or the
+// text's end).
+QList<DacTopWord> TopLevelWords(const QString& ASQL, qsizetype& AEnd)
+{
+    QList<DacTopWord> words;
+    const qsizetype n = ASQL.size();
+    AEnd = n;
+    int depth = 0;
+    qsizetype i = 0;
+    const auto skipTo = [&](QChar AClose) {
+        ++i;
+        while (i < n) {
+            if (ASQL[i] == AClose) {
+                // A doubled quote stands for one and does not close the text.
+                if (i + 1 < n && ASQL[i + 1] == AClose && AClose != u']') {
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                return;
+            }
+            ++i;
+        }
+    };
+    while (i < n) {
+        const QChar c = ASQL[i];
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            skipTo(c);
+        } else if (c == u'[') {
+            skipTo(u']');
+        } else if (c == u'-' && i + 1 < n && ASQL[i + 1] == u'-') {
+            while (i < n && ASQL[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && ASQL[i + 1] == u'*') {
+            const qsizetype end = ASQL.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'(') {
+            ++depth;
+            ++i;
+        } else if (c == u')') {
+            --depth;
+            ++i;
+        } else if (c == u';' && depth == 0) {
+            AEnd = i;
+            return words;
+        } else if (IsNameChar(c)) {
+            qsizetype j = i;
+            while (j < n && IsNameChar(ASQL[j]))
+                ++j;
+            if (depth == 0)
+                words.append({ASQL.mid(i, j - i).toUpper(), i, j});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return words;
+}
+
+bool DbmsIs(const QString& ADBMS, const char* AName)
+{
+    return ADBMS.startsWith(QLatin1String(AName), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString DacWithoutOrderBy(const QString& ASQL)
+{
+    qsizetype end = 0;
+    const QList<DacTopWord> words = TopLevelWords(ASQL, end);
+    for (qsizetype k = words.size() - 2; k >= 0; --k) {
+        if (words[k].Text != u"ORDER" || words[k + 1].Text != u"BY" ||
+            !ASQL.mid(words[k].End, words[k + 1].Begin - words[k].End).trimmed().isEmpty())
+            continue;
+        qsizetype stop = end;
+        for (qsizetype m = k + 2; m < words.size(); ++m) {
+            const QString& w = words[m].Text;
+            if (w == u"LIMIT" || w == u"OFFSET" || w == u"FETCH" || w == u"ROWS" || w == u"FOR") {
+                stop = words[m].Begin;
+                break;
+            }
+        }
+        return ASQL.left(words[k].Begin) + ASQL.mid(stop);
+    }
+    return ASQL;
+}
+
+QString DacLimitedSQL(const QString& ADBMS, const QString& ASQL, int ARows)
+{
+    if (ARows <= 0)
+        return ASQL;
+    const QString rows = QString::number(ARows);
+    qsizetype end = 0;
+    const QList<DacTopWord> words = TopLevelWords(ASQL, end);
+    const QString body = ASQL.left(end);
+    const QString rest = ASQL.mid(end);
+    // A clause behind the statement, before its ";".
+    const auto behind = [&](const QString& AClause) { return body + u'\n' + AClause + rest; };
+    // A word behind the statement's first SELECT (and its DISTINCT or ALL where ABehindDistinct).
+    const auto afterSelect = [&](const QString& AWord, bool ABehindDistinct) {
+        for (qsizetype k = 0; k < words.size(); ++k) {
+            if (words[k].Text != u"SELECT")
+                continue;
+            qsizetype at = words[k].End;
+            if (ABehindDistinct && k + 1 < words.size() &&
+                (words[k + 1].Text == u"DISTINCT" || words[k + 1].Text == u"ALL"))
+                at = words[k + 1].End;
+            return ASQL.left(at) + u' ' + AWord + u' ' + rows + ASQL.mid(at);
+        }
+        return ASQL;
+    };
+    if (DbmsIs(ADBMS, "SQLite") || DbmsIs(ADBMS, "PostgreSQL") || DbmsIs(ADBMS, "MySQL") || DbmsIs(ADBMS, "MariaDB"))
+        return behind(QStringLiteral("LIMIT ") + rows);
+    if (DbmsIs(ADBMS, "Firebird") || DbmsIs(ADBMS, "InterBase"))
+        return behind(QStringLiteral("ROWS ") + rows);
+    if (DbmsIs(ADBMS, "DB2"))
+        return behind(QStringLiteral("FETCH FIRST ") + rows + QStringLiteral(" ROWS ONLY"));
+    if (DbmsIs(ADBMS, "Oracle"))
+        return QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) WHERE ROWNUM <= ") + rows + rest;
+    if (DbmsIs(ADBMS, "Microsoft SQL Server") || ADBMS.compare(u"SQL Server", Qt::CaseInsensitive) == 0 ||
+        DbmsIs(ADBMS, "Adaptive Server") || ADBMS.contains(u"Anywhere", Qt::CaseInsensitive) || DbmsIs(ADBMS, "ACCESS"))
+        return afterSelect(QStringLiteral("TOP"), true);
+    if (DbmsIs(ADBMS, "Informix") || DbmsIs(ADBMS, "IDS"))
+        return afterSelect(QStringLiteral("FIRST"), false);
+    return ASQL;
+}

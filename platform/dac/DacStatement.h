@@ -169,3 +169,11 @@ private:
 // The positions of the named parameters in ASQL: names in order of occurrence (repeated names repeat);
 // quoted texts, quoted names, comments and "::" casts are skipped. AOut receives the text with "?".
 QStringList DacScanParams(const QString& ASQL, QString* AOut);
+
+// ASQL without the ORDER BY of its outermost select (a sub-select's order stays), for counting its rows: what
+// follows the order (LIMIT, OFFSET, FETCH, ROWS, FOR) stays. Quoted texts, quoted names and comments are skipped.
+QString DacWithoutOrderBy(const QString& ASQL);
+// ASQL limited to its first ARows rows in the form the server of ADBMS (DacConnection::DBMSName) takes: LIMIT
+// (SQLite, PostgreSQL, MySQL), TOP (SQL Server, Sybase, SQL Anywhere, Access), ROWNUM around it (Oracle), ROWS
+// (Firebird), FETCH FIRST (DB2), FIRST (Informix); as it is for a server of another kind.
+QString DacLimitedSQL(const QString& ADBMS, const QString& ASQL, int ARows);

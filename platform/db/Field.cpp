@@ -5,6 +5,7 @@
 
 #include "WallClock.h"
 
+#include <atomic>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
@@ -184,12 +185,13 @@ QString FormatNumberSection(const QString& section, double value)
     return prefix + result + suffix;
 }
 
+std::atomic<int> g_TwoDigitYearPivot{0};
+
 // The year a two-digit year of a picture stands for: Qt reads "yy" as 19yy.
 QDate WithCenturyOfPicture(QDate d, const QString& picture)
 {
-    if (d.isValid() && !picture.contains(QLatin1String("yyy")) && picture.contains(QLatin1String("yy")) &&
-        d.year() < 1950)
-        d = d.addYears(100);
+    if (d.isValid() && !picture.contains(QLatin1String("yyy")) && picture.contains(QLatin1String("yy")))
+        d = QDate(YearOfTwoDigits(d.year() % 100, QDate::currentDate().year()), d.month(), d.day());
     return d;
 }
 
@@ -203,6 +205,26 @@ template <class T, class Read> T FirstReading(const QString& text, const QString
 }
 
 } // namespace
+
+int TwoDigitYearPivot()
+{
+    return g_TwoDigitYearPivot.load();
+}
+
+void SetTwoDigitYearPivot(int APivot)
+{
+    g_TwoDigitYearPivot.store(APivot < 0 || APivot > 99 ? 0 : APivot);
+}
+
+int YearOfTwoDigits(int AYear, int ACurrentYear)
+{
+    const int pivot = TwoDigitYearPivot();
+    if (pivot == 0)
+        return ACurrentYear / 100 * 100 + AYear;
+    const int first = ACurrentYear - pivot;
+    const int century = first / 100 * 100;
+    return AYear >= first % 100 ? century + AYear : century + 100 + AYear;
+}
 
 QDate ReadDateText(const QString& text)
 {

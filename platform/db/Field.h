@@ -58,13 +58,22 @@ bool IsBinaryType(TFieldType type);
 // True for an invalid QVariant and for a QVariant that holds a typed null.
 inline bool IsNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
+// The process-wide window of two-digit years that texts are read with: with pivot P (1..99) a two-digit year is
+// the year ending in it among the hundred years starting P years before the current year; with 0 (the default)
+// it lies in the current century. The application component keeps its EpochPivot here.
+int TwoDigitYearPivot();
+void SetTwoDigitYearPivot(int APivot);
+// The year that the two-digit year AYear (0..99) stands for in ACurrentYear under the pivot.
+int YearOfTwoDigits(int AYear, int ACurrentYear);
+
 // Picture formatting shared by DisplayText and EditText (see the header comment for the syntax).
 QString FormatNumber(const QString& format, double value);
 QString FormatDateTime(const QString& format, const QDateTime& value);
 
 // A date, time or date-time as a user types it to search for it: the locale's short and long forms (as the
 // grids show them), ISO (yyyy-MM-dd, HH:mm:ss), the dotted day.month.year and the packed yyyyMMdd and
-// HHmmss that some stores keep; a two-digit year lies in 1950..2049. Invalid when the text is none of them.
+// HHmmss that some stores keep; a two-digit year lies in the window of TwoDigitYearPivot. Invalid when the text is
+// none of them.
 QDate ReadDateText(const QString& text);
 QTime ReadTimeText(const QString& text);
 QDateTime ReadDateTimeText(const QString& text);

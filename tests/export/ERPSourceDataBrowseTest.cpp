@@ -76,6 +76,39 @@ protected:
         }
     }
 
+    // A PeopleSoft job table whose audit stamp is a TIMESTAMP of the repository domain DATETIME, with rows of
+    // 12 March 2023 at several times of day and of the days around it; and the invoices again, their date
+    // column declared TIMESTAMP as a server's DATE with a time of day comes through its driver.
+    void AddDateTimeColumns()
+    {
+        AddDateColumns();
+        for (const QString& s : {
+                 QStringLiteral("INSERT INTO DD_DOMAIN (DD_DOMAINNAME,DD_DATATYPE,DD_DATATYPE_ERP,DATA_LENGTH,DATA_DECIMALS) "
+                                "VALUES ('AUDIT_STAMP','DT','DATETIME',26,0),('EMPLID','C','CHAR',11,0)"),
+                 QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME,DD_TABLETYPE,PHYSICAL_TABLENAME) VALUES "
+                                "('PS_JOB','T','PS_JOB')"),
+                 QStringLiteral("INSERT INTO DD_TABLE_DESC (DD_TABLENAME,DD_LANGUAGE_ID,SHORT_DESC,LOGICAL_UNIQUENAME) "
+                                "VALUES ('PS_JOB','E','Job Data','Job Data')"),
+                 QStringLiteral("INSERT INTO DD_FIELD (DD_TABLENAME,DD_FIELDNAME,POSIT,KEY_FLAG,MANDATORY,DD_DOMAINNAME) VALUES "
+                                "('PS_JOB','EMPLID',1,'Y','Y','EMPLID'),('PS_JOB','AUDIT_STAMP',2,'N','N','AUDIT_STAMP')"),
+             })
+            Sql(s);
+        for (const char* s : {"CREATE TABLE PS_JOB (EMPLID VARCHAR(11), AUDIT_STAMP TIMESTAMP)",
+                              "CREATE INDEX PS_JOB_STAMP ON PS_JOB (AUDIT_STAMP)",
+                              "INSERT INTO PS_JOB VALUES ('E1','2023-03-11 23:59:59'),('E2','2023-03-12'),"
+                              "('E3','2023-03-12 00:00:00'),('E4','2023-03-12 08:30:00'),('E5','2023-03-12 12:00:00.250'),"
+                              "('E6','2023-03-12T17:45:00'),('E7','2023-03-12 23:59:59'),('E8','2023-03-13 00:00:00'),"
+                              "('E9','2023-01-01 10:15:00'),('EA','2022-12-31 23:00:00'),('EB',NULL)",
+                              "ALTER TABLE AP_INVOICES_ALL RENAME TO AP_INVOICES_DATED",
+                              "CREATE TABLE AP_INVOICES_ALL (INVOICE_ID NUMBER, INVOICE_DATE TIMESTAMP)",
+                              "INSERT INTO AP_INVOICES_ALL SELECT * FROM AP_INVOICES_DATED"}) {
+            TADxQueryKW q;
+            q.SetConnection(&Source);
+            q.SetSQLText(QString::fromLatin1(s));
+            q.ExecSQL();
+        }
+    }
+
     static int ColumnOf(TfrmERPSourceDataBrowse& AWindow, const QString& AField)
     {
         for (int i = 0; i < AWindow.dbGrid->Columns().Count(); ++i)
@@ -227,6 +260,29 @@ TEST_F(ERPSourceDataBrowse, ANamespaceColumnIsFilteredByExample)
         << w.Query()->SQLText().toStdString();
 }
 
+// Its title sorts the rows as every other column's does: the order names the column as the filter does.
+TEST_F(ERPSourceDataBrowse, ANamespaceColumnSortsByItsTitle)
+{
+    AddNamespaceTable();
+    TfrmERPSourceDataBrowse w;
+    QString err;
+    ASSERT_TRUE(w.Init(QStringLiteral("/BIC/AZSALES00"), QStringLiteral("/BIC/AZSALES00"), err,
+                       TDD_TableType::dd_tabletype_Transp))
+        << err.toStdString();
+    w.resize(800, 400);
+    w.show();
+    QApplication::processEvents();
+    talvex::test::ScriptedMessageBoxes boxes;
+    for (const QStringList& rows : {QStringList{QStringLiteral("C1"), QStringLiteral("C2")},
+                                    QStringList{QStringLiteral("C2"), QStringLiteral("C1")}}) {
+        talvex::test::ClickGridTitle(*w.dbGrid, QStringLiteral("/BIC/ZCUST"));
+        EXPECT_EQ(Rows(*w.Query(), {QStringLiteral("/BIC/ZCUST")}), rows) << w.Query()->SQLText().toStdString();
+    }
+    EXPECT_TRUE(w.Query()->SQLText().contains(QStringLiteral("ORDER BY \"/BIC/ZCUST\" DESC")))
+        << w.Query()->SQLText().toStdString();
+    EXPECT_TRUE(boxes.Shown().empty()) << (boxes.Shown().empty() ? std::string() : boxes.Shown()[0].Text.toStdString());
+}
+
 TEST_F(ERPSourceDataBrowse, PoolTableShowsDecodedValuesItsVarDataSizeAndDumpsARow)
 {
     auto* w = new TfrmERPSourceDataBrowse;
@@ -313,6 +369,8 @@ TEST_F(ERPSourceDataBrowse, RecordLimitIsStoredAndAFailedOpenResetsIt)
         QString err;
         ASSERT_TRUE(w.Init(QStringLiteral("KNA1"), QStringLiteral("KNA1"), err, TDD_TableType::dd_tabletype_Transp));
         EXPECT_FALSE(w.lblERPSourceQryRecLimitInfo->text().isEmpty());
+        // The source is told the limit and one row more, and stops there.
+        EXPECT_TRUE(w.Query()->SQLText().endsWith(QStringLiteral("\nLIMIT 2"))) << w.Query()->SQLText().toStdString();
         const TADxInputQueryKW previous = TADxQueryKW::SetInputQuery([](const QString&, const QString&, QString& AValue) {
             AValue = QStringLiteral("0");
             return true;
@@ -321,6 +379,7 @@ TEST_F(ERPSourceDataBrowse, RecordLimitIsStoredAndAFailedOpenResetsIt)
         TADxQueryKW::SetInputQuery(previous);
         EXPECT_EQ(Prog->SelectMaxRecordLimit_ERPSourceQry, 0);
         EXPECT_EQ(w.Query()->RecordCount(), 2);
+        EXPECT_FALSE(w.Query()->SQLText().contains(QStringLiteral("LIMIT"))) << w.Query()->SQLText().toStdString();
         EXPECT_TRUE(w.lblERPSourceQryRecLimitInfo->text().isEmpty());
     }
     TfrmERPSourceDataBrowse w;
@@ -340,6 +399,8 @@ struct DateCriterionCase
     const char* Typed;
     const char* Key;
     QStringList Rows;
+    TSQLCompOperator Op = TSQLCompOperator::SQLCompOp_Undefined; // chosen in the compare panel; else the start one
+    bool DateTimeColumns = false; // the source keeps the column as a TIMESTAMP
 };
 
 void PrintTo(const DateCriterionCase& c, std::ostream* os) { *os << c.Table << '.' << c.Field << " '" << c.Typed << "'"; }
@@ -351,7 +412,10 @@ class ERPSourceDataDateCriterion : public ERPSourceDataBrowse, public ::testing:
 TEST_P(ERPSourceDataDateCriterion, FindsTheRowsOfThatDay)
 {
     const DateCriterionCase& c = GetParam();
-    AddDateColumns();
+    if (c.DateTimeColumns)
+        AddDateTimeColumns();
+    else
+        AddDateColumns();
     Repo->ERPType = c.ERPType;
     const QString table = QString::fromLatin1(c.Table);
     const QString field = QString::fromLatin1(c.Field);
@@ -359,9 +423,32 @@ TEST_P(ERPSourceDataDateCriterion, FindsTheRowsOfThatDay)
     QString err;
     ASSERT_TRUE(w.Init(table, table, err, TDD_TableType::dd_tabletype_Transp)) << err.toStdString();
     TypeCriterion(w, field, QString::fromUtf8(c.Typed));
+    db::Field& criterion = w.qbeShow.FieldByName(field);
+    if (c.Op != TSQLCompOperator::SQLCompOp_Undefined) {
+        w.qbeShow.Edit();
+        TFieldSkemaHelperKW::SetSQLCompOperator(criterion, c.Op);
+        w.qbeShow.Post();
+    }
+    if (c.DateTimeColumns) {
+        // "=" as for a date, never LIKE, in the operators offered as in the statement.
+        const TSQLCompOperatorSet offered = TFieldSkemaHelperImplKW::GetSkemaHelperImpl(&criterion)->SkemaAllowedSQLCompOperatorSet();
+        EXPECT_FALSE(offered.Contains(TSQLCompOperator::SQLCompOp_Like));
+        EXPECT_TRUE(offered.Contains(TSQLCompOperator::SQLCompOp_Eq));
+        EXPECT_EQ(TFieldSkemaHelperKW::SQLCompOperator(criterion), TSQLCompOperator::SQLCompOp_Eq);
+    }
     w.qbeController->QBEButtonClick();
     EXPECT_EQ(w.dsQBE.DisplayMode(), TDataSourceKWDisplayMode::DataSourceKWDispData);
-    EXPECT_EQ(Rows(*w.Query(), {QString::fromLatin1(c.Key)}), c.Rows) << w.Query()->SQLText().toStdString();
+    const QString sql = w.Query()->SQLText();
+    QStringList found = Rows(*w.Query(), {QString::fromLatin1(c.Key)});
+    found.sort(); // in the order of the index that serves the range
+    EXPECT_EQ(found, c.Rows) << sql.toStdString();
+    if (c.DateTimeColumns) {
+        // The day is a range on the column itself, which its index serves.
+        EXPECT_FALSE(sql.contains(QStringLiteral("LIKE"))) << sql.toStdString();
+        EXPECT_TRUE(sql.contains(field + QStringLiteral(" >= :QBE_"))) << sql.toStdString();
+        EXPECT_TRUE(sql.contains(field + QStringLiteral(" < :QBE_"))) << sql.toStdString();
+        EXPECT_FALSE(sql.contains(field + u')')) << "the column is not wrapped: " << sql.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -374,7 +461,20 @@ INSTANTIATE_TEST_SUITE_P(
         DateCriterionCase{TERPType::ERPTypeORAEBS, "AP_INVOICES_ALL", "INVOICE_DATE", "04.07.2023", "INVOICE_ID",
                           {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")}},
         DateCriterionCase{TERPType::ERPTypeSAP, "KNA1", "ERDAT", "2023-03-01", "KUNNR", {QStringLiteral("0000001001")}},
-        DateCriterionCase{TERPType::ERPTypeSAP, "KNA1", "ERDAT", "20230301", "KUNNR", {QStringLiteral("0000001001")}}));
+        DateCriterionCase{TERPType::ERPTypeSAP, "KNA1", "ERDAT", "20230301", "KUNNR", {QStringLiteral("0000001001")}},
+        DateCriterionCase{TERPType::ERPTypeORAEBS, "AP_INVOICES_ALL", "INVOICE_DATE", "4 Jul 2023", "INVOICE_ID",
+                          {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")}, TSQLCompOperator::SQLCompOp_Undefined,
+                          true},
+        DateCriterionCase{TERPType::ERPTypePSoft, "PS_JOB", "AUDIT_STAMP", "12.03.2023", "EMPLID",
+                          {QStringLiteral("E2"), QStringLiteral("E3"), QStringLiteral("E4"), QStringLiteral("E5"),
+                           QStringLiteral("E6"), QStringLiteral("E7")},
+                          TSQLCompOperator::SQLCompOp_Undefined, true},
+        DateCriterionCase{TERPType::ERPTypePSoft, "PS_JOB", "AUDIT_STAMP", "2023-03-12", "EMPLID",
+                          {QStringLiteral("E2"), QStringLiteral("E3"), QStringLiteral("E4"), QStringLiteral("E5"),
+                           QStringLiteral("E6"), QStringLiteral("E7")},
+                          TSQLCompOperator::SQLCompOp_Undefined, true},
+        DateCriterionCase{TERPType::ERPTypePSoft, "PS_JOB", "AUDIT_STAMP", "01.01.2023", "EMPLID", {QStringLiteral("E9")},
+                          TSQLCompOperator::SQLCompOp_Eq, true}));
 
 TEST_F(ERPSourceDataBrowse, ACriterionThatIsNoDateOrLongerThanItsColumnIsToldNotCut)
 {
@@ -413,6 +513,29 @@ TEST_F(ERPSourceDataBrowse, ACriterionThatIsNoDateOrLongerThanItsColumnIsToldNot
     w.qbeController->QBEButtonClick();
     EXPECT_EQ(Rows(*w.Query(), {QStringLiteral("BUKRS")}), QStringList{QStringLiteral("3000")})
         << w.Query()->SQLText().toStdString() << " / " << w.Query()->Parameters().Item(0).Value.toString().toStdString();
+}
+
+// A word in a column that keeps dates as digits is no date of it, whatever its length; digits and wildcards
+// are a part of the stored digits.
+TEST_F(ERPSourceDataBrowse, AWordInADigitsDateColumnIsToldThatItIsNoDate)
+{
+    AddDateColumns();
+    TfrmERPSourceDataBrowse w;
+    QString err;
+    ASSERT_TRUE(w.Init(QStringLiteral("KNA1"), QStringLiteral("KNA1"), err, TDD_TableType::dd_tabletype_Transp));
+    for (const char* word : {"yesterday", "today"}) {
+        try {
+            TypeCriterion(w, QStringLiteral("ERDAT"), QString::fromLatin1(word));
+            ADD_FAILURE() << word << " taken as " << w.qbeShow.FieldByName(QStringLiteral("ERDAT")).AsString().toStdString();
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("'%1' is not a search value of field 'Created on': type a date")
+                                                   .arg(QString::fromLatin1(word))))
+                << e.Message().toStdString();
+        }
+        w.qbeShow.Cancel();
+    }
+    TypeCriterion(w, QStringLiteral("ERDAT"), QStringLiteral("202303%"));
+    EXPECT_EQ(w.qbeShow.FieldByName(QStringLiteral("ERDAT")).AsString(), QStringLiteral("202303%"));
 }
 
 // The filter row takes what the user types and the query runs with it; the rows of the source take no typing.

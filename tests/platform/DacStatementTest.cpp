@@ -497,6 +497,46 @@ TEST(DacScanParams, SkipsQuotesCommentsAndCasts)
     }
 }
 
+// A count needs no order: the outermost ORDER BY goes, a sub-select's and a quoted one stay, and so does
+// what limits the rows behind it.
+TEST(DacWithoutOrderBy, LeavesOutTheOutermostOrderOnly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT A FROM T ORDER BY A", "SELECT A FROM T "},
+        {"SELECT A FROM T\nORDER  BY A DESC, \"/BIC/ZCOLOR\" ASC", "SELECT A FROM T\n"},
+        {"SELECT A FROM T ORDER BY A LIMIT 2501", "SELECT A FROM T LIMIT 2501"},
+        {"SELECT A FROM T ORDER BY A FETCH FIRST 10 ROWS ONLY", "SELECT A FROM T FETCH FIRST 10 ROWS ONLY"},
+        {"SELECT * FROM (SELECT A FROM T ORDER BY A) WHERE ROWNUM <= 5",
+         "SELECT * FROM (SELECT A FROM T ORDER BY A) WHERE ROWNUM <= 5"},
+        {"SELECT 'ORDER BY' AS X, \"ORDER BY\" FROM T -- ORDER BY X", "SELECT 'ORDER BY' AS X, \"ORDER BY\" FROM T -- ORDER BY X"},
+        {"SELECT ROW_NUMBER() OVER (ORDER BY A) FROM T ORDER BY 1;", "SELECT ROW_NUMBER() OVER (ORDER BY A) FROM T ;"},
+        {"SELECT A FROM T", "SELECT A FROM T"},
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(DacWithoutOrderBy(QString::fromUtf8(sql)), QString::fromUtf8(expected)) << sql;
+}
+
+// The record limit in the form each server takes, behind the order, so that the order still decides which rows
+// come; a server of no known kind gets the statement as it is.
+TEST(DacLimitedSQL, LimitsTheRowsInTheFormOfTheServer)
+{
+    const QString sql = QStringLiteral("SELECT DISTINCT A.X FROM T A ORDER BY A.X");
+    const std::pair<const char*, const char*> cases[] = {
+        {"SQLite", "SELECT DISTINCT A.X FROM T A ORDER BY A.X\nLIMIT 11"},
+        {"PostgreSQL", "SELECT DISTINCT A.X FROM T A ORDER BY A.X\nLIMIT 11"},
+        {"Firebird", "SELECT DISTINCT A.X FROM T A ORDER BY A.X\nROWS 11"},
+        {"DB2/LINUXX8664", "SELECT DISTINCT A.X FROM T A ORDER BY A.X\nFETCH FIRST 11 ROWS ONLY"},
+        {"Oracle", "SELECT * FROM (\nSELECT DISTINCT A.X FROM T A ORDER BY A.X\n) WHERE ROWNUM <= 11"},
+        {"Microsoft SQL Server", "SELECT DISTINCT TOP 11 A.X FROM T A ORDER BY A.X"},
+        {"Informix", "SELECT FIRST 11 DISTINCT A.X FROM T A ORDER BY A.X"},
+        {"Unknown DBMS", "SELECT DISTINCT A.X FROM T A ORDER BY A.X"},
+    };
+    for (const auto& [dbms, expected] : cases)
+        EXPECT_EQ(DacLimitedSQL(QString::fromUtf8(dbms), sql, 11), QString::fromUtf8(expected)) << dbms;
+    EXPECT_EQ(DacLimitedSQL(QStringLiteral("SQLite"), QStringLiteral("SELECT 1;"), 3), QStringLiteral("SELECT 1\nLIMIT 3;"));
+    EXPECT_EQ(DacLimitedSQL(QStringLiteral("SQLite"), sql, 0), sql);
+}
+
 TEST(DacStatement, ParamCheckOffSendsTheTextAsWritten)
 {
     QTemporaryDir dir;

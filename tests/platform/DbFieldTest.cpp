@@ -228,6 +228,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedDateCase{"C", "2023-02-30", {}, {}}, TypedDateCase{"C", "", {}, {}},
                       TypedDateCase{"C", "12345", {}, {}}));
 
+// A two-digit year follows the process's window: with the program's pivot 50 it lies in the hundred years that
+// began 50 years ago, with 0 in the current century.
+TEST_F(CLocale, ATwoDigitYearLiesInTheWindowOfThePivot)
+{
+    const int year = QDate::currentDate().year();
+    struct Restore
+    {
+        int Pivot = TwoDigitYearPivot();
+        ~Restore() { SetTwoDigitYearPivot(Pivot); }
+    } restore;
+    const auto read = [](int AYear) {
+        return ReadDateText(QStringLiteral("01.01.%1").arg(AYear % 100, 2, 10, QLatin1Char('0'))).year();
+    };
+    SetTwoDigitYearPivot(50);
+    EXPECT_EQ(read(year - 50), year - 50) << "the window's first year";
+    EXPECT_EQ(read(year - 51), year + 49) << "a year before the window lies at its end";
+    EXPECT_EQ(read(year + 49), year + 49);
+    EXPECT_EQ(read(year + 10), year + 10);
+    SetTwoDigitYearPivot(0);
+    EXPECT_EQ(read(year - 30), year / 100 * 100 + (year - 30) % 100) << "the current century";
+    EXPECT_EQ(ReadDateText(QStringLiteral("01.01.1960")), QDate(1960, 1, 1)) << "a four-digit year stays";
+}
+
 TEST_F(CLocale, ADateAndTimeTypedApartIsOneDateTime)
 {
     EXPECT_EQ(ReadDateTimeText(QStringLiteral("04.07.2023 10:30:15")), WallClock(QDate(2023, 7, 4), QTime(10, 30, 15)));

@@ -2,9 +2,11 @@
 
 #include "db/DataSetTableModel.h"
 #include "db/DataSource.h"
+#include "dac/DacTrace.h"
 
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -197,6 +199,36 @@ TEST_P(ADxQueryOnDriver, StatusTextsCountTheWholeResultWithoutFetchingIt)
     FQry.Delete();
     FQry.Delete();
     EXPECT_EQ(FQry.ResultRecordCount(), kRows - 1) << "rows posted and deleted since the open count";
+}
+
+// The count of a result still being fetched leaves its order out: the order changes no count, and the server
+// would walk or sort every row for it.
+TEST_P(ADxQueryOnDriver, TheCountOfAnOrderedResultLeavesTheOrderOut)
+{
+    const QString trace = FDir.filePath(QStringLiteral("count.trace"));
+    DacTraceStart(trace);
+    TADxConnectionKW traced{"dbTraced"};
+    traced.SetDirectADOConnectionString(ConnectionStringFor(GetParam(), FDir.filePath("q.db")));
+    traced.SetConnectionName("TRACED");
+    traced.Open();
+    TADxQueryKW q;
+    q.SetConnection(&traced);
+    q.SetSQLText("SELECT N, NAME FROM T WHERE N > :P ORDER BY NAME DESC");
+    q.ParamByName("P").Value = 200;
+    q.Open();
+    QString loaded, exceeded;
+    q.GetStatusStringsForMaxRecordLimit(loaded, exceeded);
+    q.Close();
+    traced.Close();
+    DacTraceStop();
+    EXPECT_EQ(loaded, QStringLiteral("No of Records: 800"));
+    QFile f(trace);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    const QStringList counts = lines.filter(QStringLiteral("COUNT(*)"));
+    ASSERT_FALSE(counts.isEmpty()) << lines.join(u'\n').toStdString();
+    for (const QString& line : counts)
+        EXPECT_FALSE(line.contains(QStringLiteral("ORDER BY"))) << line.toStdString();
 }
 
 const char* const KLiveRows = "SELECT N || ':' || COALESCE(NAME, '-') FROM T WHERE N <= 3 OR N > 5000 ORDER BY N";

@@ -385,10 +385,11 @@ TEST_F(QbeBuilderTest, EachStyleRendersTheCondition)
         const char* day;
         const char* name;
     } cases[] = {
-        {Style::SQLStmtFormatStyleExecute, "WHERE A.I_DAY <= DATE('2024-03-05')", "WHERE A.I_NAME = 'x'' OR ''1'"},
-        {Style::SQLStmtFormatStyleQBEExecute, "WHERE A.I_DAY <= DATE('2024-03-05')", "WHERE A.I_NAME = 'x'' OR ''1'"},
-        {Style::SQLStmtFormatStyleParams, "WHERE A.I_DAY <= :QBE_I_DAY_3_1", "WHERE A.I_NAME = :QBE_I_NAME_3_1"},
-        {Style::SQLStmtFormatStyleText, "WHERE A.I_DAY <= '2024-03-05'", "WHERE A.I_NAME = 'x'' OR ''1'"},
+        // A day reaches to the start of the next (the shown forms keep the day as typed).
+        {Style::SQLStmtFormatStyleExecute, "WHERE A.I_DAY < DATE('2024-03-06')", "WHERE A.I_NAME = 'x'' OR ''1'"},
+        {Style::SQLStmtFormatStyleQBEExecute, "WHERE A.I_DAY < DATE('2024-03-06')", "WHERE A.I_NAME = 'x'' OR ''1'"},
+        {Style::SQLStmtFormatStyleParams, "WHERE A.I_DAY < :QBE_I_DAY_3_1_N", "WHERE A.I_NAME = :QBE_I_NAME_3_1"},
+        {Style::SQLStmtFormatStyleText, "WHERE A.I_DAY < '2024-03-06'", "WHERE A.I_NAME = 'x'' OR ''1'"},
         {Style::SQLStmtFormatStyleTextResolved, "where A.Day <= '05.03.24'", "where A.Code = 'x'' OR ''1'"},
         {Style::SQLStmtFormatStyleQBETextResolved, "where A.Day <= '05.03.24'", "where A.Code = 'x'' OR ''1'"},
     };
@@ -544,6 +545,9 @@ TEST(MacroTextTest, NameListsBreakAfterEveryFifthName)
     EXPECT_EQ(TFillSQLMacroTextKW::NameListLines(seven, "A", "SELECT "),
               QStringList({"SELECT A.N1,A.N2,A.N3,A.N4,A.N5", ",A.N6,A.N7"}));
     EXPECT_EQ(TFillSQLMacroTextKW::NameListLines(seven.mid(0, 5), "", ""), QStringList({"N1,N2,N3,N4,N5"}));
+    // A name that is no plain identifier is quoted as the conditions quote it.
+    EXPECT_EQ(TFillSQLMacroTextKW::NameListLines({"/BIC/ZCOLOR", "OBJVERS"}, "A", ""),
+              QStringList({"A.\"/BIC/ZCOLOR\",A.OBJVERS"}));
 }
 
 TEST_F(QbeBuilderTest, FieldListsOfTheEntityViews)
@@ -579,6 +583,9 @@ TEST(MacroTextTest, OrderListAndMasterCondition)
         {"", "A", ""},
         {"X;Y DESC", "", "X,Y DESC"},
         {"X; Y DESC", "A", "A.X,A.Y DESC"},
+        {"/BIC/ZCOLOR DESC;/BIC/ZSIZE", "A", "A.\"/BIC/ZCOLOR\" DESC,A.\"/BIC/ZSIZE\""},
+        {"/BIC/ZCOLOR asc", "", "\"/BIC/ZCOLOR\" asc"},
+        {"\"/BIC/ZCOLOR\" DESC", "", "\"/BIC/ZCOLOR\" DESC"},
     };
     for (const auto& c : orders)
         EXPECT_EQ(TFillSQLMacroTextKW::OrderListText(c.names, c.alias).toStdString(), c.expected) << c.names;
@@ -592,6 +599,7 @@ TEST(MacroTextTest, OrderListAndMasterCondition)
     } masters[] = {
         {"DD_DOMAINNAME", "DD_DOMAINNAME", "A", {"A.DD_DOMAINNAME=:DD_DOMAINNAME"}},
         {"M1;M2", "S1;S2", "", {"S1=:M1", " AND S2=:M2"}},
+        {"ZCUST", "/BIC/ZCUST", "A", {"A.\"/BIC/ZCUST\"=:ZCUST"}},
     };
     for (const auto& c : masters)
         EXPECT_EQ(TFillSQLMacroTextKW::MasterRelatLines(c.master, c.sync, c.alias), c.expected) << c.master;

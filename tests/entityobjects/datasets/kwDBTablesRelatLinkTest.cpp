@@ -402,7 +402,7 @@ TEST_P(RelatLinkTest, AResolveQueryIsPreparedOnlyWhenNeeded)
     auto* resolve = dynamic_cast<TQueryKW*>(member.RelatLink()->ResolveDataSet());
     ASSERT_NE(resolve, nullptr);
     ASSERT_TRUE(member.SyncResolveDataSet());
-    EXPECT_EQ(OneLine(*resolve), QStringLiteral("SELECT P_ID,P_NAME FROM PARENT WHERE P_ID= :RxxP_ID"));
+    EXPECT_EQ(OneLine(*resolve), QStringLiteral("SELECT P_ID,P_NAME FROM PARENT WHERE P_ID= :RxxP_ID LIMIT 2"));
     EXPECT_EQ(resolve->MaxRecords(), 1);
 
     resolve->Close();
@@ -419,7 +419,7 @@ TEST_P(RelatLinkTest, AResolveQueryIsPreparedOnlyWhenNeeded)
     Row(child, {3, 1});
     EXPECT_FALSE(member.SyncResolveDataSet());
     EXPECT_EQ(OneLine(*resolve),
-              QStringLiteral("SELECT P_ID,P_NAME FROM PARENT WHERE P_ID= :RxxP_ID AND P_NAME <> 'Carl'"));
+              QStringLiteral("SELECT P_ID,P_NAME FROM PARENT WHERE P_ID= :RxxP_ID AND P_NAME <> 'Carl' LIMIT 2"));
 }
 
 TEST_P(RelatLinkTest, ASearchRowNarrowsTheAssistQueryOfItsQuery)

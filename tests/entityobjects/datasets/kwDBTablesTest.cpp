@@ -5,6 +5,7 @@
 #include "../TablesFixture.h"
 #include "dataaware/kwDatasetHelper.h"
 
+#include "WallClock.h"
 #include "db/DataSource.h"
 
 #include <QDialog>
@@ -210,6 +211,59 @@ TEST_P(TablesTest, AHostileValueNeverBecomesSQL)
     const QString literal = q.SQLStmtToString(Style::SQLStmtFormatStyleExecute);
     EXPECT_EQ(literal, QStringLiteral("SELECT  A.* FROM PARENT A WHERE A.P_NAME = ''' OR 1=1--'"));
     EXPECT_EQ(Rows(literal), QString()) << "the literal form quotes it";
+}
+
+// A date criterion stands for its day in a date column and in a date-time column alike, whatever time of day
+// a row keeps and whether it keeps one: a range on the column itself, never a function of it, in every form
+// of the statement shown. A criterion with a time of day is that moment.
+TEST_P(TablesTest, ADayCriterionIsARangeOnItsColumn)
+{
+    Exec(QStringLiteral("UPDATE PARENT SET P_STAMP = CASE P_ID WHEN 1 THEN '2023-03-12' WHEN 2 THEN "
+                        "'2023-03-12 10:15:00' WHEN 3 THEN '2023-03-13 00:00:00' ELSE '2023-03-11 23:59:59' END, "
+                        "P_DATE = CASE P_ID WHEN 4 THEN '2023-03-11' ELSE '2023-03-12' END"));
+    const QDateTime day = WallClock(QDate(2023, 3, 12));
+    struct Case
+    {
+        const char* Field;
+        std::vector<std::pair<Op, QVariant>> Rows;
+        const char* Found;
+    } cases[] = {
+        {"P_STAMP", {{Op::SQLCompOp_Eq, day}}, "1,2"},
+        {"P_STAMP", {{Op::SQLCompOp_n_Eq, day}}, "3,4"},
+        {"P_STAMP", {{Op::SQLCompOp_Gt, day}}, "3"},
+        {"P_STAMP", {{Op::SQLCompOp_GtEq, day}}, "1,2,3"},
+        {"P_STAMP", {{Op::SQLCompOp_Le, day}}, "4"},
+        {"P_STAMP", {{Op::SQLCompOp_LeEq, day}}, "1,2,4"},
+        {"P_STAMP", {{Op::SQLCompOp_Eq, day}, {Op::SQLCompOp_Eq, day.addDays(1)}}, "1,2,3"},
+        {"P_STAMP", {{Op::SQLCompOp_GtEq, day.addDays(-1)}, {Op::SQLCompOp_LeEq, day}}, "1,2,4"},
+        {"P_DATE", {{Op::SQLCompOp_Eq, QDate(2023, 3, 12)}}, "1,2,3"},
+        {"P_DATE", {{Op::SQLCompOp_LeEq, QDate(2023, 3, 11)}}, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Field << " " << c.Rows.size() << " rows, first "
+                                          << S_SQLCompOperatorText(c.Rows[0].first, false).toStdString());
+        q.Close();
+        qbe.Close();
+        AttachQBE();
+        for (std::size_t i = 0; i < c.Rows.size(); ++i)
+            Cell(qbe, int(i) + 1, c.Field, c.Rows[i].first, c.Rows[i].second);
+        q.SetOrderFieldNames(QStringLiteral("P_ID"));
+        q.Open();
+        const QString sql = q.SQLText();
+        EXPECT_EQ(Values(q, "P_ID"), QString::fromLatin1(c.Found)) << sql.toStdString();
+        EXPECT_FALSE(sql.contains(QStringLiteral("A.") + c.Field + u')')) << "the column is not wrapped: " << sql.toStdString();
+        EXPECT_FALSE(sql.contains(QStringLiteral(" IN(")) || sql.contains(QStringLiteral("BETWEEN"))) << sql.toStdString();
+    }
+    q.Close();
+    qbe.Close();
+    AttachQBE();
+    Cell(qbe, 1, "P_STAMP", Op::SQLCompOp_Eq, day.addSecs(10 * 3600 + 15 * 60));
+    EXPECT_EQ(q.SQLStmtToString(Style::SQLStmtFormatStyleParams).toStdString(),
+              "SELECT  A.* FROM PARENT A WHERE A.P_STAMP = :QBE_P_STAMP_0_1 ORDER BY A.P_ID")
+        << "a moment, not a day";
+    Cell(qbe, 1, "P_STAMP", Op::SQLCompOp_Eq, day);
+    EXPECT_EQ(q.SQLStmtToString(Style::SQLStmtFormatStyleText).toStdString(),
+              "SELECT  A.* FROM PARENT A WHERE (A.P_STAMP >= '2023-03-12' AND A.P_STAMP < '2023-03-13') ORDER BY A.P_ID");
 }
 
 TEST_P(TablesTest, AnUndefinedOperatorIsRefusedNamingTheField)

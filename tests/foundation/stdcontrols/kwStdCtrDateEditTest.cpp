@@ -2,6 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "WallClock.h"
+#include "db/Field.h"
 #include "stdcontrols/kwStdCtrDateEdit.h"
 #include "utils/kwError.h"
 
@@ -278,6 +279,22 @@ public:
 private:
     int saved;
 };
+
+// A date typed as a search value (a criterion of a grid or field) is placed in the same window as the date edit's.
+TEST(DateEditEpochTest, ATypedSearchDateFollowsTheApplicationsWindow)
+{
+    const int year = QDate::currentDate().year();
+    const auto typed = [](int AYear) {
+        return db::ReadDateText(QStringLiteral("01.01.%1").arg(AYear % 100, 2, 10, QLatin1Char('0'))).year();
+    };
+    {
+        const EpochPivotGuard pivot(50);
+        EXPECT_EQ(typed(year - 50), year - 50);
+        EXPECT_EQ(typed(year - 51), year + 49);
+    }
+    const EpochPivotGuard pivot(0);
+    EXPECT_EQ(typed(year - 40), year / 100 * 100 + (year - 40) % 100);
+}
 
 TEST(DateEditEpochTest, FollowsTheApplicationUntilSetHere)
 {

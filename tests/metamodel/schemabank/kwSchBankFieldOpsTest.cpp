@@ -194,9 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ConditionCase{"QuoteInStringValue", "I_NAME", Op::SQLCompOp_Eq, "a' OR '1",
                                     "T.I_NAME = :QBE_I_NAME_2_1", " :QBE_I_NAME_2_1", "T.I_NAME = 'a'' OR ''1'",
                                     "'a'' OR ''1'", "T.I_NAME = 'a'' OR ''1'", "T.Code = 'a'' OR ''1'", "'a'' OR ''1'"},
-                      ConditionCase{"Date", "I_DAY", Op::SQLCompOp_LeEq, QDate(2024, 3, 5), "T.I_DAY <= :QBE_I_DAY_2_1",
-                                    " :QBE_I_DAY_2_1", "T.I_DAY <= '2024-03-05'", "'2024-03-05'",
-                                    "T.I_DAY <= DATE('2024-03-05')", "T.Day <= '05.03.24'", "'05.03.24'"},
+                      // A day reaches to the start of the next, whatever time of day a row keeps.
+                      ConditionCase{"Date", "I_DAY", Op::SQLCompOp_LeEq, QDate(2024, 3, 5), "T.I_DAY < :QBE_I_DAY_2_1_N",
+                                    " :QBE_I_DAY_2_1", "T.I_DAY < '2024-03-06'", "'2024-03-05'",
+                                    "T.I_DAY < DATE('2024-03-06')", "T.Day <= '05.03.24'", "'05.03.24'"},
                       ConditionCase{"RichTextIsEscaped", "I_RICH", Op::SQLCompOp_Eq, "\u00e9",
                                     "T.I_RICH = :QBE_I_RICH_2_1", " :QBE_I_RICH_2_1", "T.I_RICH = '\\''e9'", "'\\''e9'",
                                     "T.I_RICH = '\\''e9'", "T.Rich = '\u00e9'", "'\u00e9'"}));
