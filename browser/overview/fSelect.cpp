@@ -1,6 +1,7 @@
 #include "fSelect.h"
 
 #include "../subjectareas/SubjectAreaDrag.h"
+#include "../subjectareas/SAPBWCubeMenus.h"
 #include "../subjectareas/fSubjectAreas.h"
 
 #include "../details/BrowseHooks.h"
@@ -789,6 +790,18 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
     add(QStringLiteral("mnuPopSelectAll"), QStringLiteral("Select All"), {}, true,
         [this, APage] { FPages[int(APage)]->Grid->selectAll(); });
     mnuPopUpSelect->addSeparator();
+    // The star and snowflake models around the current SAP BW fact table, logical or physical by its type.
+    if (!FCubeMenus)
+        FCubeMenus = std::make_unique<TSAPBWCubeMenusKW>(*mnuPopUpSelect, [this](TDD_SAPBWTable_FactAddMode AMode) {
+            S_ShowErrors([&] { AddFactTables(AMode); });
+        });
+    FCubeMenus->Insert(*mnuPopUpSelect);
+    FCubeMenus->Hide();
+    if (tableInfo && area)
+        FCubeMenus->ShowFor(TDD_TableType_Enum::StringToType(CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE"))),
+                            CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")),
+                            area->SubjectAreaChooserText());
+    mnuPopUpSelect->addSeparator();
     // One entry per application tree that holds the current table (view); the sub-menus are kept across
     // openings because clearing the popup does not free them.
     auto treeMenu = [this](QMenu*& AMenu, const QString& AName, const QString& ACaption, bool AVisible) {
@@ -849,6 +862,20 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
                                                        CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE")));
     });
     TdmFrmTalvexActions::CleanMenuSeparators(*mnuPopUpSelect);
+}
+
+void TfrmSelect::AddFactTables(TDD_SAPBWTable_FactAddMode AMode)
+{
+    TfrmSubjectAreas* area = TfrmSubjectAreas::FirstOpen();
+    if (!area || !CanShowTableInfo())
+        return;
+    const std::unique_ptr<TDD_TableList> tables =
+        TSAPBWCubeMenusKW::FactTables(CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")), AMode);
+    QStringList names;
+    for (int i = 0; i < tables->Count(); ++i)
+        names << static_cast<TDD_Table*>(tables->GetEntityObj(i))->DD_TABLENAME();
+    if (!names.isEmpty())
+        area->AddAllTablesFromEntityObjList(names);
 }
 
 int TfrmSelect::TreeIdOfCaption(const QString& ACaption)
