@@ -32,6 +32,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -473,9 +475,37 @@ void TfrmSelect::AfterOpen(TSelectPageKW APage)
         // A layout the user keeps keeps its widths.
         if (!ui.Grid->GridSaverObj() || ui.Grid->GridSaverObj()->Status() == TCompSaverStatusKW::cssDefault)
             ui.Grid->resizeColumnsToContents();
+        ShowColumnsWhole(*ui.Grid);
         if (ui.Model->rowCount() > 0 && !ui.Grid->selectionModel()->hasSelection())
             ui.Grid->selectRow(0);
     }
+}
+
+void TfrmSelect::ShowColumnsWhole(TDBGridKW& AGrid)
+{
+    // The columns arrive with the first search, after the window opened at its empty content's size: it widens
+    // for them as far as its work area allows, and never narrows (a width the user gave it stays).
+    const int missing = AGrid.horizontalHeader()->length() - AGrid.viewport()->width();
+    if (missing <= 0)
+        return;
+    QWidget* frame = this;
+    QSize area;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->widget() == this && sub->mdiArea()) {
+        if (sub->isMaximized() || sub->isMinimized())
+            return;
+        frame = sub;
+        area = sub->mdiArea()->viewport()->size();
+    } else if (isWindow() && !isMaximized() && !isMinimized()) {
+        area = S_WindowArea(*this).size();
+    } else {
+        return;
+    }
+    const int grow = std::min(missing, area.width() - frame->width());
+    if (grow <= 0)
+        return;
+    frame->resize(frame->width() + grow, frame->height());
+    if (frame != this && frame->x() + frame->width() > area.width())
+        frame->move(std::max(0, area.width() - frame->width()), frame->y());
 }
 
 void TfrmSelect::ShowDesignedColumns(TSelectPageKW APage)

@@ -115,6 +115,7 @@ private:
                              db::DataSource& ASource, const QString& AField, TSQLCompOperator AOp);
     void AfterOpen(TSelectPageKW APage);
     void ShowDesignedColumns(TSelectPageKW APage);
+    void ShowColumnsWhole(TDBGridKW& AGrid);
     // The advanced search dialog of the tables or views page, made on first use; null for the others.
     TfrmSelectQBEBaseKW* AdvancedSearchDialog(TSelectPageKW APage);
     void RefreshAdvancedFilter(TSelectPageKW APage);
