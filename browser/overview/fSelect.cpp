@@ -1048,15 +1048,16 @@ template <class F> void ForEachCriterion(TQBEDataSetKW& AQBE, F&& AUse)
         }
 }
 
-// A criterion after the name of its column, as a user reads it: " = 'KUNNR'", " >= 2".
+// A criterion after the name of its column, as a user reads it and as the search compares: " like 'MAR%'",
+// " = 'KUNNR'", " >= 2".
 QString ConditionText(db::Field& AField)
 {
     const Op op = H::SQLCompOperator(AField);
     const QString value = H::SQLDisplayCondition(AField, false, {});
     switch (op) {
-    case Op::SQLCompOp_Like:
+    case Op::SQLCompOp_Like: return QStringLiteral(" like ") + value;
     case Op::SQLCompOp_Eq: return QStringLiteral(" = ") + value;
-    case Op::SQLCompOp_n_Like:
+    case Op::SQLCompOp_n_Like: return QStringLiteral(" not like ") + value;
     case Op::SQLCompOp_n_Eq: return QStringLiteral(" <> ") + value;
     case Op::SQLCompOp_Null: return QStringLiteral(" is empty");
     case Op::SQLCompOp_n_Null: return QStringLiteral(" is not empty");
@@ -1087,7 +1088,10 @@ QString TfrmSelect::AdvancedFilterText(TSelectPageKW APage)
     };
     QList<TCriterion> found;
     ForEachHiddenCriterion(APage, [&](TQBEDataSetKW& AQBE, db::Field& AField) {
-        found.append({&AQBE, AField.FieldName(), AField.DisplayLabel(), ConditionText(AField)});
+        // A column of the criteria grid is named by its title there, the meta model's caption.
+        const TAttributeLinkKW* link = H::AttributeLink(AField);
+        const QString title = !link ? QString() : link->LblShort().isEmpty() ? link->Lbl() : link->LblShort();
+        found.append({&AQBE, AField.FieldName(), title.isEmpty() ? AField.DisplayLabel() : title, ConditionText(AField)});
     });
     if (found.isEmpty())
         return {};
