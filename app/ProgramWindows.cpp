@@ -115,15 +115,21 @@ void InstallProgramWindows(TdmFrmTalvexActions& AActions)
         ERPModelExportEnvironment().RepoSetting = TalvexRepoSetting;
         return std::make_unique<TfrmExportDMWizard>();
     };
-    // The database explorer on the repository connection, read-only: only statements that read are sent.
+    // The database explorer on the repository connection, read-only: only statements that read are sent. It
+    // is a window of the main window's work area, as the browser's own windows are.
+    S_SetDBExplMDIHost([](QWidget* AForm) {
+        if (frmMain)
+            frmMain->AddMDIChild(AForm);
+    });
     actions->Hooks.ShowDBBrowser = [] {
-        if (!dmFrmTalvex)
+        if (!dmFrmTalvex || !frmMain)
             return;
         TDBExplorerKW launcher(frmMain);
         launcher.Connection = &dmFrmTalvex->dbRepo();
         launcher.Schemabank = &dmFrmTalvex->SkemaTalvex();
         launcher.ReadOnlyForm = true;
-        launcher.ShowNotModal();
+        launcher.ExpertMode = false;
+        launcher.ShowMDIChildForm();
     };
     actions->RegisterFormClass(QStringLiteral("TfrmCompareSubmodels"),
                                {[]() -> std::unique_ptr<QWidget> {

@@ -12,6 +12,7 @@
 #include "application/kwDialogUtils.h"
 #include "application/kwLook.h"
 #include "stdcontrols/kwStdCtrFolder.h"
+#include "subjectareas/SAPBWCubeMenus.h"
 #include "overview/fSelectLists.h"
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
@@ -28,7 +29,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using TEnt = TEntityObjSQLHelperKW;
 using TEntList = TEntityObjListSQLHelperKW;
 
 namespace {
@@ -181,29 +181,11 @@ TfrmERPHierarchy::TfrmERPHierarchy(QWidget* AParent) : QWidget(AParent)
             [this] { AddToSubjectArea(THierarchyAddModeKW::addAll); });
     separator("mnupopSep2a");
     // The star and snowflake models around an SAP BW fact table, logical and physical, three levels each.
-    auto cube = [&](const char* AName, const QStringList& ALevels, int AFirstMode) {
-        auto* menu = new QMenu(mnuPopERPHierarchy);
-        menu->menuAction()->setObjectName(QString::fromLatin1(AName));
-        for (int i = 0; i < 3; ++i) {
-            QAction* a = menu->addAction(ALevels[i]);
-            a->setObjectName(QString::fromLatin1(AName) + QStringLiteral("_L") + QString::number(i + 1));
-            connect(a, &QAction::triggered, this,
-                    [this, mode = AFirstMode + i] { S_ShowErrors([&] { AddFactTables(mode); }); });
-        }
-        mnuPopERPHierarchy->insertMenu(first, menu);
-        return menu;
-    };
-    mnuPopAddObjectSAPBWLogiFactToSubjectArea =
-        cube("mnuPopAddObjectSAPBWLogiFactToSubjectArea",
-             {QStringLiteral("Star Schema Logical Model"), QStringLiteral("Snowflake Logical Model"),
-              QStringLiteral("Extended Logical Snowflake")},
-             int(TDD_SAPBWTable_FactAddMode::dd_sapbwtable_LogiFact_add_l1));
-    mnuPopAddObjectSAPBWLogiFactToSubjectArea->actions()[0]->setToolTip(QStringLiteral("Edit Subject Areas"));
-    mnuPopAddObjectSAPBWPhysFactToSubjectArea =
-        cube("mnuPopAddObjectSAPBWPhysFactToSubjectArea",
-             {QStringLiteral("Star Schema Physical Model"), QStringLiteral("Snowflake Physical Model"),
-              QStringLiteral("Extended Physical Snowflake")},
-             int(TDD_SAPBWTable_FactAddMode::dd_sapbwtable_PhysFact_add_l1));
+    FCubeMenus = std::make_unique<TSAPBWCubeMenusKW>(
+        *mnuPopERPHierarchy, [this](TDD_SAPBWTable_FactAddMode AMode) { S_ShowErrors([&] { AddFactTables(AMode); }); });
+    FCubeMenus->Insert(*mnuPopERPHierarchy, first);
+    mnuPopAddObjectSAPBWLogiFactToSubjectArea = FCubeMenus->Logical;
+    mnuPopAddObjectSAPBWPhysFactToSubjectArea = FCubeMenus->Physical;
     separator("mnupopSpep3");
     mnuExportTreeBranchToFile = add("mnuExportTreeBranchToFile", QStringLiteral("Export Branch to File ..."),
                                     [this] { ExportTreeBranchToFile(); });
@@ -464,8 +446,7 @@ void TfrmERPHierarchy::PreparePopup()
             (a->parent() == mnuPopERPHierarchy || a->parent() == mnuPopAddObjectSAPBWLogiFactToSubjectArea ||
              a->parent() == mnuPopAddObjectSAPBWPhysFactToSubjectArea))
             a->setVisible(false);
-    mnuPopAddObjectSAPBWLogiFactToSubjectArea->menuAction()->setVisible(false);
-    mnuPopAddObjectSAPBWPhysFactToSubjectArea->menuAction()->setVisible(false);
+    FCubeMenus->Hide();
     const TEntityObjKW* obj = SelectedObj();
     if (const auto* n = dynamic_cast<const TV_DD_TreeNode*>(obj)) {
         const QString desc = Quoted(n->SHORT_DESC());
@@ -521,41 +502,19 @@ void TfrmERPHierarchy::PrepareSubjectAreaItems(const TEntityObjKW* AObj)
     } else if (const auto* t = dynamic_cast<const TV_DD_TreeNode_Table*>(AObj)) {
         mnuAddTableOrViewToSubjectArea->setText(QStringLiteral("Add Table to Subject Area '%1'").arg(desc));
         mnuAddTableOrViewToSubjectArea->setVisible(true);
-        TDD_Table table;
-        table.SetDD_TABLENAME(t->DD_TABLENAME());
-        TEnt::DBReadWhereFlds(table);
-        const TDD_TableType type = table.Found() ? table.DD_TABLETYPE() : TDD_TableType::dd_tabletype_Transp;
-        const QString name = Quoted(t->DD_TABLENAME());
-        if (type == TDD_TableType::dd_tabletype_SAPBW_LogicalFact ||
-            type == TDD_TableType::dd_tabletype_SAPBW_LogicalFactMP) {
-            mnuPopAddObjectSAPBWLogiFactToSubjectArea->setTitle(
-                QStringLiteral("Add SAP-BW Logical Cube %1 to Subject Area %2").arg(name, Quoted(desc)));
-            mnuPopAddObjectSAPBWLogiFactToSubjectArea->menuAction()->setVisible(true);
-            for (QAction* a : mnuPopAddObjectSAPBWLogiFactToSubjectArea->actions())
-                a->setVisible(true);
-        } else if (type == TDD_TableType::dd_tabletype_SAPBW_Fact || type == TDD_TableType::dd_tabletype_SAPBW_FactMP) {
-            mnuPopAddObjectSAPBWPhysFactToSubjectArea->setTitle(
-                QStringLiteral("Add SAP-BW Physical Cube %1 to Subject Area %2").arg(name, Quoted(desc)));
-            mnuPopAddObjectSAPBWPhysFactToSubjectArea->menuAction()->setVisible(true);
-            for (QAction* a : mnuPopAddObjectSAPBWPhysFactToSubjectArea->actions())
-                a->setVisible(true);
-        }
+        FCubeMenus->ShowFor(TSAPBWCubeMenusKW::StoredTableType(t->DD_TABLENAME()), t->DD_TABLENAME(), desc);
     } else if (dynamic_cast<const TV_DD_TreeNode_View*>(AObj)) {
         mnuAddTableOrViewToSubjectArea->setText(QStringLiteral("Add View to Subject Area '%1'").arg(desc));
         mnuAddTableOrViewToSubjectArea->setVisible(true);
     }
 }
 
-void TfrmERPHierarchy::AddFactTables(int AMode)
+void TfrmERPHierarchy::AddFactTables(TDD_SAPBWTable_FactAddMode AMode)
 {
     const auto* t = dynamic_cast<const TV_DD_TreeNode_Table*>(SelectedObj());
     if (!t || !SubjectAreaHooks().AddAllTablesFromEntityObjList)
         return;
-    TDD_Table table;
-    table.SetDD_TABLENAME(t->DD_TABLENAME());
-    TEnt::DBReadWhereFlds(table);
-    const std::unique_ptr<TDD_TableList> list = table.CreateFactAddTableList(TDD_SAPBWTable_FactAddMode(AMode));
-    SubjectAreaHooks().AddAllTablesFromEntityObjList(*list);
+    SubjectAreaHooks().AddAllTablesFromEntityObjList(*TSAPBWCubeMenusKW::FactTables(t->DD_TABLENAME(), AMode));
 }
 
 void TfrmERPHierarchy::AddToSubjectArea(THierarchyAddModeKW AMode)

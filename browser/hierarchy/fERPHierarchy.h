@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -24,6 +25,8 @@ class TDBTreeKW;
 class TDD_TableList;
 class TDBTreeNodeKW;
 class TEntityObjKW;
+class TSAPBWCubeMenusKW;
+enum class TDD_SAPBWTable_FactAddMode;
 
 // What the "Add" items hand to the subject-area window: everything below the selection, or only tables or views.
 enum class THierarchyAddModeKW { addAll, addOnlyTables, addOnlyViews };
@@ -125,13 +128,14 @@ private:
     void SearchWindowDestroyed(const QObject* AWindow);
     void AddToSubjectArea(THierarchyAddModeKW AMode);
     void PrepareSubjectAreaItems(const TEntityObjKW* AObj);
-    void AddFactTables(int AMode);
+    void AddFactTables(TDD_SAPBWTable_FactAddMode AMode);
     // The tree node or row of the selected tree node, or null.
     TEntityObjKW* SelectedObj() const;
 
     QList<TERPHierarchyTreeKW> FTreeList;
     // The open search window (it frees itself on close and is forgotten then).
     TfrmERPHierachySearch* FERPHierarchSearch = nullptr;
+    std::unique_ptr<TSAPBWCubeMenusKW> FCubeMenus;
     QString FLanguageID;
     bool FMoreThanOneLanguage = false;
     bool FDestroying = false;

@@ -1,6 +1,7 @@
 #include "fSelect.h"
 
 #include "../subjectareas/SubjectAreaDrag.h"
+#include "../subjectareas/SAPBWCubeMenus.h"
 #include "../subjectareas/fSubjectAreas.h"
 
 #include "../details/BrowseHooks.h"
@@ -31,6 +32,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -472,9 +475,37 @@ void TfrmSelect::AfterOpen(TSelectPageKW APage)
         // A layout the user keeps keeps its widths.
         if (!ui.Grid->GridSaverObj() || ui.Grid->GridSaverObj()->Status() == TCompSaverStatusKW::cssDefault)
             ui.Grid->resizeColumnsToContents();
+        ShowColumnsWhole(*ui.Grid);
         if (ui.Model->rowCount() > 0 && !ui.Grid->selectionModel()->hasSelection())
             ui.Grid->selectRow(0);
     }
+}
+
+void TfrmSelect::ShowColumnsWhole(TDBGridKW& AGrid)
+{
+    // The columns arrive with the first search, after the window opened at its empty content's size: it widens
+    // for them as far as its work area allows, and never narrows (a width the user gave it stays).
+    const int missing = AGrid.horizontalHeader()->length() - AGrid.viewport()->width();
+    if (missing <= 0)
+        return;
+    QWidget* frame = this;
+    QSize area;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->widget() == this && sub->mdiArea()) {
+        if (sub->isMaximized() || sub->isMinimized())
+            return;
+        frame = sub;
+        area = sub->mdiArea()->viewport()->size();
+    } else if (isWindow() && !isMaximized() && !isMinimized()) {
+        area = S_WindowArea(*this).size();
+    } else {
+        return;
+    }
+    const int grow = std::min(missing, area.width() - frame->width());
+    if (grow <= 0)
+        return;
+    frame->resize(frame->width() + grow, frame->height());
+    if (frame != this && frame->x() + frame->width() > area.width())
+        frame->move(std::max(0, area.width() - frame->width()), frame->y());
 }
 
 void TfrmSelect::ShowDesignedColumns(TSelectPageKW APage)
@@ -789,6 +820,18 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
     add(QStringLiteral("mnuPopSelectAll"), QStringLiteral("Select All"), {}, true,
         [this, APage] { FPages[int(APage)]->Grid->selectAll(); });
     mnuPopUpSelect->addSeparator();
+    // The star and snowflake models around the current SAP BW fact table, logical or physical by its type.
+    if (!FCubeMenus)
+        FCubeMenus = std::make_unique<TSAPBWCubeMenusKW>(*mnuPopUpSelect, [this](TDD_SAPBWTable_FactAddMode AMode) {
+            S_ShowErrors([&] { AddFactTables(AMode); });
+        });
+    FCubeMenus->Insert(*mnuPopUpSelect);
+    FCubeMenus->Hide();
+    if (tableInfo && area)
+        FCubeMenus->ShowFor(TDD_TableType_Enum::StringToType(CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE"))),
+                            CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")),
+                            area->SubjectAreaChooserText());
+    mnuPopUpSelect->addSeparator();
     // One entry per application tree that holds the current table (view); the sub-menus are kept across
     // openings because clearing the popup does not free them.
     auto treeMenu = [this](QMenu*& AMenu, const QString& AName, const QString& ACaption, bool AVisible) {
@@ -849,6 +892,20 @@ void TfrmSelect::PrepareSelectPopup(TSelectPageKW APage)
                                                        CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLETYPE")));
     });
     TdmFrmTalvexActions::CleanMenuSeparators(*mnuPopUpSelect);
+}
+
+void TfrmSelect::AddFactTables(TDD_SAPBWTable_FactAddMode AMode)
+{
+    TfrmSubjectAreas* area = TfrmSubjectAreas::FirstOpen();
+    if (!area || !CanShowTableInfo())
+        return;
+    const std::unique_ptr<TDD_TableList> tables =
+        TSAPBWCubeMenusKW::FactTables(CurrentValue(TSelectPageKW::Tables, QStringLiteral("DD_TABLENAME")), AMode);
+    QStringList names;
+    for (int i = 0; i < tables->Count(); ++i)
+        names << static_cast<TDD_Table*>(tables->GetEntityObj(i))->DD_TABLENAME();
+    if (!names.isEmpty())
+        area->AddAllTablesFromEntityObjList(names);
 }
 
 int TfrmSelect::TreeIdOfCaption(const QString& ACaption)
@@ -991,15 +1048,16 @@ template <class F> void ForEachCriterion(TQBEDataSetKW& AQBE, F&& AUse)
         }
 }
 
-// A criterion after the name of its column, as a user reads it: " = 'KUNNR'", " >= 2".
+// A criterion after the name of its column, as a user reads it and as the search compares: " like 'MAR%'",
+// " = 'KUNNR'", " >= 2".
 QString ConditionText(db::Field& AField)
 {
     const Op op = H::SQLCompOperator(AField);
     const QString value = H::SQLDisplayCondition(AField, false, {});
     switch (op) {
-    case Op::SQLCompOp_Like:
+    case Op::SQLCompOp_Like: return QStringLiteral(" like ") + value;
     case Op::SQLCompOp_Eq: return QStringLiteral(" = ") + value;
-    case Op::SQLCompOp_n_Like:
+    case Op::SQLCompOp_n_Like: return QStringLiteral(" not like ") + value;
     case Op::SQLCompOp_n_Eq: return QStringLiteral(" <> ") + value;
     case Op::SQLCompOp_Null: return QStringLiteral(" is empty");
     case Op::SQLCompOp_n_Null: return QStringLiteral(" is not empty");
@@ -1030,7 +1088,10 @@ QString TfrmSelect::AdvancedFilterText(TSelectPageKW APage)
     };
     QList<TCriterion> found;
     ForEachHiddenCriterion(APage, [&](TQBEDataSetKW& AQBE, db::Field& AField) {
-        found.append({&AQBE, AField.FieldName(), AField.DisplayLabel(), ConditionText(AField)});
+        // A column of the criteria grid is named by its title there, the meta model's caption.
+        const TAttributeLinkKW* link = H::AttributeLink(AField);
+        const QString title = !link ? QString() : link->LblShort().isEmpty() ? link->Lbl() : link->LblShort();
+        found.append({&AQBE, AField.FieldName(), title.isEmpty() ? AField.DisplayLabel() : title, ConditionText(AField)});
     });
     if (found.isEmpty())
         return {};

@@ -25,6 +25,8 @@ class TQBEDBFieldKW;
 class TfrmSelectQBEBaseKW;
 class TfrmSelectTableQBE;
 class TfrmSelectViewQBE;
+class TSAPBWCubeMenusKW;
+enum class TDD_SAPBWTable_FactAddMode;
 namespace db {
 class DataSetTableModel;
 }
@@ -113,6 +115,7 @@ private:
                              db::DataSource& ASource, const QString& AField, TSQLCompOperator AOp);
     void AfterOpen(TSelectPageKW APage);
     void ShowDesignedColumns(TSelectPageKW APage);
+    void ShowColumnsWhole(TDBGridKW& AGrid);
     // The advanced search dialog of the tables or views page, made on first use; null for the others.
     TfrmSelectQBEBaseKW* AdvancedSearchDialog(TSelectPageKW APage);
     void RefreshAdvancedFilter(TSelectPageKW APage);
@@ -124,8 +127,11 @@ private:
     bool HasRows(TSelectPageKW APage);
     void FillDomainValues();
     int TreeIdOfCaption(const QString& ACaption);
+    // Hands the chosen model around the current SAP BW fact table to the open subject-area window.
+    void AddFactTables(TDD_SAPBWTable_FactAddMode AMode);
 
     std::unique_ptr<TSelectListsKW> FLists;
+    std::unique_ptr<TSAPBWCubeMenusKW> FCubeMenus;
     TDataSourceKW dsQBESubjectArea_Table_Include, dsQBESubjectArea_View_Include;
     std::vector<std::unique_ptr<TPageUi>> FPages;
     QHash<QString, QLineEdit*> FDetailBoxes;

@@ -441,9 +441,9 @@ TEST_F(BrowseWindowsTest, ACriterionOfTheAdvancedSearchStaysInSightUntilCleared)
     };
     const TCase cases[] = {
         {TSelectPageKW::Tables, 0, [](TSelectListsKW& l) -> TQBEDataSetKW& { return l.qbe_V_Field_Header; },
-         "DD_FIELDNAME", "WERKS", "MAK%", "Advanced filter: Field Name = 'WERKS'", 2, 1},
+         "DD_FIELDNAME", "WERKS", "MAK%", "Advanced filter: Field Name like 'WERKS'", 2, 1},
         {TSelectPageKW::Views, 1, [](TSelectListsKW& l) -> TQBEDataSetKW& { return l.qbe_V_View_Element; },
-         "DD_VIEWFIELDNAME", "NAME1", "MAT%", "Advanced filter: View Field Name = 'NAME1'", 1, 1},
+         "DD_VIEWFIELDNAME", "NAME1", "MAT%", "Advanced filter: View Field Name like 'NAME1'", 1, 1},
     };
     for (const TCase& c : cases) {
         TfrmSelect frm(Source(), {});
@@ -936,4 +936,52 @@ TEST_F(BrowseWindowsTest, TheExtendedFilterIsAnEditableGridOfCriteriaRows)
         dlg->done(QDialog::Accepted);
         EXPECT_EQ(GridColumn(*frm.Grid(c.Page), name), QStringList{c.Typed});
     }
+}
+
+// Each row of the Extended Filter is a criteria row of its own: Down on the last row and Ctrl+Insert start
+// another, and the search lists the tables any of them finds; the overview's line tells each comparison.
+TEST_F(BrowseWindowsTest, TheExtendedFilterTakesSeveralCriteriaRows)
+{
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    auto dlg = std::make_unique<TfrmSelectTableQBE>(&frm);
+    dlg->Init(&frm);
+    dlg->PageControl->setCurrentIndex(dlg->PageControl->count() - 1);
+    dlg->show();
+    QApplication::processEvents();
+    TDBGridKW* grid = NamedGrid(*dlg, "grdCriterias");
+    ASSERT_NE(grid, nullptr);
+    const int name = LogicalOfField(*grid, QStringLiteral("DD_TABLENAME"));
+    grid->setCurrentIndex(grid->Model().index(0, name));
+    grid->setFocus();
+    QApplication::processEvents();
+    auto type = [&](const QString& AText) {
+        QTest::keyClick(grid, AText.at(0).toLatin1());
+        ASSERT_TRUE(grid->InEditorMode()) << AText.toStdString();
+        QTest::keyClicks(QApplication::focusWidget(), AText.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    type(QStringLiteral("MAR%"));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QApplication::processEvents();
+    ASSERT_EQ(grid->Model().rowCount(), 2) << "Down on the last row starts a criteria row";
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    type(QStringLiteral("T001W"));
+    QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(grid->Model().rowCount(), 3) << "Ctrl+Insert starts a criteria row";
+    grid->setCurrentIndex(grid->Model().index(grid->currentIndex().row(), name));
+    type(QStringLiteral("T134"));
+    dlg->done(QDialog::Accepted);
+    QApplication::processEvents();
+    QStringList found = GridColumn(*frm.Grid(TSelectPageKW::Tables), QStringLiteral("DD_TABLENAME"));
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"MARA", "MARC", "T001W", "T134"})) << "the rows' criteria are OR'ed";
+    auto* line = frm.pgcSelect->widget(0)->findChild<QLabel*>(QStringLiteral("lblAdvancedFilter"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("Advanced filter: "))) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(QStringLiteral(" like 'MAR%', "))) << line->text().toStdString();
+    EXPECT_FALSE(line->text().contains(QStringLiteral("DD_TABLENAME"))) << "named as the grid's title";
+    EXPECT_FALSE(line->text().contains(QStringLiteral("= 'MAR%'"))) << line->text().toStdString();
 }

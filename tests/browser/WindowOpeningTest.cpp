@@ -7,6 +7,7 @@
 #include "details/BrowseHooks.h"
 #include "hierarchy/HierarchyWindowsRegister.h"
 #include "application/kwLook.h"
+#include "grids/kwDBGrids.h"
 #include "kwQryCtr.h"
 #include "details/fTableDetail.h"
 #include "overview/BrowseWindowsRegister.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -111,6 +113,36 @@ TEST_F(WindowOpening, EveryBrowserWindowOpensInsideTheWorkArea)
         EXPECT_GE(sub->width(), std::min(sub->sizeHint().width(), WorkArea().width())) << o.Name;
         EXPECT_GE(sub->height(), std::min(sub->sizeHint().height(), WorkArea().height())) << o.Name;
     }
+}
+
+// The Model Overview shows the columns its first search brings whole: it grows for them within the work area.
+TEST_F(WindowOpening, TheModelOverviewShowsTheColumnsOfItsSearchWhole)
+{
+    // Descriptions as long as a dictionary's, wider together than the window opens.
+    Sql(QStringLiteral("UPDATE DD_TABLE_DESC SET SHORT_DESC = SHORT_DESC || ' in the General Ledger and in Controlling'"));
+    // The work area of a 1280 x 800 screen.
+    mainWindow->resize(1280, 800);
+    QApplication::processEvents();
+    actions->actView_ModelOverview->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* sub = Newest();
+    ASSERT_TRUE(sub);
+    auto* overview = dynamic_cast<TfrmSelect*>(sub->widget());
+    ASSERT_TRUE(overview);
+    const QSize opened = sub->size();
+    overview->Search(TSelectPageKW::Tables);
+    QApplication::processEvents();
+    TDBGridKW* grid = overview->Grid(TSelectPageKW::Tables);
+    ASSERT_EQ(grid->model()->rowCount(), 5);
+    ASSERT_LE(grid->horizontalHeader()->length() + 2 * grid->frameWidth() + grid->verticalHeader()->width(),
+              WorkArea().width() - (sub->width() - overview->width()) - 18)
+        << "the fixture's columns fit the work area";
+    EXPECT_GT(sub->width(), opened.width()) << "the window grew for its columns";
+    EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width())
+        << "columns " << grid->horizontalHeader()->length() << " in " << grid->viewport()->width() << ", window "
+        << sub->width() << "x" << sub->height() << " in " << WorkArea().width() << "x" << WorkArea().height();
+    EXPECT_TRUE(WorkArea().contains(sub->geometry()));
+    EXPECT_EQ(sub->height(), opened.height());
 }
 
 TEST_F(WindowOpening, TableRelationshipsOpenBesideTheDetailsNotOverThem)

@@ -460,6 +460,59 @@ TEST_F(SubjectAreasWindow, ModelOverviewHandsCurrentAndSelectedRowsOver)
         overview.mnuPopUpSelect->findChild<QAction*>(QStringLiteral("mnuPopAddObjectToSubjectArea"))->isVisible());
 }
 
+// Over an SAP BW fact table the popup offers the star and snowflake models around it, logical or physical by
+// its table type; the chosen model's tables join the subject area.
+TEST_F(SubjectAreasWindow, ModelOverviewOffersTheCubeModelsOfAFactTable)
+{
+    Sql(QStringLiteral("UPDATE DD_TABLE SET DD_TABLETYPE = '") +
+        TDD_TableType_Enum::TypeToString(TDD_TableType::dd_tabletype_SAPBW_Fact) +
+        QStringLiteral("' WHERE DD_TABLENAME = 'MARC'"));
+    Sql(QStringLiteral("UPDATE DD_TABLE SET DD_TABLETYPE = '") +
+        TDD_TableType_Enum::TypeToString(TDD_TableType::dd_tabletype_SAPBW_LogicalFact) +
+        QStringLiteral("' WHERE DD_TABLENAME = 'MAKT'"));
+    TfrmSelect overview(Source(), {});
+    overview.setAttribute(Qt::WA_DeleteOnClose, false);
+    TSelectListsKW::SetCriterion(overview.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+                                 TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
+    overview.Search(TSelectPageKW::Tables);
+    TDBGridKW* grid = overview.Grid(TSelectPageKW::Tables);
+    ASSERT_EQ(grid->model()->rowCount(), 5); // MAKT MARA MARC T001W T134
+    const struct
+    {
+        int Row;
+        const char* Logical; // the sub-menu's title, empty when hidden
+        const char* Physical;
+    } cases[] = {{0, "Add SAP-BW Logical Cube 'MAKT' to Subject Area 'Materials'", ""},
+                 {1, "", ""},
+                 {2, "", "Add SAP-BW Physical Cube 'MARC' to Subject Area 'Materials'"}};
+    auto menu = [&](const char* AName) {
+        return overview.mnuPopUpSelect->findChild<QMenu*>(QString::fromLatin1(AName) + QStringLiteral("Menu"));
+    };
+    for (const auto& c : cases) {
+        grid->setCurrentIndex(grid->model()->index(c.Row, 0));
+        overview.PrepareSelectPopup(TSelectPageKW::Tables);
+        QMenu* logical = menu("mnuPopAddObjectSAPBWLogiFactToSubjectArea");
+        QMenu* physical = menu("mnuPopAddObjectSAPBWPhysFactToSubjectArea");
+        ASSERT_TRUE(logical && physical);
+        ASSERT_TRUE(overview.mnuPopUpSelect->actions().contains(logical->menuAction()));
+        ASSERT_TRUE(overview.mnuPopUpSelect->actions().contains(physical->menuAction()));
+        EXPECT_EQ(logical->menuAction()->isVisible() ? logical->title() : QString(), QString::fromLatin1(c.Logical))
+            << c.Row;
+        EXPECT_EQ(physical->menuAction()->isVisible() ? physical->title() : QString(), QString::fromLatin1(c.Physical))
+            << c.Row;
+    }
+    // The star model of MARC: the table and its parents.
+    QMenu* physical = menu("mnuPopAddObjectSAPBWPhysFactToSubjectArea");
+    ASSERT_EQ(physical->actions().size(), 3);
+    EXPECT_EQ(physical->actions()[0]->text(), QStringLiteral("Star Schema Physical Model"));
+    physical->actions()[0]->trigger();
+    EXPECT_EQ(Members(), QStringLiteral("1:MARA 1:MARC 1:T001W 1:T134"));
+    // Without a subject-area window there is nothing to add to.
+    frm.reset();
+    overview.PrepareSelectPopup(TSelectPageKW::Tables);
+    EXPECT_FALSE(menu("mnuPopAddObjectSAPBWPhysFactToSubjectArea")->menuAction()->isVisible());
+}
+
 TEST_F(SubjectAreasWindow, TableAndViewDetailsHandTheirSelectedRowsOver)
 {
     RegisterBrowseWindows(*actions); // the links from the details to the subject-area window

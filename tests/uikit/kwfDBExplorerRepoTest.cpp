@@ -8,12 +8,14 @@
 #include "connections/kwADx.h"
 #include "kwfDBExplorer.h"
 #include "kwDBGridsAssist.h"
+#include "kwDBCtr.h"
 #include "kwQryCtr.h"
 #include "kwfFormStandardGrid.h"
 #include "schemabank/kwSchBank.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 
 namespace {
 
@@ -51,7 +53,12 @@ protected:
             "('VBAP', 'E', 'Sales Document: Item Data'), ('LFA1', 'E', 'Vendor Master (General Section)'), "
             "('BKPF', 'E', 'Accounting Document Header'), ('BSEG', 'E', 'Accounting Document Segment'), "
             "('EKKO', 'E', 'Purchasing Document Header'), ('T001', 'E', 'Company Codes'), "
-            "('A004', 'E', 'Material Price')"};
+            "('A004', 'E', 'Material Price')",
+            "INSERT INTO DD_FIELD (DD_TABLENAME, DD_FIELDNAME, POSIT, KEY_FLAG, MANDATORY) VALUES "
+            "('KNA1', 'MANDT', '0001', 'Y', 'Y'), ('KNA1', 'KUNNR', '0002', 'Y', 'Y'), "
+            "('KNA1', 'LAND1', '0003', 'N', 'N'), ('MARA', 'MANDT', '0001', 'Y', 'Y'), "
+            "('MARA', 'MATNR', '0002', 'Y', 'Y'), ('MARA', 'ERSDA', '0003', 'N', 'N'), "
+            "('MARA', 'MTART', '0004', 'N', 'N')"};
         for (const char* sql : rows)
             Exec(QString::fromUtf8(sql));
         Db.Close(); // the program's own connection takes over the file
@@ -232,6 +239,65 @@ TEST_F(DBExplorerRepoTest, TheLookupListOfAFilterFieldShowsTheRowsItCounts)
                                   "VBAP"}));
     // The panel is as wide as the columns it shows.
     EXPECT_GT(panel->width(), grid->horizontalHeader()->sectionSize(nameColumn));
+}
+
+// The filter row and the record limit of a table shown with its detail panel: the detail fields (a check box
+// for the key flag among them) follow the rows that the start or the new limit brings, and no box stands in
+// the way.
+TEST_F(DBExplorerRepoTest, TheFilterAndTheLimitWorkWhileTheDetailPanelShows)
+{
+    talvex::test::ScriptedMessageBoxes unexpected;
+    TfrmDBExplorerKW frm;
+    OpenAsTheProgramDoes(frm);
+    const auto found = frm.tvEntities->findItems(QStringLiteral("DD_FIELD"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    frm.tvEntities->setCurrentItem(found.first());
+    TfrmStandardGridKW* grid = frm.EmbeddedForm();
+    ASSERT_TRUE(grid);
+    grid->tbtnStandardViewDetails->trigger(); // Show/Hide Detail
+    QApplication::processEvents();
+    ASSERT_EQ(grid->FormViewMode(), TFormViewModeKW::fvmGridDetail);
+    ASSERT_EQ(grid->qryDaten.ResultRecordCount(), 7);
+    auto detail = [&](const char* AName) -> TQBEDBFieldKW* {
+        for (QWidget* w : grid->pnlDetail->findChildren<QWidget*>())
+            if (auto* f = dynamic_cast<TQBEDBFieldKW*>(w); f && f->DataField() == QLatin1String(AName))
+                return f;
+        return nullptr;
+    };
+    TQBEDBFieldKW* key = detail("KEY_FLAG");
+    TQBEDBFieldKW* name = detail("DD_FIELDNAME");
+    ASSERT_TRUE(key && name) << "the detail panel shows the key flag and the field name";
+    ASSERT_NE(dynamic_cast<TDBCoolCheckBoxKW*>(key->Editor()), nullptr) << "the key flag is a check box";
+
+    TDatasetFieldKW* table = grid->FilterFields()->FieldByName(QStringLiteral("DD_TABLENAME"));
+    ASSERT_TRUE(table);
+    table->DBField()->Editor()->setFocus();
+    QTest::keyClicks(table->DBField()->Editor(), QStringLiteral("KNA1"));
+    QTest::mouseClick(grid->QbeControllerFilter->QBEButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(unexpected.Shown().empty()) << unexpected.Shown().front().Text.toStdString();
+    ASSERT_TRUE(grid->qryDaten.Active());
+    EXPECT_EQ(grid->qryDaten.ResultRecordCount(), 3);
+    EXPECT_EQ(grid->grdDataModel->rowCount(), 3);
+    EXPECT_EQ(name->Editor()->property("text").toString(), QStringLiteral("KUNNR")) << "the first row by its key";
+    grid->qryDaten.Next();
+    QApplication::processEvents();
+    EXPECT_EQ(name->Editor()->property("text").toString(), QStringLiteral("LAND1")) << "the detail follows the row";
+    EXPECT_EQ(dynamic_cast<TDBCoolCheckBoxKW*>(key->Editor())->State(), TCheckBoxState::cbUnchecked);
+
+    const TADxInputQueryKW old = TADxQueryKW::SetInputQuery([](const QString&, const QString&, QString& AValue) {
+        AValue = QStringLiteral("2");
+        return true;
+    });
+    grid->btnChangeLimit->click();
+    TADxQueryKW::SetInputQuery(old);
+    QApplication::processEvents();
+    EXPECT_TRUE(unexpected.Shown().empty()) << unexpected.Shown().front().Text.toStdString();
+    ASSERT_TRUE(grid->qryDaten.Active());
+    EXPECT_EQ(grid->qryDaten.ResultRecordCount(), 2);
+    EXPECT_EQ(grid->lblLimitExceeded->text(), QStringLiteral("Limit exceeded!"));
+    EXPECT_EQ(name->Editor()->property("text").toString(), QStringLiteral("KUNNR"));
+    EXPECT_EQ(dynamic_cast<TDBCoolCheckBoxKW*>(key->Editor())->State(), TCheckBoxState::cbChecked);
 }
 
 } // namespace

@@ -1040,4 +1040,31 @@ TEST_F(UserWalk, EveryWindowAndCommandOfEachDemo)
     EXPECT_TRUE(FRecord.Faults.isEmpty()) << FRecord.Faults.join(u'\n').toStdString();
 }
 
+// Tools > DB-Browser opens the explorer among the main window's own windows: it goes with the main window
+// and Window > Close All closes it.
+TEST_F(UserWalk, TheDBBrowserIsAWindowOfTheMainWindow)
+{
+    FActions->OpenRepository(QString::fromLatin1(Demos[0].Name));
+    QApplication::processEvents();
+    ASSERT_TRUE(FData->dbRepo().Connected());
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    FActions->actTools_DBBrowser->trigger();
+    Settle();
+    QPointer<QWidget> explorer;
+    for (QMdiSubWindow* sub : FMain->MDIArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == QLatin1String("frmDBExplorerKW"))
+            explorer = sub->widget();
+    ASSERT_TRUE(explorer) << "the explorer is a child window of the work area";
+    EXPECT_EQ(explorer->window(), FMain.get());
+    EXPECT_TRUE(explorer->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_TRUE(before.contains(w) || !w->isVisible()) << "no window of its own: " << w->objectName().toStdString();
+    FActions->UpdateFMainMenuItems(nullptr);
+    ASSERT_TRUE(FActions->actWindow_CloseAll->isEnabled());
+    FActions->actWindow_CloseAll->trigger();
+    Settle();
+    EXPECT_FALSE(explorer);
+    EXPECT_TRUE(FMain->MDIArea()->subWindowList().isEmpty());
+}
+
 } // namespace

@@ -442,10 +442,14 @@ void TCustomDBFieldKW::DataActiveChanged()
 {
     if (!FAlive)
         return;
-    if (FDataLink.Active() && FMetaLink.CheckMetaLink(Field()))
+    const bool active = FDataLink.Active();
+    if (active && FMetaLink.CheckMetaLink(Field()))
         MetaChanged();
     LayoutEditor();
-    StyleSync();
+    // A closing dataset has already let its fields go of their meta, while the editor may still hold one of
+    // them: the style follows the meta when the dataset opens again.
+    if (active)
+        StyleSync();
     if (FEditor && FMetaSyncState == TMetaSyncTypeKW::MetaSyncOFF) {
         // Without meta the plain edit still shows the column.
         FEditor->SetDataSource(DataSource());

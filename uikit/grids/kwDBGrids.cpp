@@ -1479,9 +1479,33 @@ void TDBGridKW::keyPressEvent(QKeyEvent* e)
     db::DataSet* ds = DataSet();
     if (nav) {
         FShowEditor = false;
+        // A new row: the row being edited is posted first; an untouched new row is the new row already. A new
+        // criteria row is kept at once (an empty one asks nothing), so it shows as a row of the grid.
+        const bool newRowPending = ds && ds->State() == db::DataSetState::Insert && !ds->Modified();
+        const bool criteria = dynamic_cast<TQBEDataSetKW*>(ds) != nullptr;
+        const auto newRow = [this, ds, criteria](bool AAppend) {
+            S_ShowErrors([ds, criteria, AAppend] {
+                if (InEditStates(*ds))
+                    ds->Post();
+                if (AAppend)
+                    ds->Append();
+                else
+                    ds->Insert();
+                if (criteria)
+                    ds->Post();
+            });
+            if (const int row = Model().RowOfCursor(); criteria && row >= 0)
+                setCurrentIndex(Model().index(row, std::max(currentIndex().column(), 0)));
+        };
         if (key == Qt::Key_Insert && mods == Qt::ControlModifier) {
-            if (ds && ds->Active() && !FReadOnly && ds->CanModify() && !InEditStates(*ds))
-                S_ShowErrors([ds] { ds->Insert(); });
+            if (ds && ds->Active() && !FReadOnly && ds->CanModify() && !newRowPending)
+                newRow(false);
+            return;
+        }
+        // Down on the last criteria row starts another one: each row of criteria is a search of its own.
+        if (key == Qt::Key_Down && mods == Qt::NoModifier && criteria && ds->Active() && !FReadOnly &&
+            ds->CanModify() && currentIndex().row() == Model().rowCount() - 1 && !Model().canFetchMore({})) {
+            newRow(true);
             return;
         }
         if (key == Qt::Key_Escape && ds && ds->Active() && InEditStates(*ds)) {
