@@ -114,8 +114,9 @@ TfrmAddSubjectArea::TfrmAddSubjectArea(TfrmExportDMWizard* AOwner) : QDialog(AOw
     btnOpenSubjectAreas = buttons->addButton(QStringLiteral("Open Subject Areas"), QDialogButtonBox::ActionRole);
     btnOpenSubjectAreas->setObjectName(QStringLiteral("btnOpenSubjectAreas"));
     btnOpenSubjectAreas->setIcon(S_ThemeIcon(QStringLiteral("folder-open")));
-    // The picker's own closing button; the areas moved are in the wizard already.
-    QPushButton* btnClose = buttons->addButton(QDialogButtonBox::Close);
+    // The picker's own closing button; the areas moved are in the wizard already. It is the box's Ok, so it
+    // shows the Ok icon, not the one of a cancel.
+    QPushButton* btnClose = buttons->addButton(QDialogButtonBox::Ok);
     btnClose->setText(QStringLiteral("Ok"));
     btnClose->setObjectName(QStringLiteral("btnOk"));
     btnClose->setDefault(true);

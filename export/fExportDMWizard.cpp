@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -219,6 +220,11 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     p1->layout()->addWidget(grp);
     connect(btnAdd, &QPushButton::clicked, this, [this] { actAddSubjectAreaExecute(); });
     connect(btnRemove, &QPushButton::clicked, this, [this] { actRemoveSubAreasExecute(); });
+    // On the list, Insert adds subject areas and Delete removes the selected ones.
+    auto* insertKey = new QShortcut(QKeySequence(Qt::Key_Insert), lvSubjectArea, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(insertKey, &QShortcut::activated, this, [this] { actAddSubjectAreaExecute(); });
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), lvSubjectArea, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] { actRemoveSubAreasExecute(); });
     connect(lvSubjectArea, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
         QMenu menu(this);
         menu.addAction(S_ThemeIcon(QStringLiteral("list-add")), QStringLiteral("Add Subject Areas"), this,
@@ -331,7 +337,10 @@ TfrmExportDMWizard::TfrmExportDMWizard(QWidget* AParent) : QDialog(AParent)
     row->addWidget(typeBox);
     row->addLayout(right, 1);
     static_cast<QVBoxLayout*>(p2->layout())->addLayout(row, 1);
-    connect(rgpExportType, &QButtonGroup::idClicked, this, [this] { ShowTypeFields(); });
+    connect(rgpExportType, &QButtonGroup::idClicked, this, [this] {
+        OfferTargetFileName();
+        ShowTypeFields();
+    });
     connect(rbgERwinVer, &QButtonGroup::idClicked, this, [this](int AId) {
         if (!edtFileName->text().isEmpty())
             edtFileName->setText(ReplaceExt(edtFileName->text(), ErwinExt(TErwinVersion(AId))));
@@ -513,7 +522,25 @@ void TfrmExportDMWizard::SelectExportType(TExportType AType)
 {
     if (QAbstractButton* b = rgpExportType->button(int(AType)))
         b->setChecked(true);
+    OfferTargetFileName();
     ShowTypeFields();
+}
+
+void TfrmExportDMWizard::OfferTargetFileName()
+{
+    // Each target offers the file it wrote last, never the one of the target chosen before it.
+    const TTalvexProgSetting& prog = Prog();
+    const TExportType t = SelectedExportType();
+    if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero)
+        S_SetOfferedPath(*edtFileName, prog.ExpErwinFileName);
+    else if (t == TExportType::expType_MTACompare)
+        S_SetOfferedPath(*edtFileName, prog.ExpMTACompareFileName);
+    else if (IsDataArchitectureType(t))
+        S_SetOfferedPath(*edtFileName, prog.ExpZerix_NSWFileName);
+    else if (t == TExportType::expType_Pd)
+        S_SetOfferedPath(*edtFileName, prog.ExpPdFileName);
+    else if (t != TExportType::expType_Unknown)
+        S_SetOfferedPath(*edtFileName, prog.ExpCSVFlatFileName);
 }
 
 TExportType TfrmExportDMWizard::SelectedExportType() const
@@ -701,18 +728,10 @@ void TfrmExportDMWizard::btnExportClick()
         edtKandor_ModelName->setText(prog.ExpKandorModelName);
         edtKandor_DiagramName->setText(prog.ExpKandorDiagramName);
         const TExportType t = SelectedExportType();
-        if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero) {
-            S_SetOfferedPath(*edtFileName, prog.ExpErwinFileName);
+        if (t == TExportType::expType_ERwin || t == TExportType::expType_Embarcadero)
             if (QAbstractButton* b = rbgERwinVer->button(int(prog.ExpErwinVersion)))
                 b->setChecked(true);
-        } else if (t == TExportType::expType_MTACompare)
-            S_SetOfferedPath(*edtFileName, prog.ExpMTACompareFileName);
-        else if (IsDataArchitectureType(t))
-            S_SetOfferedPath(*edtFileName, prog.ExpZerix_NSWFileName);
-        else if (t == TExportType::expType_Pd)
-            S_SetOfferedPath(*edtFileName, prog.ExpPdFileName);
-        else if (t != TExportType::expType_Unknown)
-            S_SetOfferedPath(*edtFileName, prog.ExpCSVFlatFileName);
+        OfferTargetFileName();
         rbgERwinNotation->button(int(prog.ExpErwinNotationType))->setChecked(true);
         ShowTypeFields();
         pgcExport->setCurrentIndex(2);

@@ -114,6 +114,8 @@ private:
     QWidget* CreatePage(const QString& ATitle, const QString& AIntro);
     void UpdateButtons();
     void ShowTypeFields();
+    // The file name the chosen target wrote last goes into the file name field.
+    void OfferTargetFileName();
     bool CheckPage2();
     void SetCounters(bool AReset);
 

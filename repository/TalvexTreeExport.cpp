@@ -20,7 +20,8 @@ bool IsYes(TAttributeLinkObjKW* AValue)
 void WriteFile(const QString& AFileName, const QByteArray& ABytes)
 {
     QFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ABytes) != ABytes.size())
+    // The file is written out before the caller says "written": a full disk shows at the flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ABytes) != ABytes.size() || !file.flush())
         SchemabankError(QStringLiteral("Cannot write the file ") + AFileName + QStringLiteral(": ") +
                         file.errorString());
 }

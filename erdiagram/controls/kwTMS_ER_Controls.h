@@ -299,6 +299,11 @@ void ShowDiagramPreview(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent,
                         const std::function<void(QWidget& APreview)>& ABeforeShow = {});
 // A printer for the diagram: the default printer when one is installed, else a PDF printer.
 std::unique_ptr<QPrinter> CreateDiagramPrinter();
+// The same with the page settings the print dialog gave the diagram.
+std::unique_ptr<QPrinter> CreateDiagramPrinter(const TTMS_ER_DiagramKW& ADiagram);
+// The printer's choice, paper and orientation as page settings, and back.
+TTMS_ER_PageSettingsKW PrinterPageSettings(const QPrinter& APrinter);
+void ApplyPageSettings(const TTMS_ER_PageSettingsKW& ASettings, QPrinter& APrinter);
 // Prints the diagram on APrinter. A PDF printer without a file first asks for one (the dialog starts where the
 // last PDF print went); false when the user cancels that question.
 bool PrintDiagramAskingForFile(const TTMS_ER_DiagramKW& ADiagram, QPrinter& APrinter, QWidget* AParent);

@@ -296,7 +296,7 @@ void ExportDiagram(TTMS_ER_DiagramViewKW& v)
 
 void PrintFromView(TTMS_ER_DiagramViewKW& v)
 {
-    std::unique_ptr<QPrinter> printer = CreateDiagramPrinter();
+    std::unique_ptr<QPrinter> printer = CreateDiagramPrinter(*v.Diagram());
     if (TTMS_ER_PrintFrmKW::PrintExecute(*v.Diagram(), *printer, v.window()))
         PrintDiagramAskingForFile(*v.Diagram(), *printer, v.window());
 }

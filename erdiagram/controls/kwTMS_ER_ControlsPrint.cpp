@@ -245,6 +245,32 @@ std::unique_ptr<QPrinter> CreateDiagramPrinter()
     return printer;
 }
 
+std::unique_ptr<QPrinter> CreateDiagramPrinter(const TTMS_ER_DiagramKW& ADiagram)
+{
+    std::unique_ptr<QPrinter> printer = CreateDiagramPrinter();
+    ApplyPageSettings(ADiagram.PageSettings(), *printer);
+    return printer;
+}
+
+TTMS_ER_PageSettingsKW PrinterPageSettings(const QPrinter& APrinter)
+{
+    return {true, APrinter.outputFormat() == QPrinter::PdfFormat ? QString() : APrinter.printerName(),
+            APrinter.pageLayout()};
+}
+
+void ApplyPageSettings(const TTMS_ER_PageSettingsKW& ASettings, QPrinter& APrinter)
+{
+    if (!ASettings.Given)
+        return;
+    if (ASettings.PrinterName.isEmpty()) {
+        APrinter.setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        APrinter.setOutputFormat(QPrinter::NativeFormat);
+        APrinter.setPrinterName(ASettings.PrinterName);
+    }
+    APrinter.setPageLayout(ASettings.Layout);
+}
+
 TTMS_ER_PrintScaleKW& TTMS_ER_PrintFrmKW::RememberedScale()
 {
     static TTMS_ER_PrintScaleKW scale = TTMS_ER_PrintScaleKW::NoScale;
@@ -269,6 +295,8 @@ TTMS_ER_PrintFrmKW::TTMS_ER_PrintFrmKW(TTMS_ER_DiagramKW& ADiagram, QPrinter& AP
     : QDialog(AParent), FDiagram(ADiagram), FPrinter(APrinter)
 {
     setObjectName(QStringLiteral("TTMS_ER_PrintFrmKW"));
+    // The dialog starts from the settings it gave the diagram last, whichever printer it is handed.
+    ApplyPageSettings(FDiagram.PageSettings(), FPrinter);
     setWindowTitle(APreviewMode ? QStringLiteral("Page and Printer Setup") : QStringLiteral("Print"));
     auto* lay = new QVBoxLayout(this);
 
@@ -426,6 +454,7 @@ QString TTMS_ER_PrintFrmKW::InfoText() const
 void TTMS_ER_PrintFrmKW::accept()
 {
     Apply();
+    FDiagram.SetPageSettings(PrinterPageSettings(FPrinter));
     FDiagram.SetPrintZoom(FNoScale->isChecked() ? 100 : FZoom->CurrentZoom());
     RememberedScale() = FNoScale->isChecked()   ? TTMS_ER_PrintScaleKW::NoScale
                         : FFitPage->isChecked() ? TTMS_ER_PrintScaleKW::FitToPage
@@ -433,16 +462,29 @@ void TTMS_ER_PrintFrmKW::accept()
     QDialog::accept();
 }
 
+namespace {
+
+// The dialog changes the printer as the user chooses; a cancel gives the printer back as it was.
+bool ExecutePrintDialog(TTMS_ER_DiagramKW& ADiagram, QPrinter& APrinter, bool APreviewMode, QWidget* AParent)
+{
+    const TTMS_ER_PageSettingsKW before = PrinterPageSettings(APrinter);
+    TTMS_ER_PrintFrmKW dlg(ADiagram, APrinter, APreviewMode, AParent);
+    if (dlg.exec() == QDialog::Accepted)
+        return true;
+    ApplyPageSettings(before, APrinter);
+    return false;
+}
+
+} // namespace
+
 bool TTMS_ER_PrintFrmKW::PrintExecute(TTMS_ER_DiagramKW& ADiagram, QPrinter& APrinter, QWidget* AParent)
 {
-    TTMS_ER_PrintFrmKW dlg(ADiagram, APrinter, false, AParent);
-    return dlg.exec() == QDialog::Accepted;
+    return ExecutePrintDialog(ADiagram, APrinter, false, AParent);
 }
 
 bool TTMS_ER_PrintFrmKW::PreviewExecute(TTMS_ER_DiagramKW& ADiagram, QPrinter& APrinter, QWidget* AParent)
 {
-    TTMS_ER_PrintFrmKW dlg(ADiagram, APrinter, true, AParent);
-    return dlg.exec() == QDialog::Accepted;
+    return ExecutePrintDialog(ADiagram, APrinter, true, AParent);
 }
 
 namespace {
@@ -461,7 +503,7 @@ TRememberedPreview& RememberedPreview()
 } // namespace
 
 TTMS_ER_PreviewFrmKW::TTMS_ER_PreviewFrmKW(TTMS_ER_DiagramKW& ADiagram, QWidget* AParent)
-    : QDialog(AParent), FDiagram(ADiagram), FPrinter(CreateDiagramPrinter())
+    : QDialog(AParent), FDiagram(ADiagram), FPrinter(CreateDiagramPrinter(ADiagram))
 {
     setObjectName(QStringLiteral("TTMS_ER_PreviewFrmKW"));
     setWindowTitle(QStringLiteral("Diagram Print Preview"));

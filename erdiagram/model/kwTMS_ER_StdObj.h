@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPageLayout>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -547,6 +548,15 @@ struct TTMS_ER_ToolTipOptionsKW
 // ---------------------------------------------------------------------------------------------------------
 // The diagram
 
+// The page settings the print dialog gives a diagram: the printer (an empty name prints into a PDF file),
+// its paper and orientation. They serve the diagram's preview and its next print while the diagram lives.
+struct TTMS_ER_PageSettingsKW
+{
+    bool Given = false; // false: the printer's own settings stand
+    QString PrinterName;
+    QPageLayout Layout;
+};
+
 class TTMS_ER_DiagramKW : public QObject
 {
     Q_OBJECT
@@ -617,6 +627,8 @@ public:
     void SetPrintZoom(int AValue) { FPrintZoom = qBound(1, AValue, 1000); }
     TTMS_ER_MarginsKW& PrintMargins() { return FPrintMargins; }
     const TTMS_ER_MarginsKW& PrintMargins() const { return FPrintMargins; }
+    const TTMS_ER_PageSettingsKW& PageSettings() const { return FPageSettings; }
+    void SetPageSettings(const TTMS_ER_PageSettingsKW& AValue) { FPageSettings = AValue; }
     bool ShowRulers() const { return FShowRulers; }
     void SetShowRulers(bool AValue);
     TTMS_ER_ToolTipOptionsKW& ToolTipOptions() { return FToolTipOptions; }
@@ -713,6 +725,7 @@ private:
     int FShotTime = 250;
     int FPrintZoom = 100;
     TTMS_ER_MarginsKW FPrintMargins;
+    TTMS_ER_PageSettingsKW FPageSettings;
     bool FCanMoveLines = true;
     bool FAutoSizeByTextLength = true;
     int FMaxBlockAutoWidth = 200;

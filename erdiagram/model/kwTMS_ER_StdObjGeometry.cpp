@@ -778,7 +778,9 @@ double AutoBlockWidth(double ATextWidth, double ATextMargin, bool AAutoSizeByTex
 {
     if (!AAutoSizeByTextLength)
         return LayoutDefaultBlockWidth;
-    double w = ATextWidth + ATextMargin;
+    // Whole units: the caption's margins leave it no room to spare, so a width written with fewer digits
+    // than it has (a saved diagram, a file of another program) would cut the caption when read back.
+    double w = std::ceil(ATextWidth + ATextMargin);
     if (AMaxBlockAutoWidth <= w)
         w = AMaxBlockAutoWidth;
     if (w <= LayoutDefaultBlockWidth)

@@ -342,6 +342,11 @@ TfrmExtractWizard::TfrmExtractWizard(QWidget* AParent) : QDialog(AParent)
             [this] { S_ShowErrors([this] { btnTestConnectionClick(); }); });
     connect(btnChangeConfiguration, &QPushButton::clicked, this,
             [this] { S_ShowErrors([this] { btnChangeConfigurationClick(); }); });
+    // Return is Next's, whichever button holds the focus: a page's button that refills its list loses the
+    // focus to Back for a moment, and an auto-default button would take Return with it.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b != btnNext)
+            b->setAutoDefault(false);
 }
 
 TfrmExtractWizard::~TfrmExtractWizard()
@@ -603,6 +608,8 @@ void TfrmExtractWizard::mnuSelectStartStepClick()
     steps.SelectForRestartFromStep(steps.ExtractorSteps(index));
     FillSteps();
     clbSteps->setCurrentRow(index);
+    // The test flag stays, but Next follows the new check marks.
+    UpdateButtons();
 }
 
 void TfrmExtractWizard::mnuStepSelectAllClick()

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using talvex::test::ByName;
@@ -115,6 +116,29 @@ TEST(ERFileTest, FixtureModelRoundTripsThroughAFile)
     EXPECT_EQ(Describe(loaded), Describe(d));
     EXPECT_EQ(loaded.SaveToText(), d.SaveToText());
     EXPECT_EQ(loaded.Relationships(0)->TargetArrow.Kind, TTMS_ER_ArrowKindKW::akFillCircleKW);
+}
+
+// A block sized to its caption has a whole width: written in any number of digits, it reads back to a
+// width that still shows the whole caption.
+TEST(ERFileTest, ABlockSizedToItsCaptionReadsBackWhole)
+{
+    TSmallDiagram s;
+    s.D.SetMaxBlockAutoWidth(240);
+    s.D.SetAutoSizeByTextLength(true);
+    TTMS_ER_EntityKW* kna1 = s.D.AddEntity(QStringLiteral("General Data in Customer Master"), QStringLiteral("KNA1"));
+    s.D.AutoLayout(nullptr);
+    const double w = kna1->Width();
+    EXPECT_GT(w, 140) << "sized to its caption";
+    EXPECT_LT(w, 240);
+    EXPECT_EQ(w, std::ceil(w));
+    TTMS_ER_DiagramKW loaded;
+    loaded.LoadFromText(s.D.SaveToText());
+    const TTMS_ER_DiagramBlockKW* back = nullptr;
+    for (int i = 0; i < loaded.EntityCount(); ++i)
+        if (loaded.Entities(i)->NamePhysical() == QLatin1String("KNA1"))
+            back = loaded.Entities(i);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Width(), w);
 }
 
 TEST(ERFileTest, TextsOfAnyLengthReadBackAsTheyWereSaved)

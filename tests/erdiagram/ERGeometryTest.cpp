@@ -131,6 +131,7 @@ TEST(AutoBlockWidthTest, ClampsToTheLimits)
     EXPECT_EQ(AutoBlockWidth(300, 14, true, 240), 240); // long ones stop at the maximum
     EXPECT_EQ(AutoBlockWidth(166, 14, true, 240), 180);
     EXPECT_EQ(AutoBlockWidth(300, 14, false, 240), 140); // without auto size every block is 140
+    EXPECT_EQ(AutoBlockWidth(207.078, 17.333, true, 240), 225); // whole units, rounded up
 }
 
 TEST(HitDistanceTest, MeasuresToTheNearestSegmentPoint)

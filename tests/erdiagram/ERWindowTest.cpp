@@ -365,6 +365,59 @@ TEST(ERActionTest, FileDialogsStartInTheFolderUsedLastForTheirKind)
     }
 }
 
+// The page settings chosen in the tool bar's Print stay the diagram's: its preview and its next print start
+// from them; a cancelled dialog gives none.
+TEST(ERActionTest, ThePrintsPageSettingsServeThePreviewAndTheNextPrint)
+{
+    auto model = talvex::test::BuildSalesModel();
+    TfrmERDiagrammer w;
+    w.InitFromMeta(model.get());
+    TTMS_ER_DiagramViewKW* v = w.DiagramView();
+    QTemporaryDir dir;
+    TAnsweredFileDialogs dialogs;
+    dialogs.Answer = dir.filePath("model.pdf");
+    // The next print dialog: what its orientation buttons show, then the given choice and its answer.
+    const auto nextPrintDialog = [](bool* ALandscapeShown, bool AChooseLandscape, bool AAccept) {
+        QTimer::singleShot(0, [=] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) {
+                ADD_FAILURE() << "no print dialog";
+                return;
+            }
+            QRadioButton *portrait = nullptr, *landscape = nullptr;
+            for (QRadioButton* b : d->findChildren<QRadioButton*>()) {
+                if (b->text() == QLatin1String("&Landscape"))
+                    landscape = b;
+                else if (b->text() == QLatin1String("Por&trait"))
+                    portrait = b;
+            }
+            if (!portrait || !landscape) {
+                ADD_FAILURE() << "no orientation buttons";
+                return;
+            }
+            *ALandscapeShown = landscape->isChecked();
+            (AChooseLandscape ? landscape : portrait)->setChecked(true);
+            AAccept ? d->accept() : d->reject();
+        });
+    };
+    QAction* print = v->FindAction(QStringLiteral("TTMS_ER_PrintDiagramActionKW"));
+    bool landscapeShown = true;
+    nextPrintDialog(&landscapeShown, true, true);
+    print->trigger();
+    EXPECT_FALSE(landscapeShown) << "a new diagram prints portrait";
+    ASSERT_TRUE(QFile::exists(dialogs.Answer));
+
+    nextPrintDialog(&landscapeShown, false, false); // shows, then a cancelled portrait
+    print->trigger();
+    EXPECT_TRUE(landscapeShown) << "the next print starts from the settings given";
+
+    TTMS_ER_PreviewFrmKW preview(*v->Diagram());
+    EXPECT_EQ(preview.PreviewWidget()->orientation(), QPageLayout::Landscape) << "and so does the preview";
+    nextPrintDialog(&landscapeShown, true, false);
+    print->trigger();
+    EXPECT_TRUE(landscapeShown) << "a cancel gives no settings";
+}
+
 TEST(ERActionTest, AClassRegisteredTwiceKeepsItsFirstCategory)
 {
     RegisterStandardDiagramActions();

@@ -12,7 +12,10 @@
 #include "logging/kwLogTree.h"
 #include "stdcontrols/kwStdCtrFolder.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QApplication>
 #include <QFileInfo>
@@ -456,6 +459,56 @@ TEST_F(ExportWizard, ThePickerOfARepositoryWithoutSubjectAreasSaysSoAndOffersThe
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(w.isVisible()) << "the wizard closed for the subject areas";
     TfrmExportDMWizard::OpenSubjectAreasHook() = nullptr;
+}
+
+// On the wizard's list Insert opens the picker and Delete removes the selected areas; the picker's Ok is
+// its box's Ok (with the Ok icon of the platform).
+TEST_F(ExportWizard, InsertAndDeleteOnTheListAddAndRemoveAndThePickersOkIsAnOk)
+{
+    TfrmExportDMWizard w;
+    w.show();
+    w.btnExportClick();
+    ASSERT_EQ(w.lvSubjectArea->Ids(), QList<int>{1});
+    // The keys of the list, as the user presses them in the wizard's window.
+    const auto pressOnTheList = [&](Qt::Key AKey) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.lvSubjectArea->setFocus();
+        QTest::keyClick(w.lvSubjectArea, AKey);
+    };
+    pressOnTheList(Qt::Key_Insert);
+    ASSERT_TRUE(w.oAddFrm);
+    EXPECT_EQ(w.oAddFrm->lvSubModels->Ids(), QList<int>{2});
+    auto* ok = w.oAddFrm->findChild<QPushButton*>(QStringLiteral("btnOk"));
+    ASSERT_TRUE(ok);
+    auto* box = w.oAddFrm->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->standardButton(ok), QDialogButtonBox::Ok);
+    w.lvSubjectArea->topLevelItem(0)->setSelected(true);
+    pressOnTheList(Qt::Key_Delete);
+    EXPECT_TRUE(w.lvSubjectArea->Ids().isEmpty());
+    EXPECT_EQ(w.oAddFrm->lvSubModels->Ids(), (QList<int>{2, 1})) << "the area goes back to the picker";
+    QPointer<TfrmAddSubjectArea> picker = w.oAddFrm;
+    ok->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(picker.isNull()) << "Ok closes the picker";
+}
+
+// Each target offers the file it wrote last, not the name the target chosen before it showed.
+TEST_F(ExportWizard, AnotherTargetOffersItsOwnFileName)
+{
+    Prog->ExpCSVFlatFileName = Work.filePath(QStringLiteral("model.dat"));
+    Prog->WriteToReg_Options_ExpCSV();
+    Prog->ExpMTACompareFileName = Work.filePath(QStringLiteral("compare.mta"));
+    Prog->WriteToReg_Options_ExpMTACompare();
+    TfrmExportDMWizard w;
+    ASSERT_TRUE(ShownOnTheTargetPage(w));
+    for (const auto& [type, name] : {std::pair{TExportType::expType_CSVFile, QStringLiteral("model.dat")},
+                                     std::pair{TExportType::expType_MTACompare, QStringLiteral("compare.mta")},
+                                     std::pair{TExportType::expType_CSVFile, QStringLiteral("model.dat")}}) {
+        w.rgpExportType->button(int(type))->click();
+        EXPECT_EQ(w.edtFileName->text().toStdString(), Work.filePath(name).toStdString()) << int(type);
+    }
 }
 
 TEST_F(ExportWizard, ADoubleClickOrAddTakesAnAreaAndAFirstUsePreselectsATarget)

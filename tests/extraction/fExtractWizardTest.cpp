@@ -15,6 +15,7 @@
 #include "windows/fExtractWizard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <optional>
 
@@ -203,6 +205,74 @@ TEST_F(ExtractWizardWindow, PagesChecksAndLanguagesBeforeTheRun)
     w->btnCancel->click();
     EXPECT_EQ(w->result(), int(QDialog::Rejected));
     EXPECT_EQ(TalvexRepoSetting->ReadFromIni_ExtractLanguageSettings().contains("E#"), false);
+}
+
+// Every command of the step list's popup that changes the checked steps offers Next again or takes it
+// away with its reason, as a click on a check box does.
+TEST_F(ExtractWizardWindow, EachStepPopupCommandUpdatesNext)
+{
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    w->btnNext->click();
+    w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageSteps);
+    const int last = w->clbSteps->count() - 1;
+    const int middle = w->clbSteps->count() / 2;
+    using Next = std::pair<bool, std::string>; // enabled, the reason beside it
+    const auto next = [&] { return Next(w->btnNext->isEnabled(), w->lblNextHint->text().toStdString()); };
+    // What the extractor's own check says of the steps as they are checked now.
+    const auto checked = [&] {
+        QString why;
+        const bool ok = w->Extractor()->ExtractorStepsCheck(why);
+        return Next(ok, (why.left(1).toUpper() + why.mid(1)).toStdString());
+    };
+    const Next none{false, "At least one extraction step has to be selected"};
+    struct Step
+    {
+        const char* Command;
+        int Row;
+        std::optional<Next> Expected; // none: whatever the check says
+    };
+    for (const Step& step :
+         {Step{"mnuStepUnSelectAll", middle, none}, Step{"mnuSelectStartStep", last, Next{true, ""}},
+          Step{"mnuStepUnSelectAll", middle, none}, Step{"mnuStepSelectAll", middle, Next{true, ""}},
+          Step{"mnuStepUnSelectAll", middle, none}, Step{"mnuSelectStartStep", middle, std::nullopt}}) {
+        w->clbSteps->setCurrentRow(step.Row);
+        w->findChild<QAction*>(step.Command)->trigger();
+        EXPECT_EQ(next(), step.Expected.value_or(checked())) << step.Command << " on row " << step.Row;
+        if (!step.Expected) {
+            EXPECT_NE(next(), none) << step.Command << ": a stale reason";
+        }
+    }
+    w->clbSteps->setCurrentRow(last);
+    w->findChild<QAction*>("mnuSelectStartStep")->trigger();
+    w->btnNext->click();
+    EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+}
+
+// Return goes on with Next, the default button, also after a button of the page was pressed.
+TEST_F(ExtractWizardWindow, ReturnGoesNextAfterSetAsDefaultLanguage)
+{
+    QString err;
+    std::unique_ptr<TfrmExtractWizard> w = TfrmExtractWizard::Create(nullptr, err);
+    ASSERT_TRUE(w) << err.toStdString();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (int i = 0; i < 3; ++i)
+        w->btnNext->click();
+    ASSERT_EQ(w->CurrentPage(), TfrmExtractWizard::PageLanguages);
+    const int e = talvex::test::WizardLanguageRow(*w, "E");
+    ASSERT_GE(e, 0);
+    for (int i = 0; i < w->clbLanguages->count(); ++i)
+        w->clbLanguages->item(i)->setCheckState(Qt::Unchecked);
+    w->clbLanguages->setCurrentRow(e);
+    QTest::mouseClick(w->btnLangSetAsDefault, Qt::LeftButton);
+    ASSERT_TRUE(w->Extractor()->ExtractLanguages().GetLanguage(e)->DefaultForExtract);
+    ASSERT_TRUE(w->btnNext->isEnabled());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Return);
+    EXPECT_EQ(w->CurrentPage(), TfrmExtractWizard::PageExtract);
 }
 
 TEST_F(ExtractWizardWindow, OpensAtItsContentsSizeWithinTheScreen)

@@ -8,6 +8,7 @@
 #include "logging/kwProcessLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 using namespace repotest;
@@ -73,6 +74,19 @@ TEST_F(TreeExport, BranchAsTextMatchesTheGoldenFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLocal8Bit(f.readAll()), Golden(QStringLiteral("branch.txt")));
     EXPECT_FALSE(exporter.PC()->HasErrors());
+}
+
+// A file the system cannot take is an error, never a branch written.
+TEST_F(TreeExport, AFileThatCannotBeWrittenIsAnError)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no device that refuses every write";
+    TDD_TreeNodeExporterFlatFile text;
+    text.RunExport(*Node(2, 10), QStringLiteral("Export Tree Branch"), QString(), {}, true, true);
+    EXPECT_ANY_THROW(text.SaveResultToFile(QStringLiteral("/dev/full")));
+    TDD_TreeNodeExporterPFXML xml;
+    xml.RunExport(*Node(2, 10), QStringLiteral("Export Tree Branch"), QString(), {1, 4}, true, true);
+    EXPECT_ANY_THROW(xml.SaveResultToFile(QStringLiteral("/dev/full")));
 }
 
 TEST_F(TreeExport, BranchAsXmlMatchesTheGoldenFile)

@@ -10,6 +10,7 @@
 #include "export/kwExportDataSet.h"
 #include "export/kwExportDataSetOptionForm.h"
 #include "logging/kwProcessLog.h"
+#include "logging/kwProcessLogForm.h"
 #include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -409,6 +411,97 @@ TEST(ExportDataSet, FileTargetAnswersTheRunsResult)
     exp.FileName = dir.filePath(QStringLiteral("missing/folder/x.csv"));
     EXPECT_FALSE(exp.ExportDatasetToFile());
     EXPECT_TRUE(exp.ProcessLog()->HistoryTextAsString().contains(QStringLiteral("Error opening ") + exp.FileName));
+}
+
+// What the results window of an export shows while it stands: its end text, its history, and what the
+// target holds at that moment.
+struct ResultsSeen
+{
+    int Shown = 0;
+    QString EndText;
+    QString History;
+    QByteArray File;
+    QString Clipboard;
+};
+
+// The exporter's own log with its results shown; the results window is answered by a scripted modal run
+// that reads the file (or the clipboard) while it stands.
+ScriptedModal ReadWhileResultsStand(ResultsSeen& ASeen, const QString& AFileName)
+{
+    return ScriptedModal([&ASeen, AFileName](QDialog& ADialog) {
+        auto* results = dynamic_cast<TfrmProcessLogKW*>(&ADialog);
+        EXPECT_NE(results, nullptr);
+        if (!results)
+            return int(QDialog::Rejected);
+        ++ASeen.Shown;
+        ASeen.EndText = results->lblMainText->text();
+        for (const TProcessLogRecordKW& r : results->HistoryRecords())
+            ASeen.History += r.LogText + u'\n';
+        if (!AFileName.isEmpty())
+            ASeen.File = ReadFile(AFileName);
+        ASeen.Clipboard = QApplication::clipboard()->text();
+        return int(QDialog::Accepted);
+    });
+}
+
+void ShowOwnResults(TExportDataSetKW& AExp, db::DataSet& ADs)
+{
+    AExp.SetDataset(&ADs);
+    AExp.AddAllFields();
+    AExp.WriteHeader = false;
+    AExp.SetShowProgress(true);
+    AExp.ShowResults = true;
+}
+
+// The results say the export is done only once the file holds every row and is closed, and the
+// clipboard holds the text; "records written" never stands over an empty file.
+TEST(ExportDataSet, TheTargetIsWholeWhileTheResultsStand)
+{
+    Rows r;
+    r.Add(1, QStringLiteral("one"), 1, true, QString());
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("tables.csv"));
+    {
+        ResultsSeen seen;
+        const ScriptedModal modal = ReadWhileResultsStand(seen, fileName);
+        TExportDataSetKW exp;
+        ShowOwnResults(exp, r.Ds);
+        exp.FileName = fileName;
+        ASSERT_TRUE(exp.ExportDatasetToFile());
+        ASSERT_EQ(seen.Shown, 1);
+        EXPECT_EQ(seen.EndText, QStringLiteral("Process finished"));
+        EXPECT_TRUE(seen.History.contains(QStringLiteral("1 records written")));
+        EXPECT_TRUE(seen.History.contains(QStringLiteral("Closing ") + fileName));
+        EXPECT_EQ(seen.File, QByteArray("1,one,1,1\r\n"));
+    }
+    {
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        ResultsSeen seen;
+        const ScriptedModal modal = ReadWhileResultsStand(seen, {});
+        TExportDataSetKW exp;
+        ShowOwnResults(exp, r.Ds);
+        ASSERT_TRUE(exp.ExportDatasetToClipBoard());
+        ASSERT_EQ(seen.Shown, 1);
+        EXPECT_EQ(seen.Clipboard, QStringLiteral("1,one,1,1\r\n"));
+    }
+}
+
+// A file whose data cannot be written is told as a failure in the results, not as finished.
+TEST(ExportDataSet, AWriteThatFailsIsToldAsAFailure)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no device that refuses every write";
+    Rows r;
+    r.Add(1, QStringLiteral("one"), 1, true, QString());
+    ResultsSeen seen;
+    const ScriptedModal modal = ReadWhileResultsStand(seen, {});
+    TExportDataSetKW exp;
+    ShowOwnResults(exp, r.Ds);
+    exp.FileName = QStringLiteral("/dev/full");
+    EXPECT_ANY_THROW(exp.ExportDatasetToFile());
+    ASSERT_EQ(seen.Shown, 1);
+    EXPECT_EQ(seen.EndText, QStringLiteral("Process aborted by error"));
+    EXPECT_TRUE(seen.History.contains(QStringLiteral("Cannot write to file"))) << seen.History.toStdString();
 }
 
 TEST(ExportDataSet, FieldListNeedsADataSetAndSkipsHiddenMemoAndBlobFields)

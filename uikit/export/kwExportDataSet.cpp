@@ -617,7 +617,38 @@ void TExportDataSetKW::WriteRecord(TStream& AStream)
     ++FRecordCount;
 }
 
-bool TExportDataSetKW::RunExport(TStream& AStream, TTarget ATarget)
+bool TExportDataSetKW::RunExport(TStream& AStream, TTarget ATarget, const std::function<void(bool)>& AComplete)
+{
+    bool ok = false;
+    try {
+        ok = WriteRun(AStream, ATarget);
+        if (AComplete)
+            AComplete(ok);
+    } catch (const std::exception& e) {
+        LogError(QString::fromUtf8(e.what()));
+        EndRunLog(false);
+        throw;
+    } catch (...) {
+        EndRunLog(false);
+        throw;
+    }
+    EndRunLog(ok);
+    return ok;
+}
+
+void TExportDataSetKW::EndRunLog(bool ASucceeded)
+{
+    // The own log ends with the run, whatever happens; it is gone before its end can raise.
+    const std::unique_ptr<TProcessLogKW> log = std::move(FRunLog);
+    if (!log || !ShowResults)
+        return;
+    if (ASucceeded)
+        log->FinishAndDisplayResults();
+    else
+        log->ErrorAbortProcess();
+}
+
+bool TExportDataSetKW::WriteRun(TStream& AStream, TTarget ATarget)
 {
     static const QString targetNames[] = {QStringLiteral("File"), QStringLiteral("ClipBoard"),
                                           QStringLiteral("Stream")};
@@ -635,18 +666,6 @@ bool TExportDataSetKW::RunExport(TStream& AStream, TTarget ATarget)
         FRunLog->SetSubAreaText(QStringLiteral("0"));
         FRunLog->RunProcess();
     }
-    // The own log ends with the run, whatever happens.
-    struct LogEnd
-    {
-        TExportDataSetKW& E;
-        ~LogEnd()
-        {
-            if (E.FRunLog && E.ShowResults)
-                E.FRunLog->FinishAndDisplayResults();
-            E.FRunLog.reset();
-        }
-    } logEnd{*this};
-
     if (ATarget == TTarget::File)
         if (TProcessLogKW* log = Log())
             log->SetMainAreaText(FileName);
@@ -754,11 +773,13 @@ bool TExportDataSetKW::ExportDatasetToFile()
         else if (FStreamEncoding == Enc::de_encode_UTF8)
             file->WriteBuffer("\xEF\xBB\xBF", 3);
     }
-    // The run's answer is the export's answer: a file without its data is no success.
-    const bool ok = RunExport(*file, TTarget::File);
-    LogInfo(QStringLiteral("Closing ") + FileName);
-    file->Flush();
-    return ok;
+    // The run's answer is the export's answer: a file without its data is no success. The file is whole
+    // and closed before the results are told; a write that fails there fails the run.
+    return RunExport(*file, TTarget::File, [&](bool) {
+        LogInfo(QStringLiteral("Closing ") + FileName);
+        file->Flush();
+        file.reset();
+    });
 }
 
 bool TExportDataSetKW::ExportDatasetToClipBoard()
@@ -768,17 +789,20 @@ bool TExportDataSetKW::ExportDatasetToClipBoard()
     FStreamEncoding = Enc::de_encode_UTF16;
     bool ok = false;
     try {
-        ok = RunExport(stream, TTarget::ClipBoard);
+        // The clipboard holds the text before the results are told.
+        ok = RunExport(stream, TTarget::ClipBoard, [&](bool AOk) {
+            if (!AOk)
+                return;
+            const QByteArray& bytes = stream.Bytes();
+            const QString text =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+            QGuiApplication::clipboard()->setText(text);
+        });
     } catch (...) {
         FStreamEncoding = saved;
         throw;
     }
     FStreamEncoding = saved;
-    if (ok) {
-        const QByteArray& bytes = stream.Bytes();
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-        QGuiApplication::clipboard()->setText(text);
-    }
     return ok;
 }
 

@@ -148,7 +148,13 @@ public:
 private:
     enum class TTarget { File, ClipBoard, Stream };
 
-    bool RunExport(TStream& AStream, TTarget ATarget);
+    // AComplete hands what was written to its target (closes the file, sets the clipboard), told whether
+    // the run succeeded; it runs before the log tells the result, so a result never stands over a target
+    // that does not hold the data yet. An exception from it is the run's failure.
+    bool RunExport(TStream& AStream, TTarget ATarget, const std::function<void(bool)>& AComplete = {});
+    bool WriteRun(TStream& AStream, TTarget ATarget);
+    // Ends the own log: its results (when shown) say finished only for a run that succeeded.
+    void EndRunLog(bool ASucceeded);
     void WriteLine(TStream& AStream, const QString& AText) const;
     void WriteRecord(TStream& AStream);
     // Encloses the text when it needs it (or AForce) and doubles the delimiter inside.
