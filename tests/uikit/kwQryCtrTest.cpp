@@ -72,6 +72,66 @@ TEST_P(QBETest, TypedCriteriaReachTheQueryAsBoundParameters)
     EXPECT_EQ(Values(q, "P_NAME"), "") << "no name equals the text: nothing is pasted into the statement";
 }
 
+// A criterion the field refuses is told once and the focus stays with it; the editor the focus was going to
+// never takes it back in turn (two editors handing the focus to each other ended the program).
+TEST_P(QBETest, ARefusedCriterionIsToldOnceAndTheUserKeepsControl)
+{
+    EditorStyles styles;
+    struct Case
+    {
+        const char* Column;
+        QString Text;
+        const char* Told;
+    };
+    const Case cases[] = {
+        {"P_DATE", QStringLiteral("hello"), "is not valid"},
+        {"P_DATE", QStringLiteral("31.02.2024"), "Invalid Date"},
+        {"P_NAME", QString(130, u'x'), "longer than"},
+        {"P_AMOUNT", QStringLiteral("1e"), "is not a valid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Column);
+        qbe.Cancel();
+        auto* refused = new TQBEDBFieldKW(&window);
+        refused->SetDataSource(&search);
+        refused->SetDataField(QString::fromLatin1(c.Column));
+        auto* next = new TQBEDBFieldKW(&window);
+        next->SetDataSource(&search);
+        next->SetDataField(QStringLiteral("P_CODE"));
+        QWidget::setTabOrder(refused->Editor(), next->Editor());
+        auto* edit = refused->Editor()->findChild<QLineEdit*>();
+        if (auto* own = qobject_cast<QLineEdit*>(refused->Editor()))
+            edit = own;
+        ASSERT_NE(edit, nullptr);
+        Focus(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, c.Text);
+        {
+            ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+            next->Editor()->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_TRUE(boxes.Shown()[0].Text.contains(QString::fromLatin1(c.Told))) << boxes.Shown()[0].Text.toStdString();
+            EXPECT_TRUE(edit->hasFocus()) << "the refused criterion keeps the focus";
+            EXPECT_EQ(edit->text().toLower(), c.Text.toLower()) << "kept whole to be corrected";
+        }
+        {
+            // The editor left behind is told of its own value only: the next one's loss of focus judges nothing.
+            ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+            next->Editor()->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            EXPECT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_TRUE(edit->hasFocus());
+        }
+        QTest::keyClick(edit, Qt::Key_Escape);
+        next->Editor()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_TRUE(next->Editor()->hasFocus()) << "taken back, the criterion lets the user move on";
+        delete refused;
+        delete next;
+    }
+}
+
 TEST_P(QBETest, AWildcardTurnsTheOperatorIntoLike)
 {
     Focus(NameEdit());

@@ -115,15 +115,29 @@ void TDBFieldEditorBaseKW::PlaceEdit(QWidget* AEdit, bool AIsInGrid, int ALeft, 
         AEdit->setGeometry(ALeft, ATop, AWidth, AHeight);
 }
 
+namespace {
+// Set while a refused value takes the focus back and its box stands. Taking the focus back makes the editor
+// the focus was going to lose it in turn, before it ever had it; judging there too would hand the focus to
+// and fro between the two editors without end.
+bool GRefusalShown = false;
+} // namespace
+
 bool TDBFieldEditorBaseKW::UpdateRecordOrRefocus(QWidget* AWidget, const std::function<void()>& ASelectAll)
 {
+    if (GRefusalShown)
+        return false;
     try {
         FDataLink.UpdateRecord();
         return true;
     } catch (const std::exception& e) {
-        if (ASelectAll)
-            ASelectAll();
-        AWidget->setFocus(Qt::OtherFocusReason);
+        QScopedValueRollback shown(GRefusalShown, true);
+        // The record is judged whole: a value another editor holds may be the one refused, and that
+        // editor keeps it to itself.
+        if (FDataLink.Modified()) {
+            if (ASelectAll)
+                ASelectAll();
+            AWidget->setFocus(Qt::OtherFocusReason);
+        }
         S_EBox(QString::fromUtf8(e.what()));
         return false;
     }
