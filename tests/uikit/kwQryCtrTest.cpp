@@ -4,7 +4,10 @@
 #include "kwQryCtr.h"
 #include "UikitFixture.h"
 #include "kwDBCtrNav.h"
+#include "kwDBGrids.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
 using namespace talvex::test;
@@ -99,6 +102,9 @@ TEST_P(QBETest, ARefusedCriterionIsToldOnceAndTheUserKeepsControl)
         next->SetDataSource(&search);
         next->SetDataField(QStringLiteral("P_CODE"));
         QWidget::setTabOrder(refused->Editor(), next->Editor());
+        refused->show();
+        next->move(0, 40);
+        next->show();
         auto* edit = refused->Editor()->findChild<QLineEdit*>();
         if (auto* own = qobject_cast<QLineEdit*>(refused->Editor()))
             edit = own;
@@ -129,6 +135,57 @@ TEST_P(QBETest, ARefusedCriterionIsToldOnceAndTheUserKeepsControl)
         EXPECT_TRUE(next->Editor()->hasFocus()) << "taken back, the criterion lets the user move on";
         delete refused;
         delete next;
+    }
+}
+
+// A criterion that was refused and left standing is not judged again when its window closes: the box would
+// stand over whatever the user does next, with no editor left to correct it in.
+TEST_P(QBETest, ClosingAWindowDiscardsItsUnrunCriteriaWithoutJudgingThem)
+{
+    EditorStyles styles;
+    for (const bool inGrid : {false, true}) {
+        SCOPED_TRACE(inGrid ? "filter row" : "field editor");
+        qbe.Cancel();
+        QMdiArea area(&window);
+        area.resize(600, 400);
+        auto* page = new QWidget;
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = area.addSubWindow(page);
+        auto* date = new TQBEDBFieldKW(page);
+        date->SetDataSource(&search);
+        date->SetDataField(QStringLiteral("P_DATE"));
+        auto* grid = new TDBGridKW(page);
+        grid->move(0, 40);
+        grid->resize(500, 200);
+        grid->SetDataSource(&search);
+        area.show();
+        sub->show();
+        QApplication::processEvents();
+        QLineEdit* edit = nullptr;
+        if (inGrid) {
+            grid->ShowGridEditorForField(&qbe.FieldByName(QStringLiteral("P_DATE")));
+            ASSERT_TRUE(grid->InEditorMode());
+            edit = grid->GridEditor()->findChild<QLineEdit*>();
+        } else {
+            edit = date->Editor()->findChild<QLineEdit*>();
+            if (auto* own = qobject_cast<QLineEdit*>(date->Editor()))
+                edit = own;
+        }
+        ASSERT_NE(edit, nullptr);
+        Focus(edit);
+        QTest::keyClicks(edit, QStringLiteral("hello"));
+        {
+            ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QApplication::processEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "refused where it was typed";
+        }
+        ScriptedMessageBoxes none;
+        area.closeAllSubWindows();
+        QApplication::processEvents();
+        EXPECT_TRUE(area.subWindowList().isEmpty()) << "the window closed";
+        EXPECT_TRUE(none.Shown().empty()) << none.Shown().front().Text.toStdString();
+        EXPECT_TRUE(qbe.FieldByName(QStringLiteral("P_DATE")).IsNull()) << "nothing of it reached the criteria";
     }
 }
 

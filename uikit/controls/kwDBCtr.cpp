@@ -130,6 +130,14 @@ bool TDBFieldEditorBaseKW::UpdateRecordOrRefocus(QWidget* AWidget, const std::fu
         FDataLink.UpdateRecord();
         return true;
     } catch (const std::exception& e) {
+        // A criterion hidden with its window (closed, or gone with a repository switch) has no one left to
+        // correct it: it is dropped untold, or the box would stand over whatever comes next.
+        if (!AWidget->isVisible() && Field() &&
+            TFieldSkemaHelperKW::ExtendedFieldType(*Field()) == TExtendedFieldTypeKW::extFType_QBE) {
+            if (FDataLink.Modified())
+                FDataLink.Reset();
+            return true;
+        }
         QScopedValueRollback shown(GRefusalShown, true);
         // The record is judged whole: a value another editor holds may be the one refused, and that
         // editor keeps it to itself.
