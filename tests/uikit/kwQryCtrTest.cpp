@@ -231,6 +231,27 @@ TEST_P(QBETest, TheComparePanelSetsTheChosenOperator)
     EXPECT_EQ(Values(q, "P_NAME"), "bert,Carl,Dora");
 }
 
+// The criteria row of a grid: its cells' operator panel, keys and texts.
+TEST_P(QBETest, ACriterionCellOpensItsComparePanelAtTheFirstClick)
+{
+    auto* grid = new TDBGridKW(&window);
+    grid->resize(500, 200);
+    grid->SetDataSource(&search);
+    Focus(grid);
+    grid->ShowGridEditorForField(&qbe.FieldByName(QStringLiteral("P_NAME")));
+    QApplication::processEvents();
+    auto* cell = dynamic_cast<TQBEDBFieldKW*>(grid->GridEditor());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->CompareButton()->isVisible()) << "the open cell shows its operator";
+    QTest::mouseClick(cell->CompareButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(cell->ComparePanel(), nullptr);
+    EXPECT_TRUE(cell->ComparePanel()->isVisible());
+    cell->ComparePanel()->BtnClick(Op::SQLCompOp_GtEq);
+    EXPECT_EQ(cell->CompOperator(), Op::SQLCompOp_GtEq);
+    EXPECT_TRUE(grid->InEditorMode()) << "the cell stays open for its criterion";
+}
+
 TEST_P(QBETest, ThePanelHintsTakeTheOverridesLineByLine)
 {
     Focus(NameEdit());
