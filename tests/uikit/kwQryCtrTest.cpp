@@ -252,6 +252,26 @@ TEST_P(QBETest, ACriterionCellOpensItsComparePanelAtTheFirstClick)
     EXPECT_TRUE(grid->InEditorMode()) << "the cell stays open for its criterion";
 }
 
+TEST_P(QBETest, DeleteClearsACriterionCellAndF2OpensIt)
+{
+    auto* grid = new TDBGridKW(&window);
+    grid->resize(500, 200);
+    grid->SetDataSource(&search);
+    qbe.Edit();
+    qbe.FieldByName(QStringLiteral("P_NAME")).SetAsString(QStringLiteral("Car"));
+    for (int l = 0; l < grid->Model().columnCount(); ++l)
+        if (grid->Model().FieldOfColumn(l)->FieldName() == u"P_NAME")
+            grid->SetCol(l);
+    Focus(grid);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_TRUE(qbe.FieldByName(QStringLiteral("P_NAME")).IsNull()) << "Delete took the criterion away";
+    EXPECT_FALSE(grid->InEditorMode());
+    QTest::keyClick(grid, Qt::Key_F2);
+    EXPECT_TRUE(grid->InEditorMode()) << "F2 opened the cell";
+    ASSERT_NE(grid->GridEditor(), nullptr);
+    EXPECT_EQ(dynamic_cast<TCustomDBFieldKW*>(grid->GridEditor())->Field(), &qbe.FieldByName(QStringLiteral("P_NAME")));
+}
+
 TEST_P(QBETest, ThePanelHintsTakeTheOverridesLineByLine)
 {
     Focus(NameEdit());

@@ -1488,8 +1488,16 @@ void TDBGridKW::keyPressEvent(QKeyEvent* e)
             S_ShowErrors([ds] { ds->Cancel(); });
             return;
         }
-        if (key == Qt::Key_Delete)
+        if (key == Qt::Key_Delete) {
+            // In a criteria row, Delete takes the cell's criterion away.
+            if (db::Field* f = SelectedField(); f && IsQBEField(f) && FEditing && CanModifyColumn() && ds && ds->Active())
+                S_ShowErrors([ds, f] {
+                    if (!InEditStates(*ds))
+                        ds->Edit();
+                    f->Clear();
+                });
             return;
+        }
         if ((key == Qt::Key_End || key == Qt::Key_Home) &&
             (mods == Qt::ShiftModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier)) && MultiSelect() && ds &&
             ds->Active() && ds->State() == db::DataSetState::Browse) {
@@ -1519,6 +1527,12 @@ void TDBGridKW::keyPressEvent(QKeyEvent* e)
     }
     if (f && assist != 0 && sc == assist && FieldHasAssist(*f)) {
         FAssistRequest = true;
+        QChar none;
+        ShowFieldEditor(none);
+        return;
+    }
+    // F2 edits the cell, as in any grid, where it opens no assist.
+    if (key == Qt::Key_F2 && mods == Qt::NoModifier && !FEditorMode) {
         QChar none;
         ShowFieldEditor(none);
         return;
