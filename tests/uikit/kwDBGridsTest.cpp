@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 using namespace talvex::test;
@@ -144,6 +145,32 @@ TEST_P(GridTest, ThreeTitleClicksSortAscendingDescendingAscending)
     EXPECT_EQ(q.OrderFieldNames(), "P_NAME ASC");
     ClickTitle("P_AMOUNT");
     EXPECT_EQ(q.OrderFieldNames(), "P_AMOUNT ASC") << "another column replaces the order";
+}
+
+// A sort keeps the columns the user scrolled to: the title clicked stays under the mouse.
+TEST_P(GridTest, ASortKeepsTheHorizontalScrollPosition)
+{
+    grid->resize(200, 300);
+    QApplication::processEvents();
+    QScrollBar* bar = grid->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the columns are wider than the grid";
+    bar->setValue(bar->maximum());
+    const int at = bar->value();
+    const QHeaderView* h = grid->horizontalHeader();
+    const int logical = h->logicalIndexAt(h->viewport()->width() / 2);
+    ASSERT_GE(logical, 0);
+    const QByteArray name = grid->Model().FieldOfColumn(logical)->FieldName().toLatin1();
+    ClickTitle(name.constData());
+    EXPECT_EQ(q.OrderFieldNames(), QString::fromLatin1(name) + QStringLiteral(" ASC"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), at);
+    ScriptedModal modal([](QDialog& d) {
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    grid->CustomSort();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), at) << "the same with a custom sort";
 }
 
 // A list fitted to its contents still shows the arrow of the column it is later sorted by.

@@ -1100,6 +1100,17 @@ void TDBGridKW::SelectAllRows()
 
 // --- Sorting and menus
 
+// A sort reopens the dataset, and the grid lays itself out anew from its first column: the columns the
+// user scrolled to stay in view.
+QScopeGuard<std::function<void()>> TDBGridKW::KeepHorizontalScroll()
+{
+    const int at = horizontalScrollBar()->value();
+    return QScopeGuard<std::function<void()>>([this, at] {
+        doItemsLayout();
+        horizontalScrollBar()->setValue(at);
+    });
+}
+
 void TDBGridKW::TitleClick(int ACollectionIndex)
 {
     db::DataSet* ds = DataSet();
@@ -1115,6 +1126,7 @@ void TDBGridKW::TitleClick(int ACollectionIndex)
                 OnDataSetSort(ds, allow);
             if (allow) {
                 const QString name = f->FullName();
+                const auto keep = KeepHorizontalScroll();
                 try {
                     if (InEditStates(*ds))
                         ds->Post();
@@ -1158,6 +1170,7 @@ void TDBGridKW::CustomSort()
         return;
     TfrmGridSortKW dlg;
     {
+        const auto keep = KeepHorizontalScroll();
         db::DisableControlsGuard off(*ds);
         dlg.Init(this);
         if (S_ShowModal(dlg) == QDialog::Accepted) {

@@ -24,6 +24,7 @@
 
 #include <QHeaderView>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 
@@ -265,6 +266,7 @@ private:
     class GridModel;
     class Header;
     class Delegate;
+    QScopeGuard<std::function<void()>> KeepHorizontalScroll();
     friend class TDBGridColumnsKW;
     friend class Header;
     friend class Delegate;
