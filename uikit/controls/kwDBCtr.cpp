@@ -259,6 +259,9 @@ void TDBEditKW::DataChange()
         setAlignment(f->Alignment() | Qt::AlignVCenter);
         if (const QString t = FieldTextFor(*f, FFocused && FDataLink.CanModify()); t != text())
             setText(t);
+        // Not being edited, a text too long for the field shows its start, not where a caret would be.
+        if (!hasFocus() && cursorPosition() != 0)
+            setCursorPosition(0);
     } else {
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if (!text().isEmpty())
