@@ -272,6 +272,34 @@ TEST_P(QBETest, DeleteClearsACriterionCellAndF2OpensIt)
     EXPECT_EQ(dynamic_cast<TCustomDBFieldKW*>(grid->GridEditor())->Field(), &qbe.FieldByName(QStringLiteral("P_NAME")));
 }
 
+// A pattern reads the same in its field and in its cell, with the application's wildcards or without.
+TEST_P(QBETest, APatternReadsTheSameInItsFieldAndInItsCell)
+{
+    for (const bool wildcards : {true, false}) {
+        SCOPED_TRACE(wildcards ? "with * and ?" : "with % and _");
+        OptionsGuard options{wildcards ? TOptApplicationKWSet{TOptApplicationKW::ogQBEWildCards,
+                                                              TOptApplicationKW::ogQBERightPercent}
+                                       : TOptApplicationKWSet{TOptApplicationKW::ogQBERightPercent}};
+        auto* other = new QLineEdit(&window);
+        other->move(0, 40);
+        other->show();
+        qbe.Edit();
+        qbe.FieldByName(QStringLiteral("P_NAME")).Clear();
+        Focus(NameEdit());
+        QTest::keyClicks(NameEdit(), QStringLiteral("Ca%"));
+        EXPECT_EQ(name->CompOperator(), Op::SQLCompOp_Like);
+        Focus(other);
+        const QString shown = wildcards ? QStringLiteral("Ca*") : QStringLiteral("Ca%");
+        EXPECT_EQ(NameEdit()->text(), shown) << "the field";
+        EXPECT_EQ(qbe.FieldByName(QStringLiteral("P_NAME")).DisplayText(), QStringLiteral("~  ") + shown)
+            << "the cell";
+        Focus(NameEdit());
+        QTest::keyClick(NameEdit(), Qt::Key_F4);
+        EXPECT_EQ(Values(q, "P_NAME"), "Carl") << "read back, the pattern searches the same";
+        delete other;
+    }
+}
+
 TEST_P(QBETest, ThePanelHintsTakeTheOverridesLineByLine)
 {
     Focus(NameEdit());

@@ -3,6 +3,7 @@
 #include "application/kwAppl.h"
 #include "application/kwDialogUtils.h"
 #include "application/kwLook.h"
+#include "dataaware/kwSqlobj.h"
 #include "schemabank/kwSchBankFieldOps.h"
 #include "schemabank/kwSchBankRelatLink.h"
 #include "stdcontrols/kwStdCtrEditButton.h"
@@ -222,10 +223,22 @@ bool IsSearchField(const db::Field& AField)
 }
 
 // The edit text of a field for a focused editor that may change it, else its display text. A search
-// field always shows its edit text: its operator has a button of its own.
+// field always shows its edit text: its operator has a button of its own. A pattern shows its wildcards
+// as the criteria row's cells show them (where the application takes "*" and "?" for "%" and "_"), so
+// that a criterion reads the same in its field and in its cell; read back, it searches the same.
 QString FieldTextFor(const db::Field& AField, bool AFocusedAndEditable)
 {
-    return AFocusedAndEditable || IsSearchField(AField) ? AField.Text() : AField.DisplayText();
+    if (IsSearchField(AField)) {
+        const QString text = AField.Text();
+        if (!ApplicationSkema().OptionsKW.testFlag(TOptApplicationKW::ogQBEWildCards) ||
+            !TFieldSkemaHelperKW::HasMeta(AField))
+            return text;
+        const TSQLCompOperator op = TFieldSkemaHelperKW::SQLCompOperator(AField);
+        return op == TSQLCompOperator::SQLCompOp_Like || op == TSQLCompOperator::SQLCompOp_n_Like
+                   ? S_SQLLikeToWildcards(text)
+                   : text;
+    }
+    return AFocusedAndEditable ? AField.Text() : AField.DisplayText();
 }
 
 } // namespace
