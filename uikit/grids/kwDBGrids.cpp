@@ -69,6 +69,15 @@ bool InEditStates(const db::DataSet& ADataSet)
 
 } // namespace
 
+QString S_FitCriterionCellText(const QString& AText, const QString& ASymbol, const QFontMetrics& AMetrics, int AWidth)
+{
+    const QString lead = ASymbol + QStringLiteral("  ");
+    if (ASymbol.isEmpty() || !AText.startsWith(lead) || AText.size() == lead.size() ||
+        AMetrics.horizontalAdvance(AText) <= AWidth)
+        return AText;
+    return AText.mid(lead.size());
+}
+
 // --- The model: titles and colours from the grid's columns ---------------------------------------------
 
 class TDBGridKW::GridModel : public db::DataSetTableModel
@@ -278,6 +287,17 @@ public:
                 opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
             painter->drawText(opt.rect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, text);
             painter->restore();
+            return;
+        }
+        if (IsQBEField(field) && TFieldSkemaHelperKW::ShowSQLCompOperator(*field)) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            QStyle* st = opt.widget ? opt.widget->style() : QApplication::style();
+            const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+            const int room = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).width() - 2 * margin;
+            opt.text = S_FitCriterionCellText(
+                opt.text, S_SQLCompOperatorSymbol(TFieldSkemaHelperKW::SQLCompOperator(*field)), opt.fontMetrics, room);
+            st->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
             return;
         }
         // In multi-select mode the selected rows other than the current one are grey, so that the
