@@ -270,11 +270,12 @@ void TDBEditKW::DataChange()
     // An unchanged text is not set again: that would drop the user's selection and caret.
     if (db::Field* f = Field()) {
         setAlignment(f->Alignment() | Qt::AlignVCenter);
-        if (const QString t = FieldTextFor(*f, FFocused && FDataLink.CanModify()); t != text())
+        if (const QString t = FieldTextFor(*f, FFocused && FDataLink.CanModify()); t != text()) {
             setText(t);
-        // Not being edited, a text too long for the field shows its start, not where a caret would be.
-        if (!hasFocus() && cursorPosition() != 0)
-            setCursorPosition(0);
+            // Not being edited, a text too long for the field shows its start, not where a caret would be.
+            if (!FFocused)
+                setCursorPosition(0);
+        }
     } else {
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if (!text().isEmpty())
