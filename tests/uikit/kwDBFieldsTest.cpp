@@ -135,6 +135,23 @@ TEST_P(FieldControlTest, TypingEditsTheRecordAndEscapeTakesItBack)
     EXPECT_EQ(q.FieldByName(QStringLiteral("P_NAME")).AsString(), "Zoe");
 }
 
+// A field too narrow for its text shows the text's start, on every row it is shown.
+TEST_P(FieldControlTest, AnUnfocusedFieldShowsTheStartOfItsText)
+{
+    fld->SetDataField(QStringLiteral("P_NAME"));
+    fld->resize(30, fld->sizeHint().height());
+    auto* edit = static_cast<QLineEdit*>(fld->Editor());
+    auto* other = new QLineEdit(&window); // the grid whose rows the field follows
+    other->move(0, 40);
+    Focus(other);
+    q.Refresh();
+    EXPECT_EQ(edit->text(), "Anna");
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    q.Next();
+    EXPECT_EQ(edit->text(), "bert");
+    EXPECT_EQ(edit->cursorPosition(), 0);
+}
+
 TEST_P(FieldControlTest, AValueTheFieldRefusesKeepsTheFocusAndIsReported)
 {
     fld->SetDataField(QStringLiteral("P_AMOUNT"));

@@ -19,8 +19,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 using namespace talvex::test;
@@ -144,6 +147,137 @@ TEST_P(GridTest, ThreeTitleClicksSortAscendingDescendingAscending)
     EXPECT_EQ(q.OrderFieldNames(), "P_NAME ASC");
     ClickTitle("P_AMOUNT");
     EXPECT_EQ(q.OrderFieldNames(), "P_AMOUNT ASC") << "another column replaces the order";
+}
+
+// A sort keeps the columns the user scrolled to: the title clicked stays under the mouse.
+TEST_P(GridTest, ASortKeepsTheHorizontalScrollPosition)
+{
+    grid->resize(200, 300);
+    QApplication::processEvents();
+    QScrollBar* bar = grid->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the columns are wider than the grid";
+    bar->setValue(bar->maximum());
+    const int at = bar->value();
+    const QHeaderView* h = grid->horizontalHeader();
+    const int logical = h->logicalIndexAt(h->viewport()->width() / 2);
+    ASSERT_GE(logical, 0);
+    const QByteArray name = grid->Model().FieldOfColumn(logical)->FieldName().toLatin1();
+    ClickTitle(name.constData());
+    EXPECT_EQ(q.OrderFieldNames(), QString::fromLatin1(name) + QStringLiteral(" ASC"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), at);
+    ScriptedModal modal([](QDialog& d) {
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    grid->CustomSort();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), at) << "the same with a custom sort";
+}
+
+// A criterion the column has room for is read whole; its operator gives way first.
+TEST(CriterionCellText, TheOperatorGivesWayToTheCriterion)
+{
+    const QFontMetrics fm(QApplication::font());
+    const QString full = QStringLiteral("~  KNA1*");
+    const int criterion = fm.horizontalAdvance(QStringLiteral("KNA1*"));
+    struct Case
+    {
+        QString Text;
+        QString Symbol;
+        int Width;
+        QString Shown;
+    };
+    const Case cases[] = {
+        {full, QStringLiteral("~"), fm.horizontalAdvance(full), full},
+        {full, QStringLiteral("~"), criterion, QStringLiteral("KNA1*")},
+        {full, QStringLiteral("~"), criterion / 2, QStringLiteral("KNA1*")}, // elided as any text
+        {QStringLiteral("N"), QStringLiteral("N"), 1, QStringLiteral("N")},  // the operator is the criterion
+        {QStringLiteral("KNA1"), QString(), 1, QStringLiteral("KNA1")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S_FitCriterionCellText(c.Text, c.Symbol, fm, c.Width), c.Shown) << c.Width;
+}
+
+namespace {
+
+// A paint device that keeps the texts drawn on it.
+class TextRecorder : public QPaintDevice
+{
+public:
+    QStringList Texts;
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight:
+            return 1000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 1000;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        explicit Engine(TextRecorder& AOwner) : QPaintEngine(AllFeatures), FOwner(AOwner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& AItem) override { FOwner.Texts << AItem.text(); }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder& FOwner;
+    };
+    mutable Engine FEngine{*this};
+};
+
+} // namespace
+
+// A criterion cell of a column too narrow for the operator and the criterion shows the criterion.
+TEST_P(GridTest, ANarrowCriterionCellShowsTheCriterionItHasRoomFor)
+{
+    AttachQBE();
+    TDataSourceKW search;
+    search.SetDataSet(&qbe);
+    grid->SetDataSource(&search);
+    qbe.Edit();
+    qbe.FieldByName(QStringLiteral("P_NAME")).SetAsString(QStringLiteral("Carl"));
+    const int col = LogicalOf("P_NAME");
+    const QFontMetrics fm(grid->font());
+    grid->horizontalHeader()->resizeSection(col, fm.horizontalAdvance(QStringLiteral("Carl*")) + 16);
+    QStyleOptionViewItem opt;
+    opt.initFrom(grid->viewport());
+    opt.font = grid->font();
+    opt.fontMetrics = fm;
+    opt.widget = grid;
+    const QModelIndex cell = grid->model()->index(0, col);
+    opt.rect = grid->visualRect(cell);
+    opt.rect.moveTo(0, 0);
+    TextRecorder device;
+    {
+        QPainter painter(&device);
+        grid->itemDelegate()->paint(&painter, opt, cell);
+    }
+    EXPECT_EQ(device.Texts.join(QString()), QStringLiteral("Carl*")) << device.Texts.join(u'|').toStdString();
+    grid->SetDataSource(&ds);
 }
 
 // A list fitted to its contents still shows the arrow of the column it is later sorted by.

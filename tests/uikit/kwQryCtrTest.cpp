@@ -4,7 +4,10 @@
 #include "kwQryCtr.h"
 #include "UikitFixture.h"
 #include "kwDBCtrNav.h"
+#include "kwDBGrids.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
 using namespace talvex::test;
@@ -72,6 +75,120 @@ TEST_P(QBETest, TypedCriteriaReachTheQueryAsBoundParameters)
     EXPECT_EQ(Values(q, "P_NAME"), "") << "no name equals the text: nothing is pasted into the statement";
 }
 
+// A criterion the field refuses is told once and the focus stays with it; the editor the focus was going to
+// never takes it back in turn (two editors handing the focus to each other ended the program).
+TEST_P(QBETest, ARefusedCriterionIsToldOnceAndTheUserKeepsControl)
+{
+    EditorStyles styles;
+    struct Case
+    {
+        const char* Column;
+        QString Text;
+        const char* Told;
+    };
+    const Case cases[] = {
+        {"P_DATE", QStringLiteral("hello"), "is not valid"},
+        {"P_DATE", QStringLiteral("31.02.2024"), "Invalid Date"},
+        {"P_NAME", QString(130, u'x'), "longer than"},
+        {"P_AMOUNT", QStringLiteral("1e"), "is not a valid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Column);
+        qbe.Cancel();
+        auto* refused = new TQBEDBFieldKW(&window);
+        refused->SetDataSource(&search);
+        refused->SetDataField(QString::fromLatin1(c.Column));
+        auto* next = new TQBEDBFieldKW(&window);
+        next->SetDataSource(&search);
+        next->SetDataField(QStringLiteral("P_CODE"));
+        QWidget::setTabOrder(refused->Editor(), next->Editor());
+        refused->show();
+        next->move(0, 40);
+        next->show();
+        auto* edit = refused->Editor()->findChild<QLineEdit*>();
+        if (auto* own = qobject_cast<QLineEdit*>(refused->Editor()))
+            edit = own;
+        ASSERT_NE(edit, nullptr);
+        Focus(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, c.Text);
+        {
+            ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+            next->Editor()->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_TRUE(boxes.Shown()[0].Text.contains(QString::fromLatin1(c.Told))) << boxes.Shown()[0].Text.toStdString();
+            EXPECT_TRUE(edit->hasFocus()) << "the refused criterion keeps the focus";
+            EXPECT_EQ(edit->text().toLower(), c.Text.toLower()) << "kept whole to be corrected";
+        }
+        {
+            // The editor left behind is told of its own value only: the next one's loss of focus judges nothing.
+            ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+            next->Editor()->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            EXPECT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_TRUE(edit->hasFocus());
+        }
+        QTest::keyClick(edit, Qt::Key_Escape);
+        next->Editor()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_TRUE(next->Editor()->hasFocus()) << "taken back, the criterion lets the user move on";
+        delete refused;
+        delete next;
+    }
+}
+
+// A criterion that was refused and left standing is not judged again when its window closes: the box would
+// stand over whatever the user does next, with no editor left to correct it in.
+TEST_P(QBETest, ClosingAWindowDiscardsItsUnrunCriteriaWithoutJudgingThem)
+{
+    EditorStyles styles;
+    for (const bool inGrid : {false, true}) {
+        SCOPED_TRACE(inGrid ? "filter row" : "field editor");
+        qbe.Cancel();
+        QMdiArea area(&window);
+        area.resize(600, 400);
+        auto* page = new QWidget;
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = area.addSubWindow(page);
+        auto* date = new TQBEDBFieldKW(page);
+        date->SetDataSource(&search);
+        date->SetDataField(QStringLiteral("P_DATE"));
+        auto* grid = new TDBGridKW(page);
+        grid->move(0, 40);
+        grid->resize(500, 200);
+        grid->SetDataSource(&search);
+        area.show();
+        sub->show();
+        QApplication::processEvents();
+        QLineEdit* edit = nullptr;
+        if (inGrid) {
+            grid->ShowGridEditorForField(&qbe.FieldByName(QStringLiteral("P_DATE")));
+            ASSERT_TRUE(grid->InEditorMode());
+            edit = grid->GridEditor()->findChild<QLineEdit*>();
+        } else {
+            edit = date->Editor()->findChild<QLineEdit*>();
+            if (auto* own = qobject_cast<QLineEdit*>(date->Editor()))
+                edit = own;
+        }
+        ASSERT_NE(edit, nullptr);
+        Focus(edit);
+        QTest::keyClicks(edit, QStringLiteral("hello"));
+        {
+            ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QApplication::processEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "refused where it was typed";
+        }
+        ScriptedMessageBoxes none;
+        area.closeAllSubWindows();
+        QApplication::processEvents();
+        EXPECT_TRUE(area.subWindowList().isEmpty()) << "the window closed";
+        EXPECT_TRUE(none.Shown().empty()) << none.Shown().front().Text.toStdString();
+        EXPECT_TRUE(qbe.FieldByName(QStringLiteral("P_DATE")).IsNull()) << "nothing of it reached the criteria";
+    }
+}
+
 TEST_P(QBETest, AWildcardTurnsTheOperatorIntoLike)
 {
     Focus(NameEdit());
@@ -112,6 +229,75 @@ TEST_P(QBETest, TheComparePanelSetsTheChosenOperator)
     QTest::keyClicks(NameEdit(), QStringLiteral("C"));
     QTest::keyClick(NameEdit(), Qt::Key_F4);
     EXPECT_EQ(Values(q, "P_NAME"), "bert,Carl,Dora");
+}
+
+// The criteria row of a grid: its cells' operator panel, keys and texts.
+TEST_P(QBETest, ACriterionCellOpensItsComparePanelAtTheFirstClick)
+{
+    auto* grid = new TDBGridKW(&window);
+    grid->resize(500, 200);
+    grid->SetDataSource(&search);
+    Focus(grid);
+    grid->ShowGridEditorForField(&qbe.FieldByName(QStringLiteral("P_NAME")));
+    QApplication::processEvents();
+    auto* cell = dynamic_cast<TQBEDBFieldKW*>(grid->GridEditor());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->CompareButton()->isVisible()) << "the open cell shows its operator";
+    QTest::mouseClick(cell->CompareButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(cell->ComparePanel(), nullptr);
+    EXPECT_TRUE(cell->ComparePanel()->isVisible());
+    cell->ComparePanel()->BtnClick(Op::SQLCompOp_GtEq);
+    EXPECT_EQ(cell->CompOperator(), Op::SQLCompOp_GtEq);
+    EXPECT_TRUE(grid->InEditorMode()) << "the cell stays open for its criterion";
+}
+
+TEST_P(QBETest, DeleteClearsACriterionCellAndF2OpensIt)
+{
+    auto* grid = new TDBGridKW(&window);
+    grid->resize(500, 200);
+    grid->SetDataSource(&search);
+    qbe.Edit();
+    qbe.FieldByName(QStringLiteral("P_NAME")).SetAsString(QStringLiteral("Car"));
+    for (int l = 0; l < grid->Model().columnCount(); ++l)
+        if (grid->Model().FieldOfColumn(l)->FieldName() == u"P_NAME")
+            grid->SetCol(l);
+    Focus(grid);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_TRUE(qbe.FieldByName(QStringLiteral("P_NAME")).IsNull()) << "Delete took the criterion away";
+    EXPECT_FALSE(grid->InEditorMode());
+    QTest::keyClick(grid, Qt::Key_F2);
+    EXPECT_TRUE(grid->InEditorMode()) << "F2 opened the cell";
+    ASSERT_NE(grid->GridEditor(), nullptr);
+    EXPECT_EQ(dynamic_cast<TCustomDBFieldKW*>(grid->GridEditor())->Field(), &qbe.FieldByName(QStringLiteral("P_NAME")));
+}
+
+// A pattern reads the same in its field and in its cell, with the application's wildcards or without.
+TEST_P(QBETest, APatternReadsTheSameInItsFieldAndInItsCell)
+{
+    for (const bool wildcards : {true, false}) {
+        SCOPED_TRACE(wildcards ? "with * and ?" : "with % and _");
+        OptionsGuard options{wildcards ? TOptApplicationKWSet{TOptApplicationKW::ogQBEWildCards,
+                                                              TOptApplicationKW::ogQBERightPercent}
+                                       : TOptApplicationKWSet{TOptApplicationKW::ogQBERightPercent}};
+        auto* other = new QLineEdit(&window);
+        other->move(0, 40);
+        other->show();
+        qbe.Edit();
+        qbe.FieldByName(QStringLiteral("P_NAME")).Clear();
+        Focus(NameEdit());
+        QTest::keyClicks(NameEdit(), QStringLiteral("Ca%"));
+        EXPECT_EQ(name->CompOperator(), Op::SQLCompOp_Like);
+        Focus(other);
+        const QString shown = wildcards ? QStringLiteral("Ca*") : QStringLiteral("Ca%");
+        EXPECT_EQ(NameEdit()->text(), shown) << "the field";
+        EXPECT_EQ(qbe.FieldByName(QStringLiteral("P_NAME")).DisplayText(), QStringLiteral("~  ") + shown)
+            << "the cell";
+        Focus(NameEdit());
+        QTest::keyClick(NameEdit(), Qt::Key_F4);
+        EXPECT_EQ(Values(q, "P_NAME"), "Carl") << "read back, the pattern searches the same";
+        delete other;
+    }
 }
 
 TEST_P(QBETest, ThePanelHintsTakeTheOverridesLineByLine)

@@ -3,6 +3,7 @@
 #include "application/kwAppl.h"
 #include "application/kwDialogUtils.h"
 #include "application/kwLook.h"
+#include "dataaware/kwSqlobj.h"
 #include "schemabank/kwSchBankFieldOps.h"
 #include "schemabank/kwSchBankRelatLink.h"
 #include "stdcontrols/kwStdCtrEditButton.h"
@@ -115,15 +116,37 @@ void TDBFieldEditorBaseKW::PlaceEdit(QWidget* AEdit, bool AIsInGrid, int ALeft, 
         AEdit->setGeometry(ALeft, ATop, AWidth, AHeight);
 }
 
+namespace {
+// Set while a refused value takes the focus back and its box stands. Taking the focus back makes the editor
+// the focus was going to lose it in turn, before it ever had it; judging there too would hand the focus to
+// and fro between the two editors without end.
+bool GRefusalShown = false;
+} // namespace
+
 bool TDBFieldEditorBaseKW::UpdateRecordOrRefocus(QWidget* AWidget, const std::function<void()>& ASelectAll)
 {
+    if (GRefusalShown)
+        return false;
     try {
         FDataLink.UpdateRecord();
         return true;
     } catch (const std::exception& e) {
-        if (ASelectAll)
-            ASelectAll();
-        AWidget->setFocus(Qt::OtherFocusReason);
+        // A criterion hidden with its window (closed, or gone with a repository switch) has no one left to
+        // correct it: it is dropped untold, or the box would stand over whatever comes next.
+        if (!AWidget->isVisible() && Field() &&
+            TFieldSkemaHelperKW::ExtendedFieldType(*Field()) == TExtendedFieldTypeKW::extFType_QBE) {
+            if (FDataLink.Modified())
+                FDataLink.Reset();
+            return true;
+        }
+        QScopedValueRollback shown(GRefusalShown, true);
+        // The record is judged whole: a value another editor holds may be the one refused, and that
+        // editor keeps it to itself.
+        if (FDataLink.Modified()) {
+            if (ASelectAll)
+                ASelectAll();
+            AWidget->setFocus(Qt::OtherFocusReason);
+        }
         S_EBox(QString::fromUtf8(e.what()));
         return false;
     }
@@ -200,10 +223,22 @@ bool IsSearchField(const db::Field& AField)
 }
 
 // The edit text of a field for a focused editor that may change it, else its display text. A search
-// field always shows its edit text: its operator has a button of its own.
+// field always shows its edit text: its operator has a button of its own. A pattern shows its wildcards
+// as the criteria row's cells show them (where the application takes "*" and "?" for "%" and "_"), so
+// that a criterion reads the same in its field and in its cell; read back, it searches the same.
 QString FieldTextFor(const db::Field& AField, bool AFocusedAndEditable)
 {
-    return AFocusedAndEditable || IsSearchField(AField) ? AField.Text() : AField.DisplayText();
+    if (IsSearchField(AField)) {
+        const QString text = AField.Text();
+        if (!ApplicationSkema().OptionsKW.testFlag(TOptApplicationKW::ogQBEWildCards) ||
+            !TFieldSkemaHelperKW::HasMeta(AField))
+            return text;
+        const TSQLCompOperator op = TFieldSkemaHelperKW::SQLCompOperator(AField);
+        return op == TSQLCompOperator::SQLCompOp_Like || op == TSQLCompOperator::SQLCompOp_n_Like
+                   ? S_SQLLikeToWildcards(text)
+                   : text;
+    }
+    return AFocusedAndEditable ? AField.Text() : AField.DisplayText();
 }
 
 } // namespace
@@ -235,8 +270,12 @@ void TDBEditKW::DataChange()
     // An unchanged text is not set again: that would drop the user's selection and caret.
     if (db::Field* f = Field()) {
         setAlignment(f->Alignment() | Qt::AlignVCenter);
-        if (const QString t = FieldTextFor(*f, FFocused && FDataLink.CanModify()); t != text())
+        if (const QString t = FieldTextFor(*f, FFocused && FDataLink.CanModify()); t != text()) {
             setText(t);
+            // Not being edited, a text too long for the field shows its start, not where a caret would be.
+            if (!FFocused)
+                setCursorPosition(0);
+        }
     } else {
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if (!text().isEmpty())

@@ -1104,8 +1104,11 @@ bool TCustomDBFieldKW::HideGridEditor()
     try {
         FDataLink.UpdateRecord();
     } catch (const std::exception& e) {
-        S_EBox(QString::fromUtf8(e.what()));
-        return false;
+        // A filter row closing with its window takes the cell's criterion with it untold.
+        if (isVisible() || !IsQBEMode()) {
+            S_EBox(QString::fromUtf8(e.what()));
+            return false;
+        }
     }
     hide();
     FGrid = nullptr;

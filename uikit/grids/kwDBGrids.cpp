@@ -69,6 +69,15 @@ bool InEditStates(const db::DataSet& ADataSet)
 
 } // namespace
 
+QString S_FitCriterionCellText(const QString& AText, const QString& ASymbol, const QFontMetrics& AMetrics, int AWidth)
+{
+    const QString lead = ASymbol + QStringLiteral("  ");
+    if (ASymbol.isEmpty() || !AText.startsWith(lead) || AText.size() == lead.size() ||
+        AMetrics.horizontalAdvance(AText) <= AWidth)
+        return AText;
+    return AText.mid(lead.size());
+}
+
 // --- The model: titles and colours from the grid's columns ---------------------------------------------
 
 class TDBGridKW::GridModel : public db::DataSetTableModel
@@ -278,6 +287,17 @@ public:
                 opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
             painter->drawText(opt.rect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, text);
             painter->restore();
+            return;
+        }
+        if (IsQBEField(field) && TFieldSkemaHelperKW::ShowSQLCompOperator(*field)) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            QStyle* st = opt.widget ? opt.widget->style() : QApplication::style();
+            const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+            const int room = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).width() - 2 * margin;
+            opt.text = S_FitCriterionCellText(
+                opt.text, S_SQLCompOperatorSymbol(TFieldSkemaHelperKW::SQLCompOperator(*field)), opt.fontMetrics, room);
+            st->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
             return;
         }
         // In multi-select mode the selected rows other than the current one are grey, so that the
@@ -1100,6 +1120,17 @@ void TDBGridKW::SelectAllRows()
 
 // --- Sorting and menus
 
+// A sort reopens the dataset, and the grid lays itself out anew from its first column: the columns the
+// user scrolled to stay in view.
+QScopeGuard<std::function<void()>> TDBGridKW::KeepHorizontalScroll()
+{
+    const int at = horizontalScrollBar()->value();
+    return QScopeGuard<std::function<void()>>([this, at] {
+        doItemsLayout();
+        horizontalScrollBar()->setValue(at);
+    });
+}
+
 void TDBGridKW::TitleClick(int ACollectionIndex)
 {
     db::DataSet* ds = DataSet();
@@ -1115,6 +1146,7 @@ void TDBGridKW::TitleClick(int ACollectionIndex)
                 OnDataSetSort(ds, allow);
             if (allow) {
                 const QString name = f->FullName();
+                const auto keep = KeepHorizontalScroll();
                 try {
                     if (InEditStates(*ds))
                         ds->Post();
@@ -1158,6 +1190,7 @@ void TDBGridKW::CustomSort()
         return;
     TfrmGridSortKW dlg;
     {
+        const auto keep = KeepHorizontalScroll();
         db::DisableControlsGuard off(*ds);
         dlg.Init(this);
         if (S_ShowModal(dlg) == QDialog::Accepted) {
@@ -1512,8 +1545,16 @@ void TDBGridKW::keyPressEvent(QKeyEvent* e)
             S_ShowErrors([ds] { ds->Cancel(); });
             return;
         }
-        if (key == Qt::Key_Delete)
+        if (key == Qt::Key_Delete) {
+            // In a criteria row, Delete takes the cell's criterion away.
+            if (db::Field* f = SelectedField(); f && IsQBEField(f) && FEditing && CanModifyColumn() && ds && ds->Active())
+                S_ShowErrors([ds, f] {
+                    if (!InEditStates(*ds))
+                        ds->Edit();
+                    f->Clear();
+                });
             return;
+        }
         if ((key == Qt::Key_End || key == Qt::Key_Home) &&
             (mods == Qt::ShiftModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier)) && MultiSelect() && ds &&
             ds->Active() && ds->State() == db::DataSetState::Browse) {
@@ -1543,6 +1584,12 @@ void TDBGridKW::keyPressEvent(QKeyEvent* e)
     }
     if (f && assist != 0 && sc == assist && FieldHasAssist(*f)) {
         FAssistRequest = true;
+        QChar none;
+        ShowFieldEditor(none);
+        return;
+    }
+    // F2 edits the cell, as in any grid, where it opens no assist.
+    if (key == Qt::Key_F2 && mods == Qt::NoModifier && !FEditorMode) {
         QChar none;
         ShowFieldEditor(none);
         return;

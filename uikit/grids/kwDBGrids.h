@@ -24,6 +24,7 @@
 
 #include <QHeaderView>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 
@@ -31,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+class QFontMetrics;
 class QIODevice;
 class QMenu;
 class TCustomDBFieldKW;
@@ -38,6 +40,11 @@ class TDBGridKW;
 class TDataSourceKW;
 class TCompSaverGridBaseKW;
 class TMultiCellSelectorKW;
+
+// The text of a criterion cell that is AWidth pixels wide: the operator's symbol, two blanks and the
+// criterion, or, where that does not fit, the criterion alone, so that a criterion the column has room for
+// is read whole (its operator shows in the open cell).
+QString S_FitCriterionCellText(const QString& AText, const QString& ASymbol, const QFontMetrics& AMetrics, int AWidth);
 
 enum class TOptDBGridKW {
     ogAllowQuerySort,
@@ -265,6 +272,7 @@ private:
     class GridModel;
     class Header;
     class Delegate;
+    QScopeGuard<std::function<void()>> KeepHorizontalScroll();
     friend class TDBGridColumnsKW;
     friend class Header;
     friend class Delegate;

@@ -583,7 +583,10 @@ void TQBEDBFieldKW::EditorFocusOut()
 
 void TQBEDBGridFieldKW::EditorFocusOut()
 {
-    if (ComparePanel() && ComparePanel()->isVisible())
+    // The panel takes the focus as it opens: that is no leaving of the cell.
+    const QWidget* to = QApplication::focusWidget();
+    const bool toPanel = to && ComparePanel() && (to == ComparePanel() || ComparePanel()->isAncestorOf(to));
+    if (ComparePanel() && ComparePanel()->isVisible() && !toPanel)
         ComparePanel()->hide();
     TQBEDBFieldKW::EditorFocusOut();
 }
