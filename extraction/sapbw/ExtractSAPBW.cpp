@@ -880,35 +880,10 @@ void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATabl
 }
 
 TSAPBWStepTransaction::TSAPBWStepTransaction(TExtractorStepBase& AStep)
+    : DacTransaction(AStep.RepoConnection().Dac(),
+                     TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite,
+                     AtEnd::Commit)
 {
-    if (!TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
-        return;
-    TADxConnectionKW& db = AStep.RepoConnection();
-    if (db.InTransaction())
-        return;
-    db.BeginTrans();
-    FOwn = &db;
-    FUnwinding = std::uncaught_exceptions();
-}
-
-TSAPBWStepTransaction::~TSAPBWStepTransaction() noexcept(false)
-{
-    if (!FOwn || !FOwn->InTransaction())
-        return;
-    // Also when the step failed or was stopped: what it wrote up to there stays, as the commits per batch
-    // kept it.
-    try {
-        FOwn->CommitTrans();
-    } catch (const std::exception& e) {
-        const QString reason = ErrorText(e);
-        try {
-            FOwn->RollbackTrans();
-        } catch (const std::exception&) {
-            // The connection's next transaction finds it ended at the latest.
-        }
-        if (std::uncaught_exceptions() == FUnwinding)
-            SchemabankError(QStringLiteral("The step's rows could not be committed to the repository: ") + reason);
-    }
 }
 
 bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const TT* AKinds, int ACount)
