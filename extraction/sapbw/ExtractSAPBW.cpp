@@ -855,28 +855,18 @@ void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATabl
     auto q = AStep.CreateRepoQuery();
     q->SetSQLText(QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" VALUES (") + params.join(u',') + u')');
     // In one transaction: a commit per row costs SQLite a walk over its whole page cache.
-    TADxConnectionKW& db = AStep.RepoConnection();
-    const bool own = !db.InTransaction();
-    if (own)
-        db.BeginTrans();
-    try {
-        for (qsizetype start = 0; start < ARows; start += batch) {
-            const int n = int(std::min(batch, ARows - start));
-            q->Parameters().SetArraySize(n);
-            for (int c = 0; c < AColumns; ++c) {
-                QVariantList& values = q->ParamByName(QStringLiteral("V%1").arg(c)).ArrayValues;
-                for (int i = 0; i < n; ++i)
-                    values[i] = AValue(start + i, c);
-            }
-            q->Execute(n);
+    DacTransaction transaction(AStep.RepoConnection().Dac());
+    for (qsizetype start = 0; start < ARows; start += batch) {
+        const int n = int(std::min(batch, ARows - start));
+        q->Parameters().SetArraySize(n);
+        for (int c = 0; c < AColumns; ++c) {
+            QVariantList& values = q->ParamByName(QStringLiteral("V%1").arg(c)).ArrayValues;
+            for (int i = 0; i < n; ++i)
+                values[i] = AValue(start + i, c);
         }
-    } catch (...) {
-        if (own)
-            db.RollbackTrans();
-        throw;
+        q->Execute(n);
     }
-    if (own)
-        db.CommitTrans();
+    transaction.Commit();
 }
 
 TSAPBWStepTransaction::TSAPBWStepTransaction(TExtractorStepBase& AStep)

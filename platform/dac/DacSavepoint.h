@@ -5,7 +5,8 @@
 // of the file longer than the busy wait, a full disk) takes the savepoint back and ends the transaction it began,
 // and raises the database's reason: nothing stays held for no one. The statements are the standard SAVEPOINT,
 // RELEASE SAVEPOINT and ROLLBACK TO SAVEPOINT, as SQLite and Firebird take them. Every guard has a name of its
-// own, so that guards nest. Every savepoint of the program goes through this guard.
+// own, so that guards nest. Every savepoint of the program goes through this guard, but the one that stands for
+// an own transaction inside the shared one (DacConnection's, never the outermost).
 #include "dac/DacConnection.h"
 
 #include <QString>
