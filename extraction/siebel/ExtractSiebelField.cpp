@@ -94,11 +94,16 @@ void TSiebelExtractorStep_Field::BeforeMoveLoop(TEntityObjKW* AEntObj)
         FDomain->SetActive(true);
     }
     LogInfo(QStringLiteral("Drop Indexes"));
-    // A drop that fails (a lock, a full disk) fails the step with its reason: the indexes it left standing would
-    // make the step's end fail for them. Those it dropped come back with the step's clean-up.
+    // A drop that fails (a lock, a full disk) is told and fails the step with its reason: the indexes it left
+    // standing would make the step's end fail for them. Those it dropped come back with the step's clean-up.
     FIndexesDropped = true;
     for (const TEntityObjKW* obj : {AEntObj, static_cast<TEntityObjKW*>(FDesc.get())})
-        TEntityObjSQLHelperKW::SQLDropAllButPKIndexes(*obj, &RepoConnection());
+        try {
+            TEntityObjSQLHelperKW::SQLDropAllButPKIndexes(*obj, &RepoConnection());
+        } catch (const std::exception& e) {
+            LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
+            throw;
+        }
     LogInfo(QStringLiteral("Transfer Fields, Field_Descs and Indices"));
 }
 
