@@ -5,6 +5,7 @@
 #include "TalvexObj.h"
 #include "cleanup/RepoCleanUp.h"
 #include "connections/kwADx.h"
+#include "dac/DacTransaction.h"
 #include "entities/kwDBObjAttr.h"
 #include "settings/TalvexRepoSettings.h"
 
@@ -67,11 +68,8 @@ void TExtractorStepBase::DeleteTablesWithoutFields()
     if (SetBasedWays()) {
         // One statement per dependant table over all the tables at once, in one transaction; should it
         // fail, nothing is changed and the tables are deleted one by one below, each with its warning.
-        TADxConnectionKW& con = RepoConnection();
-        const bool own = !con.InTransaction();
         try {
-            if (own)
-                con.BeginTrans();
+            DacTransaction transaction(RepoConnection().Dac());
             ExecRepoSQL(QStringLiteral("DROP TABLE IF EXISTS temp.TALVEX_TABLES_WITHOUT_FIELDS"));
             ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE TALVEX_TABLES_WITHOUT_FIELDS (DD_TABLENAME TEXT PRIMARY "
                                        "KEY) WITHOUT ROWID"));
@@ -80,32 +78,25 @@ void TExtractorStepBase::DeleteTablesWithoutFields()
                  dependants(QStringLiteral("IN (SELECT DD_TABLENAME FROM temp.TALVEX_TABLES_WITHOUT_FIELDS)")))
                 ExecRepoSQL(sql);
             ExecRepoSQL(QStringLiteral("DROP TABLE temp.TALVEX_TABLES_WITHOUT_FIELDS"));
-            if (own)
-                con.CommitTrans();
+            transaction.Commit();
             for (const QString& name : names)
                 LogInfo(QStringLiteral("DD_TABLE: table ") + name + QStringLiteral(" deleted"));
             return;
         } catch (const std::exception&) {
-            if (own && con.InTransaction())
-                con.RollbackTrans();
+            // Taken back with its scope: the tables go one by one below.
         }
     }
     // One table at a time, each in a transaction of its own: a table that cannot go keeps its rows.
     const QStringList perTable = dependants(QStringLiteral("= :N"));
     TADxConnectionKW& con = RepoConnection();
     for (const QString& name : names) {
-        const bool own = !con.InTransaction();
         try {
-            if (own)
-                con.BeginTrans();
+            DacTransaction transaction(con.Dac());
             for (const QString& sql : perTable)
                 ExecWithParams(con, sql, {{QStringLiteral("N"), name}});
-            if (own)
-                con.CommitTrans();
+            transaction.Commit();
             LogInfo(QStringLiteral("DD_TABLE: table ") + name + QStringLiteral(" deleted"));
         } catch (const std::exception& e) {
-            if (own && con.InTransaction())
-                con.RollbackTrans();
             if (DacRefusesNoRow(e))
                 throw;
             LogWarning(QStringLiteral("DD_TABLE: cannot delete table ") + name,

@@ -7,6 +7,8 @@
 #include "settings/TalvexProgSettings.h"
 #include "settings/TalvexRepoSettings.h"
 
+#include "dac/DacTransaction.h"
+
 #include <algorithm>
 
 namespace {
@@ -351,28 +353,23 @@ bool DeleteRelationshipWithItems(int ARelationshipID)
     TADxConnectionKW& con = dmFrmTalvex->dbRepo();
     // The items and descriptions go in the same transaction as the relationship, also where the database
     // has no cascading delete for them.
-    con.BeginTrans();
-    try {
-        for (const char* table : {"DD_RELATIONSHIPITEM", "DD_RELATIONSHIP_DESC"}) {
-            TADxQueryKW q;
-            q.SetConnection(&con);
-            q.SetSQLText(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
-                         QStringLiteral(" WHERE DD_RELATIONSHIP_ID = :P_ID"));
-            q.ParamByName(QStringLiteral("P_ID")).Value = ARelationshipID;
-            q.ExecSQL();
-        }
-        TEntityObjSQLHelperKW::DBDelete(relat);
-        TDD_Table parent;
-        parent.SetDD_TABLENAME(relat.DD_PARENT_TABLENAME());
-        parent.RecalcNoOfTables();
-        TDD_Table child;
-        child.SetDD_TABLENAME(relat.DD_CHILD_TABLENAME());
-        child.RecalcNoOfTables();
-        child.DeleteNotExistingDD_ParentRefs();
-        con.CommitTrans();
-    } catch (...) {
-        con.RollbackTrans();
-        throw;
+    DacTransaction transaction(con.Dac());
+    for (const char* table : {"DD_RELATIONSHIPITEM", "DD_RELATIONSHIP_DESC"}) {
+        TADxQueryKW q;
+        q.SetConnection(&con);
+        q.SetSQLText(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                     QStringLiteral(" WHERE DD_RELATIONSHIP_ID = :P_ID"));
+        q.ParamByName(QStringLiteral("P_ID")).Value = ARelationshipID;
+        q.ExecSQL();
     }
+    TEntityObjSQLHelperKW::DBDelete(relat);
+    TDD_Table parent;
+    parent.SetDD_TABLENAME(relat.DD_PARENT_TABLENAME());
+    parent.RecalcNoOfTables();
+    TDD_Table child;
+    child.SetDD_TABLENAME(relat.DD_CHILD_TABLENAME());
+    child.RecalcNoOfTables();
+    child.DeleteNotExistingDD_ParentRefs();
+    transaction.Commit();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "utils/kwError.h"
 
 #include "dac/DacTrace.h"
+#include "dac/DacTransaction.h"
 #include "settings/Registry.h"
 
 #include <QCoreApplication>
@@ -719,18 +720,9 @@ bool IsPlainIdentifier(const QString& AName)
 // Runs ABody in a transaction of its own unless the caller holds one; a failure rolls the own one back.
 template <class Body> void InOwnTransaction(TADxConnectionKW& AConnection, Body&& ABody)
 {
-    const bool own = !AConnection.InTransaction();
-    if (own)
-        AConnection.BeginTrans();
-    try {
-        ABody();
-        if (own)
-            AConnection.CommitTrans();
-    } catch (...) {
-        if (own && AConnection.InTransaction())
-            AConnection.RollbackTrans();
-        throw;
-    }
+    DacTransaction transaction(AConnection.Dac());
+    ABody();
+    transaction.Commit();
 }
 
 bool ValueChanged(const QVariant& AOld, const QVariant& ANew)

@@ -8,6 +8,7 @@
 #include "utils/kwDateTime.h"
 
 #include "dac/DacSavepoint.h"
+#include "dac/DacTransaction.h"
 #include "metaobjects/kwMetObjEntity.h"
 #include "metaobjects/kwMetObjRelat.h"
 
@@ -469,12 +470,10 @@ void TDBArrayStmtForEntObjKW::OnArrayError(DacArrayError& AError)
 void TDBArrayStmtForEntObjKW::ExecutePending()
 {
     TADxConnectionKW* con = Connection();
-    const bool own = ParamArrayExecuteUseTransaction() && !con->InTransaction();
-    if (own)
-        con->BeginTrans();
+    DacTransaction transaction(con->Dac(), ParamArrayExecuteUseTransaction());
     std::optional<DacSavepoint> savepoint;
     try {
-        if (!own && Stmts()->ParamArrayExecuteUseSavepoint() && con->InTransaction())
+        if (!transaction.Owns() && Stmts()->ParamArrayExecuteUseSavepoint() && con->InTransaction())
             savepoint.emplace(con->Dac());
         StmtQuery().OnArrayError() = [this](DacArrayError& e) { OnArrayError(e); };
         FRowsRefusedAt.clear();
@@ -490,8 +489,7 @@ void TDBArrayStmtForEntObjKW::ExecutePending()
         AdaptParamArraySize(R::Success);
         if (savepoint)
             savepoint->Release();
-        if (own)
-            con->CommitTrans();
+        transaction.Commit();
     } catch (...) {
         // The batch is dropped and counted as a failure; the caller's own transaction is left alone (behind a
         // savepoint, without the batch's rows). Rows waiting below it would refer to the dropped rows: they go
@@ -500,8 +498,11 @@ void TDBArrayStmtForEntObjKW::ExecutePending()
         FRowsLeftOut.clear();
         AdaptParamArraySize(R::Failure);
         savepoint.reset();
-        if (own && con->InTransaction())
-            con->RollbackTrans();
+        try {
+            transaction.Rollback();
+        } catch (const std::exception&) {
+            // The batch's error is the one to report.
+        }
         for (int i = 0; i < Stmts()->ChildCachedStmtsCount(); ++i)
             Stmts()->ChildCachedStmts(i)->ParamArrayDiscardPendingExecutes(
                 QStringLiteral("a batch of their parent rows failed"));

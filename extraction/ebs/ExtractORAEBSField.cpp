@@ -51,12 +51,15 @@ void TORAEBSExtractorStep_Field::BeforeMoveLoop(TEntityObjKW* AEntObj)
     FTable.clear();
     FIndexTable.clear();
     LogInfo(QStringLiteral("Drop Indexes"));
+    // A drop that fails (a lock, a full disk) is told and fails the step with its reason: the indexes it left
+    // standing would make the step's end fail for them. Those it dropped come back with the step's clean-up.
     FIndexesDropped = true;
     for (const TEntityObjKW* obj : {static_cast<const TEntityObjKW*>(AEntObj), static_cast<const TEntityObjKW*>(FDesc.get())})
         try {
             TEntityObjSQLHelperKW::SQLDropAllButPKIndexes(*obj, &RepoConnection());
         } catch (const std::exception& e) {
             LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
+            throw;
         }
     LogInfo(QStringLiteral("Transfer Fields, Field_Descs and Indices"));
 }
@@ -133,7 +136,11 @@ void TORAEBSExtractorStep_Field::RecreateIndexes(bool ARaise)
     const TDD_Field_Desc desc;
     for (const TEntityObjKW* obj : {static_cast<const TEntityObjKW*>(&field), static_cast<const TEntityObjKW*>(&desc)})
         try {
-            TEntityObjSQLHelperKW::SQLCreateAllButPKIndexes(*obj, &RepoConnection());
+            // After a failure only those missing: the failure may have come before all were dropped.
+            if (ARaise)
+                TEntityObjSQLHelperKW::SQLCreateAllButPKIndexes(*obj, &RepoConnection());
+            else
+                TEntityObjSQLHelperKW::SQLCreateAllIndexesIfNotExists(*obj, &RepoConnection());
         } catch (const std::exception& e) {
             LogError(QStringLiteral("Failed to create the indexes"), QString::fromUtf8(e.what()));
             if (ARaise)

@@ -10,6 +10,7 @@
 #include "TalvexObj.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLitePageHandOver.h"
+#include "dac/DacSavepoint.h"
 #include "connections/kwADx.h"
 #include "entities/kwDBObjAttr.h"
 #include "entities/kwDBObjSQLHelperRoutines.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 
@@ -90,12 +92,6 @@ inline TExtractorJDED* SharingExtractor(const TExtractorStepBase& AStep)
     return e && e->StepSharesTransaction() ? e : nullptr;
 }
 
-inline void ExecOn(TADxConnectionKW& ACon, const char* ASql)
-{
-    DacSQLiteCursor c(ACon.Dac(), QLatin1String(ASql));
-    c.Next();
-}
-
 // On a SQLite repository a step's rows go in one transaction: a commit per batch writes the same index
 // pages again and again. Other repository kinds keep a transaction per batch. Without Commit the rows go.
 // A step that shares its transaction (the set-based ways, TExtractorJDED::BeforeStep) writes behind a savepoint
@@ -111,9 +107,9 @@ public:
             return;
         FShared = SharingExtractor(AStep);
         if (FShared && FShared->SharedTransactionOpen() && !GStepSavepointRepo && FCon.InTransaction()) {
-            ExecOn(FCon, "SAVEPOINT TALVEX_JDE_STEP");
+            FSavepoint.emplace(FCon.Dac(), QStringLiteral("TALVEX_JDE_STEP"));
             GStepSavepointRepo = &FCon;
-            FOwn = FSavepoint = true;
+            FOwn = true;
             return;
         }
         FTransaction = std::make_unique<DacTransaction>(FCon.Dac());
@@ -121,15 +117,9 @@ public:
     }
     ~TSQLiteRepoWriteScope()
     {
-        if (!FOwn || !FSavepoint)
-            return; // an own transaction still owned goes back with FTransaction
-        try {
-            ExecOn(FCon, "ROLLBACK TO TALVEX_JDE_STEP");
-            ExecOn(FCon, "RELEASE TALVEX_JDE_STEP");
-        } catch (...) {
-            // The error that brought us here is the one to report.
-        }
-        GStepSavepointRepo = nullptr;
+        // A savepoint still open is taken back, an own transaction still owned goes back with FTransaction.
+        if (FSavepoint)
+            GStepSavepointRepo = nullptr;
     }
     TSQLiteRepoWriteScope(const TSQLiteRepoWriteScope&) = delete;
     TSQLiteRepoWriteScope& operator=(const TSQLiteRepoWriteScope&) = delete;
@@ -142,7 +132,8 @@ public:
         FOwn = false;
         if (FSavepoint) {
             GStepSavepointRepo = nullptr;
-            ExecOn(FCon, "RELEASE TALVEX_JDE_STEP");
+            const auto done = qScopeGuard([this] { FSavepoint.reset(); });
+            FSavepoint->Release();
             return;
         }
         if (FShared && FCon.InTransaction())
@@ -163,8 +154,8 @@ private:
     TADxConnectionKW& FCon;
     TExtractorJDED* FShared = nullptr;
     std::unique_ptr<DacTransaction> FTransaction;
+    std::optional<DacSavepoint> FSavepoint;
     bool FOwn = false;
-    bool FSavepoint = false;
 };
 
 // What reached the repository before an error stays there; the error being raised is the one to report.

@@ -266,18 +266,18 @@ void TExtractorStepJDED_ReadSysCodeXML::LinkToSystemCodes()
     // Direct writes inside the step's own transaction, behind a savepoint that a refused link rolls back to.
     const bool direct = SetBasedWays() && RepoConnection().InTransaction();
     if (direct) {
-        ExecRepoSQL(QStringLiteral("SAVEPOINT TALVEX_JDE_LINKS"));
+        std::optional<DacSavepoint> savepoint(std::in_place, RepoConnection().Dac(),
+                                              QStringLiteral("TALVEX_JDE_LINKS"));
         try {
             LinkTablesToSystemCodes(true);
             LinkViewsToSystemCodes(true);
-            ExecRepoSQL(QStringLiteral("RELEASE TALVEX_JDE_LINKS"));
+            savepoint->Release();
             // Counted after both, so that a refused link leaves no count behind.
             LogRepoRecordCount(TDD_TreeNode_Table());
             LogRepoRecordCount(TDD_TreeNode_View());
             return;
         } catch (const TDirectRefused& e) {
-            ExecRepoSQL(QStringLiteral("ROLLBACK TO TALVEX_JDE_LINKS"));
-            ExecRepoSQL(QStringLiteral("RELEASE TALVEX_JDE_LINKS"));
+            savepoint.reset();
             LogInfo(QStringLiteral("The system code links are written again through the bulk statements"),
                     QString::fromUtf8(e.what()));
         }

@@ -8,6 +8,7 @@
 #include "TalvexObj.h"
 #include "connections/kwADx.h"
 #include "dac/DacConnection.h"
+#include "dac/DacSavepoint.h"
 #include "dac/DacStatement.h"
 #include "entities/kwDBObjAttr.h"
 #include "entities/kwDBObjSQLHelperRoutines.h"
@@ -20,6 +21,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -622,7 +624,7 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
     // megabytes each statement writes their pages out and reads them back one by one (three times the whole
     // load): 64 MiB while the load runs.
     const QString restoreTempCache = SetRepoCacheSize(QStringLiteral("temp"), 65536);
-    ExecRepoSQL(QStringLiteral("SAVEPOINT talvex_ps_set"));
+    std::optional<DacSavepoint> savepoint(std::in_place, RepoConnection().Dac(), QStringLiteral("talvex_ps_set"));
     try {
         ExecRepoSQL(QStringLiteral("CREATE TEMP TABLE talvex_ps_tables (T TEXT PRIMARY KEY)"));
         ExecRepoSQL(QStringLiteral("INSERT OR IGNORE INTO temp.talvex_ps_tables SELECT RECNAME FROM ") + s +
@@ -779,16 +781,12 @@ QSet<QString> TPSExtractorStep_Field::LoadPlainTablesInOneStatement(const QStrin
             QStringLiteral(" UNION ALL SELECT T, 'PS'||I||T, ROW_NUMBER() OVER (PARTITION BY T ORDER BY ID), F, ") +
             descending + QStringLiteral(" FROM temp.talvex_ps_rows WHERE ") + keyed + QStringLiteral(" AND I<>'_'") +
             inSet);
-        ExecRepoSQL(QStringLiteral("RELEASE talvex_ps_set"));
+        savepoint->Release();
         FSetFieldsFirst = setFieldsFirst;
         FSetFieldsLast = setFieldsLast;
     } catch (const std::exception& e) {
-        try {
-            ExecRepoSQL(QStringLiteral("ROLLBACK TO talvex_ps_set"));
-            ExecRepoSQL(QStringLiteral("RELEASE talvex_ps_set"));
-        } catch (const std::exception&) {
-            // The rows of the savepoint are gone with the transaction at the latest.
-        }
+        // The rows of the savepoint are gone with it (with the transaction at the latest).
+        savepoint.reset();
         DropSetLoadTables();
         RestoreRepoCacheSize(restoreTempCache);
         // An error that ended the transaction leaves no row way: it would write outside the transaction.
@@ -943,6 +941,12 @@ void TPSExtractorStep_Field::DoExtract()
         } catch (...) {
         }
         restoreIndexes();
+        // What the step wrote up to the error is kept; that error is the one to report.
+        try {
+            if (transaction)
+                transaction->Commit();
+        } catch (const std::exception&) {
+        }
         transaction.reset();
         FreeWorkingState();
         DetachSourceFromRepo();

@@ -5,8 +5,8 @@
 #include "ExtractGenRelats.h"
 
 #include "connections/kwADx.h"
-#include "connections/kwADxTransaction.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacTransaction.h"
 #include "utils/kwError.h"
 
 #include <algorithm>
@@ -151,26 +151,14 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
         // no index behind; what the passes wrote before an error is kept, as their own commits kept it, and a batch
         // that failed leaves none of its rows (each behind a savepoint of its own, as it had a transaction before).
         const bool keyIndex = TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite;
-        TADxConnectionKW& repo = RepoConnection();
-        const bool own = keyIndex && !repo.InTransaction();
-        if (own)
-            repo.BeginTrans();
-        const auto end = [&](bool AThrow) {
+        DacTransaction transaction(RepoConnection().Dac(), keyIndex, DacTransaction::AtEnd::Commit);
+        const auto end = [&] {
             if (keyIndex)
                 try {
                     ExecRepoSQL(QStringLiteral("DROP INDEX IF EXISTS ") + KeyFlagIndex);
                 } catch (const std::exception& e) {
                     LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
                 }
-            if (!own)
-                return;
-            try {
-                ADxCommitTransOrRollBack(repo);
-            } catch (...) {
-                // After an error of the passes that error is the one reported.
-                if (AThrow)
-                    throw;
-            }
         };
         try {
             if (keyIndex)
@@ -181,10 +169,13 @@ void TExtractorStep_GenerateRelatsExtended::ExecuteInternal()
             for (P p : {P::gextrelat_jde_passN1, P::gextrelat_jde_passN2, P::gextrelat_jde_passN3})
                 DataElementPass(p);
         } catch (...) {
-            end(false);
+            // What the passes wrote before the error is kept (the scope commits it as it unwinds); that error is
+            // the one reported.
+            end();
             throw;
         }
-        end(true);
+        end();
+        transaction.Commit();
         break;
     }
     case TERPType::ERPTypePSoft: {

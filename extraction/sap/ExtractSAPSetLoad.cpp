@@ -12,6 +12,7 @@
 #include "connections/kwADx.h"
 #include "dac/DacSQLiteFunction.h"
 #include "dac/DacSQLiteKeptRows.h"
+#include "dac/DacSavepoint.h"
 #include "entities/kwDBObjAttr.h"
 #include "metaobjects/kwMetObjAttribute.h"
 #include "metaobjects/kwMetObjDomain.h"
@@ -399,20 +400,14 @@ bool InsertDistinctNames(DacConnection& AConnection, const QString& AFrom)
         std::sort(v.begin(), v.end());
         return v;
     };
-    DacConnection& db = AConnection;
     DacSQLiteCursor insert(AConnection, QStringLiteral("INSERT INTO temp.talvex_used VALUES (?1)"));
-    // In one transaction of their own (or of the one open): outside one each row would be a transaction.
-    DacSQLiteExec(db, QStringLiteral("SAVEPOINT talvex_used_names"));
-    auto release = qScopeGuard([&db, &insert] {
+    // In one transaction of their own (or of the one open): outside one each row would be one.
+    DacSavepoint savepoint(AConnection, QStringLiteral("talvex_used_names"));
+    auto reset = qScopeGuard([&insert] {
         try {
             insert.Reset();
         } catch (const std::exception&) {
             // The failure is the one being raised.
-        }
-        try {
-            DacSQLiteExec(db, QStringLiteral("ROLLBACK TO talvex_used_names; RELEASE talvex_used_names"));
-        } catch (const std::exception&) {
-            // Nothing more to undo.
         }
     });
     for (const bool blob : {false, true})
@@ -425,8 +420,8 @@ bool InsertDistinctNames(DacConnection& AConnection, const QString& AFrom)
             insert.Next();
             insert.Reset();
         }
-    release.dismiss();
-    DacSQLiteExec(db, QStringLiteral("RELEASE talvex_used_names"));
+    reset.dismiss();
+    savepoint.Release();
     return true;
 }
 
@@ -874,17 +869,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
             // The indexes go before the savepoint: an undone insert leaves them dropped for the way below.
             indexesDropped = true;
             DropIndexesForLoad(*obj);
-            DacConnection& db = RepoConnection().Dac();
-            DacSQLiteExec(db, QStringLiteral("SAVEPOINT talvex_insert_first"));
-            auto undo = qScopeGuard([&db] {
-                for (const QString& sql :
-                     {QStringLiteral("ROLLBACK TO talvex_insert_first"), QStringLiteral("RELEASE talvex_insert_first")})
-                    try {
-                        DacSQLiteExec(db, sql);
-                    } catch (const std::exception&) {
-                        // Nothing more to undo.
-                    }
-            });
+            DacSavepoint savepoint(RepoConnection().Dac(), QStringLiteral("talvex_insert_first"));
             rows = rowsWithGo({});
             bool failed = false;
             try {
@@ -899,8 +884,7 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                 failed = true;
             }
             if (!failed && read.OddKeys.Count() == 0 && !read.Hashes.MayRepeat()) {
-                undo.dismiss();
-                DacSQLiteExec(db, QStringLiteral("RELEASE talvex_insert_first"));
+                savepoint.Release();
                 insertedFirst = true;
                 seen = met;
             }
@@ -1019,11 +1003,15 @@ bool TExtractorStepSAPBase::LoadSetBased(const TSetLoad& ALoad)
                 indexesDropped = true;
                 DropIndexesForLoad(*obj);
             }
+            // A statement that fails part way (a trigger's RAISE(FAIL)) keeps the rows before the failing one
+            // where nothing takes them back: the row way after it would then meet them as rows already there.
+            DacSavepoint savepoint(RepoConnection().Dac(), QStringLiteral("talvex_insert"));
             loaded = insertRows(rows, QStringLiteral("talvex_source_row(L.GO)"));
+            savepoint.Release();
         }
         total = seen;
     } catch (const std::exception& e) {
-        // A failed statement has written nothing.
+        // A failed statement has written nothing (its savepoint taken back).
         return SetLoadFailed(table, *obj, indexesDropped, false, e);
     }
     CompleteSetBasedLoad(*obj, total, loaded, total - loaded,

@@ -855,60 +855,25 @@ void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATabl
     auto q = AStep.CreateRepoQuery();
     q->SetSQLText(QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" VALUES (") + params.join(u',') + u')');
     // In one transaction: a commit per row costs SQLite a walk over its whole page cache.
-    TADxConnectionKW& db = AStep.RepoConnection();
-    const bool own = !db.InTransaction();
-    if (own)
-        db.BeginTrans();
-    try {
-        for (qsizetype start = 0; start < ARows; start += batch) {
-            const int n = int(std::min(batch, ARows - start));
-            q->Parameters().SetArraySize(n);
-            for (int c = 0; c < AColumns; ++c) {
-                QVariantList& values = q->ParamByName(QStringLiteral("V%1").arg(c)).ArrayValues;
-                for (int i = 0; i < n; ++i)
-                    values[i] = AValue(start + i, c);
-            }
-            q->Execute(n);
+    DacTransaction transaction(AStep.RepoConnection().Dac());
+    for (qsizetype start = 0; start < ARows; start += batch) {
+        const int n = int(std::min(batch, ARows - start));
+        q->Parameters().SetArraySize(n);
+        for (int c = 0; c < AColumns; ++c) {
+            QVariantList& values = q->ParamByName(QStringLiteral("V%1").arg(c)).ArrayValues;
+            for (int i = 0; i < n; ++i)
+                values[i] = AValue(start + i, c);
         }
-    } catch (...) {
-        if (own)
-            db.RollbackTrans();
-        throw;
+        q->Execute(n);
     }
-    if (own)
-        db.CommitTrans();
+    transaction.Commit();
 }
 
 TSAPBWStepTransaction::TSAPBWStepTransaction(TExtractorStepBase& AStep)
+    : DacTransaction(AStep.RepoConnection().Dac(),
+                     TalvexRepoSetting && TalvexRepoSetting->RepoServerType == TSQLServerTypeKW::SQLServerSQLite,
+                     AtEnd::Commit)
 {
-    if (!TalvexRepoSetting || TalvexRepoSetting->RepoServerType != TSQLServerTypeKW::SQLServerSQLite)
-        return;
-    TADxConnectionKW& db = AStep.RepoConnection();
-    if (db.InTransaction())
-        return;
-    db.BeginTrans();
-    FOwn = &db;
-    FUnwinding = std::uncaught_exceptions();
-}
-
-TSAPBWStepTransaction::~TSAPBWStepTransaction() noexcept(false)
-{
-    if (!FOwn || !FOwn->InTransaction())
-        return;
-    // Also when the step failed or was stopped: what it wrote up to there stays, as the commits per batch
-    // kept it.
-    try {
-        FOwn->CommitTrans();
-    } catch (const std::exception& e) {
-        const QString reason = ErrorText(e);
-        try {
-            FOwn->RollbackTrans();
-        } catch (const std::exception&) {
-            // The connection's next transaction finds it ended at the latest.
-        }
-        if (std::uncaught_exceptions() == FUnwinding)
-            SchemabankError(QStringLiteral("The step's rows could not be committed to the repository: ") + reason);
-    }
 }
 
 bool TExtractorStepSAPBW_RSDIOBJT::UpdateCharacteristicTableTextsSetBased(const TT* AKinds, int ACount)

@@ -97,17 +97,10 @@ void SAPBW_InsertBoundRows(const TExtractorStepBase& AStep, const QString& ATabl
 // up to the failure, as the commits per batch kept it. Begins only where no transaction is open already.
 // A commit the repository refuses leaves nothing of the step: the step fails with the reason (raised from the
 // destructor, unless the step is failing already).
-class TSAPBWStepTransaction
+class TSAPBWStepTransaction : public DacTransaction
 {
 public:
     explicit TSAPBWStepTransaction(TExtractorStepBase& AStep);
-    ~TSAPBWStepTransaction() noexcept(false);
-    TSAPBWStepTransaction(const TSAPBWStepTransaction&) = delete;
-    TSAPBWStepTransaction& operator=(const TSAPBWStepTransaction&) = delete;
-
-private:
-    TADxConnectionKW* FOwn = nullptr; // the connection whose transaction this began
-    int FUnwinding = 0;               // the exceptions in flight when it began
 };
 
 // A bulk writer of one repository table for the repository-side work of the BW steps: one row object whose

@@ -94,12 +94,15 @@ void TSiebelExtractorStep_Field::BeforeMoveLoop(TEntityObjKW* AEntObj)
         FDomain->SetActive(true);
     }
     LogInfo(QStringLiteral("Drop Indexes"));
+    // A drop that fails (a lock, a full disk) is told and fails the step with its reason: the indexes it left
+    // standing would make the step's end fail for them. Those it dropped come back with the step's clean-up.
     FIndexesDropped = true;
     for (const TEntityObjKW* obj : {AEntObj, static_cast<TEntityObjKW*>(FDesc.get())})
         try {
             TEntityObjSQLHelperKW::SQLDropAllButPKIndexes(*obj, &RepoConnection());
         } catch (const std::exception& e) {
             LogWarning(QStringLiteral("Failed to drop the indexes"), QString::fromUtf8(e.what()));
+            throw;
         }
     LogInfo(QStringLiteral("Transfer Fields, Field_Descs and Indices"));
 }
@@ -232,7 +235,11 @@ void TSiebelExtractorStep_Field::RecreateIndexes(bool AThrow)
     TDD_Field_Desc desc;
     for (const TEntityObjKW* obj : {static_cast<TEntityObjKW*>(&field), static_cast<TEntityObjKW*>(&desc)})
         try {
-            TEntityObjSQLHelperKW::SQLCreateAllButPKIndexes(*obj, &RepoConnection());
+            // After a failure only those missing: the failure may have come before all were dropped.
+            if (AThrow)
+                TEntityObjSQLHelperKW::SQLCreateAllButPKIndexes(*obj, &RepoConnection());
+            else
+                TEntityObjSQLHelperKW::SQLCreateAllIndexesIfNotExists(*obj, &RepoConnection());
         } catch (const std::exception& e) {
             LogError(QStringLiteral("Failed to create the indexes"), QString::fromUtf8(e.what()));
             if (AThrow)

@@ -333,9 +333,26 @@ void DacConnection::NoteEnd()
                     .arg(FDef.Name);
 }
 
+bool DacConnection::EndedUnderOdbcWriters()
+{
+    // The SQLite ODBC driver still takes as open the transaction that the database ended at an error (a trigger's
+    // RAISE(ROLLBACK)), and writes the next statements outside any. A BEGIN of our own tells: it fails where the
+    // transaction is still open; where it begins one, the driver's rollback ends that and the driver's own.
+    if (FSQLite || !FInTransaction || !FLost.isEmpty() || FDef.QtDriver != u"QODBC" || !Connected() || !IsSQLite())
+        return false;
+    QSqlQuery begin(Database());
+    if (!begin.exec(QStringLiteral("BEGIN")))
+        return false;
+    begin.finish();
+    if (!Database().rollback())
+        Trace(QStringLiteral("Rollback after the database ended the transaction: ") +
+              DacErrorText(Database().lastError()));
+    return true;
+}
+
 void DacConnection::NoteError(const QString& AMessage)
 {
-    if (EndedUnderWriters()) {
+    if (EndedUnderWriters() || EndedUnderOdbcWriters()) {
         FLost = AMessage;
         Trace(QStringLiteral("Transaction ended by the database: ") + AMessage);
     }
@@ -410,6 +427,7 @@ void DacConnection::StartTransaction()
     else if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
     FInTransaction = true;
+    FOwnNumber = ++FTransactionsBegun;
     ++FTransactionGeneration;
     Trace(QStringLiteral("StartTransaction"));
 }
@@ -426,6 +444,7 @@ void DacConnection::BeginSharedTransaction()
     if (!db.transaction())
         throw DacError(DacErrorText(db.lastError()));
     FShared = true;
+    FSharedNumber = ++FTransactionsBegun;
     ++FTransactionGeneration;
     Trace(QStringLiteral("StartTransaction (shared)"));
 }

@@ -120,6 +120,10 @@ public:
     // Counts the starts and ends of transactions: a statement prepared under another count was prepared in
     // another transaction.
     quint64 TransactionGeneration() const { return FTransactionGeneration; }
+    // Tells one transaction from another: the number given to the own (the shared) transaction when it began,
+    // kept while it is held (also lost, until its writers end it).
+    quint64 OwnTransactionNumber() const { return FOwnNumber; }
+    quint64 SharedTransactionNumber() const { return FSharedNumber; }
     // Counts the openings and closings: whatever was prepared on the connection under another count (a
     // statement, a cursor, a function) belonged to a database handle that is gone, though the connection
     // keeps its name.
@@ -151,6 +155,8 @@ private:
     void CheckConnected() const;
     // Whether the database no longer has the transaction its writers hold, and nothing has told why yet.
     bool EndedUnderWriters() const;
+    // The same through the SQLite ODBC driver, which does not tell it (asked only after an error).
+    bool EndedUnderOdbcWriters();
     // Takes such a transaction as lost (where no statement told why).
     void NoteEnd();
     // Ends the transactions held after their commit failed: rolled back where the database still holds them.
@@ -168,6 +174,9 @@ private:
     QString FLost; // why the transaction held was rolled back under its writers
     sqlite3* FSQLite = nullptr; // the open SQLite connection's handle
     quint64 FTransactionGeneration = 0;
+    quint64 FTransactionsBegun = 0;
+    quint64 FOwnNumber = 0;
+    quint64 FSharedNumber = 0;
     quint64 FGeneration = 0;
     bool FOpen = false;
 };

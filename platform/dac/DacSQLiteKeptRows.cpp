@@ -1,6 +1,7 @@
 #include "dac/DacSQLiteKeptRows.h"
 
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSavepoint.h"
 
 #include <QScopeGuard>
 
@@ -48,12 +49,9 @@ void DacSQLiteKeptRows::InsertInto(sqlite3* db, const QString& AInsert) const
     }
     auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
     // Outside a transaction each row would be one.
-    DacSQLiteExec(db, QStringLiteral("SAVEPOINT dac_kept_rows"));
-    auto release = qScopeGuard([db, stmt] {
-        sqlite3_reset(stmt);
-        sqlite3_exec(db, "ROLLBACK TO dac_kept_rows", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "RELEASE dac_kept_rows", nullptr, nullptr, nullptr);
-    });
+    DacSavepoint savepoint(db, QStringLiteral("dac_kept_rows"));
+    // The statement is reset before the savepoint is taken back or released, whichever way the rows end.
+    auto reset = qScopeGuard([stmt] { sqlite3_reset(stmt); });
     for (const auto& r : FRows) {
         for (size_t i = 0; i < r.size(); ++i)
             sqlite3_bind_value(stmt, static_cast<int>(i) + 1, r[i]);
@@ -62,7 +60,7 @@ void DacSQLiteKeptRows::InsertInto(sqlite3* db, const QString& AInsert) const
             throw DacError(DacSQLiteErrorText(db, rc));
         sqlite3_reset(stmt);
     }
-    release.dismiss();
+    reset.dismiss();
     sqlite3_reset(stmt);
-    DacSQLiteExec(db, QStringLiteral("RELEASE dac_kept_rows"));
+    savepoint.Release();
 }

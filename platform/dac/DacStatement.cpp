@@ -275,6 +275,9 @@ int DacStatement::ExecSQL()
     } catch (const DacError& e) {
         Trace(QStringLiteral("Error: ") + e.Message());
         FConnection->NoteError(e.Message());
+        // A row error that ended the transaction with it (a trigger's RAISE(ROLLBACK)) refuses more than the row.
+        if (e.RowRefused() && FConnection->TransactionLost())
+            throw DacError(e.Message());
         throw;
     }
     // Firebird's driver knows no row count of a definition statement and says so on every one.

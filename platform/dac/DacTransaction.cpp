@@ -1,7 +1,9 @@
 #include "dac/DacTransaction.h"
 
+#include <exception>
+
 DacTransaction::DacTransaction(DacConnection& AConnection, bool AWanted, AtEnd AAtEnd, Kind AKind)
-    : FConnection(AConnection), FAtEnd(AAtEnd), FKind(AKind)
+    : FConnection(AConnection), FAtEnd(AAtEnd), FKind(AKind), FUnwinding(std::uncaught_exceptions())
 {
     if (!AWanted || FConnection.InTransaction())
         return;
@@ -9,14 +11,17 @@ DacTransaction::DacTransaction(DacConnection& AConnection, bool AWanted, AtEnd A
         if (FConnection.InSharedTransaction())
             return;
         FConnection.BeginSharedTransaction();
-    } else
+        FNumber = FConnection.SharedTransactionNumber();
+    } else {
         FConnection.StartTransaction();
-    FOwn = true;
+        FNumber = FConnection.OwnTransactionNumber();
+    }
+    FState = TState::Owned;
 }
 
-DacTransaction::~DacTransaction()
+DacTransaction::~DacTransaction() noexcept(false)
 {
-    if (!FOwn)
+    if (FState != TState::Owned)
         return;
     try {
         if (FAtEnd == AtEnd::Commit)
@@ -24,42 +29,76 @@ DacTransaction::~DacTransaction()
         else
             Rollback();
     } catch (...) {
-        // The error that ended the scope is the one to report; nothing of the transaction stays held.
+        // While an exception unwinds the scope, that one is the one to report; nothing of the transaction stays
+        // held either way.
+        if (std::uncaught_exceptions() <= FUnwinding)
+            throw;
     }
+}
+
+bool DacTransaction::Held() const
+{
+    if (FKind == Kind::Shared)
+        return FConnection.InSharedTransaction() && FConnection.SharedTransactionNumber() == FNumber;
+    return FConnection.InTransaction() && FConnection.OwnTransactionNumber() == FNumber;
+}
+
+void DacTransaction::RaiseEnded() const
+{
+    throw DacError(FEndReason);
 }
 
 void DacTransaction::Commit()
 {
-    if (!FOwn)
+    if (FState == TState::None || FState == TState::Committed)
         return;
-    FOwn = false;
-    if (FKind == Kind::Shared) {
-        FConnection.CommitSharedTransaction();
-        return;
+    if (FState == TState::Ended)
+        RaiseEnded();
+    FState = TState::Ended;
+    if (!Held()) {
+        FEndReason = QStringLiteral("The transaction of the connection %1 was ended by another writer before "
+                                    "its commit")
+                         .arg(FConnection.Definition().Name);
+        RaiseEnded();
     }
-    // Ended meanwhile by whoever else the writers let end it: nothing is left to commit.
-    if (!FConnection.InTransaction())
-        return;
     try {
-        FConnection.Commit();
-    } catch (...) {
-        if (FConnection.InTransaction())
+        if (FKind == Kind::Shared)
+            FConnection.CommitSharedTransaction();
+        else {
             try {
-                FConnection.Rollback();
+                FConnection.Commit();
             } catch (...) {
-                // The commit's error is the one to report.
+                if (Held())
+                    try {
+                        FConnection.Rollback();
+                    } catch (...) {
+                        // The commit's error is the one to report.
+                    }
+                throw;
             }
+        }
+    } catch (const DacError& e) {
+        FEndReason = e.Message();
         throw;
     }
+    FState = TState::Committed;
 }
 
 void DacTransaction::Rollback()
 {
-    if (!FOwn)
+    if (FState != TState::Owned)
         return;
-    FOwn = false;
+    FState = TState::Ended;
+    FEndReason = QStringLiteral("The transaction of the connection %1 was taken back before its commit")
+                     .arg(FConnection.Definition().Name);
+    if (!Held()) {
+        FEndReason = QStringLiteral("The transaction of the connection %1 was ended by another writer before it "
+                                    "was taken back")
+                         .arg(FConnection.Definition().Name);
+        RaiseEnded();
+    }
     if (FKind == Kind::Shared)
         FConnection.RollbackSharedTransaction();
-    else if (FConnection.InTransaction())
+    else
         FConnection.Rollback();
 }

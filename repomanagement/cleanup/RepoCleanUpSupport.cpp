@@ -3,13 +3,14 @@
 
 #include "Exception.h"
 #include "connections/kwADx.h"
-#include "connections/kwADxTransaction.h"
 #include "entities/kwDBObjAttr.h"
 #include "entities/kwDBObjEntity.h"
 #include "entities/kwDBObjTypes.h"
 #include "metaobjects/kwMetObjEntity.h"
 #include "dac/DacSQLiteCursor.h"
 #include "dac/DacSQLiteFunction.h"
+
+#include <QScopeGuard>
 
 #include <string>
 #include <string_view>
@@ -155,94 +156,63 @@ namespace {
 const TADxConnectionKW* GSharedRepo = nullptr;
 bool GPassSavepoint = false;
 
-void ExecPlain(TADxConnectionKW& AConnection, const char* ASQL)
-{
-    DacSQLiteCursor c(AConnection.Dac(), QLatin1String(ASQL));
-    c.Next();
-}
 } // namespace
 
 TRepoCleanUpTransaction::TRepoCleanUpTransaction(TADxConnectionKW& AConnection)
-    : FConnection(AConnection), FOwn(!AConnection.InTransaction())
+    : FTransaction(AConnection.Dac(), !AConnection.InTransaction())
 {
-    if (FOwn) {
-        FConnection.BeginTrans();
-        return;
-    }
-    if (GSharedRepo == &FConnection && !GPassSavepoint) {
-        ExecPlain(FConnection, "SAVEPOINT TALVEX_CLEANUP_PASS");
-        GPassSavepoint = FSavepoint = true;
+    if (!FTransaction.Owns() && GSharedRepo == &AConnection && !GPassSavepoint) {
+        FSavepoint.emplace(AConnection.Dac(), QStringLiteral("TALVEX_CLEANUP_PASS"));
+        GPassSavepoint = true;
     }
 }
 
 TRepoCleanUpTransaction::~TRepoCleanUpTransaction()
 {
-    if (FSavepoint) {
+    // The savepoint is taken back, or the transaction, as the members end.
+    if (FSavepoint)
         GPassSavepoint = false;
-        try {
-            if (FConnection.InTransaction()) {
-                ExecPlain(FConnection, "ROLLBACK TO TALVEX_CLEANUP_PASS");
-                ExecPlain(FConnection, "RELEASE TALVEX_CLEANUP_PASS");
-            }
-        } catch (...) {
-            // The failure that brought us here is the one to report.
-        }
-        return;
-    }
-    if (FOwn && FConnection.InTransaction()) {
-        try {
-            FConnection.RollbackTrans();
-        } catch (...) {
-            // The failure that brought us here is the one to report.
-        }
-    }
 }
 
 void TRepoCleanUpTransaction::Commit()
 {
     if (FSavepoint) {
-        FSavepoint = GPassSavepoint = false;
-        ExecPlain(FConnection, "RELEASE TALVEX_CLEANUP_PASS");
+        GPassSavepoint = false;
+        const auto done = qScopeGuard([this] { FSavepoint.reset(); });
+        FSavepoint->Release();
         return;
     }
-    if (FOwn && FConnection.InTransaction())
-        FConnection.CommitTrans();
-    FOwn = false;
+    FTransaction.Commit();
 }
 
 TRepoCleanUpSharedTransaction::TRepoCleanUpSharedTransaction(TADxConnectionKW& AConnection, bool AWanted)
-    : FConnection(AConnection)
+    : FTransaction(AConnection.Dac(), AWanted && !GSharedRepo && !AConnection.InTransaction() &&
+                                          DacSQLiteCursor::Handle(AConnection.Dac()))
 {
-    if (!AWanted || GSharedRepo || FConnection.InTransaction() || !DacSQLiteCursor::Handle(FConnection.Dac()))
+    if (!FTransaction.Owns())
         return;
-    FConnection.BeginTrans();
-    GSharedRepo = &FConnection;
-    FOwn = true;
+    GSharedRepo = &AConnection;
+    FMarked = true;
 }
 
 TRepoCleanUpSharedTransaction::~TRepoCleanUpSharedTransaction()
 {
-    if (!FOwn)
-        return;
-    GSharedRepo = nullptr;
-    GPassSavepoint = false;
-    try {
-        if (FConnection.InTransaction())
-            FConnection.RollbackTrans();
-    } catch (...) {
-        // The failure that brought us here is the one to report.
+    // What was not committed is taken back as the transaction ends.
+    if (FMarked) {
+        GSharedRepo = nullptr;
+        GPassSavepoint = false;
     }
 }
 
 void TRepoCleanUpSharedTransaction::Commit()
 {
-    if (!FOwn)
+    if (!FMarked)
         return;
-    FOwn = false;
+    FMarked = false;
     GSharedRepo = nullptr;
     GPassSavepoint = false;
     // As a pass's own transaction that could not be committed: nothing of it stays half done.
-    ADxCommitTransOrRollBack(FConnection);
+    FTransaction.Commit();
 }
 
 bool TRepoCleanUpSharedTransaction::Open(const TADxConnectionKW& AConnection)

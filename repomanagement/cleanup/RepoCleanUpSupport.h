@@ -1,7 +1,9 @@
 #pragma once
 // Helpers the clean-up units share: a forward-only reader over the repository connection that fetches
 // in row sets, and an entity object whose active columns are addressed by position.
+#include "dac/DacSavepoint.h"
 #include "dac/DacStatement.h"
+#include "dac/DacTransaction.h"
 
 #include <QHash>
 #include <QString>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -69,9 +72,8 @@ public:
     void Commit();
 
 private:
-    TADxConnectionKW& FConnection;
-    bool FOwn;
-    bool FSavepoint = false;
+    DacTransaction FTransaction;
+    std::optional<DacSavepoint> FSavepoint;
 };
 
 // One transaction around a whole clean-up run of a SQLite repository, which its passes share: a commit of
@@ -84,7 +86,7 @@ class TRepoCleanUpSharedTransaction
 {
 public:
     TRepoCleanUpSharedTransaction(TADxConnectionKW& AConnection, bool AWanted);
-    // Rolls back what could not be committed.
+    // Rolls back what was not committed.
     ~TRepoCleanUpSharedTransaction();
     TRepoCleanUpSharedTransaction(const TRepoCleanUpSharedTransaction&) = delete;
     TRepoCleanUpSharedTransaction& operator=(const TRepoCleanUpSharedTransaction&) = delete;
@@ -93,8 +95,8 @@ public:
     static bool Open(const TADxConnectionKW& AConnection);
 
 private:
-    TADxConnectionKW& FConnection;
-    bool FOwn = false;
+    DacTransaction FTransaction;
+    bool FMarked = false; // the connection marked as the run's
 };
 
 // An entity object of one class with a chosen set of active columns, set by position.

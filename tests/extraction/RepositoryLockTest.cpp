@@ -7,6 +7,7 @@
 #include "WriteLockHolder.h"
 
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -109,5 +110,59 @@ TEST_P(RepositoryLockedByAnotherClient, EveryRunEndsFailedNamingTheLockOrWithThe
 INSTANTIATE_TEST_SUITE_P(Extractors, RepositoryLockedByAnotherClient,
                          ::testing::Values("SAP", "SAPBW", "JDE", "PSoft", "Siebel", "EBS"),
                          [](const auto& AInfo) { return std::string(AInfo.param); });
+
+// A field step that drops the indexes of its tables for the load, and meets another client's write lock at the
+// drop: the step fails naming the lock, not the indexes the drop left standing, and the tables keep every index.
+struct TDropCase
+{
+    const char* Sample;
+    const char* Step;
+};
+
+void PrintTo(const TDropCase& ACase, std::ostream* AOut)
+{
+    *AOut << ACase.Sample;
+}
+
+class RepositoryLockedAtTheIndexDrop : public SampleRunTest, public ::testing::WithParamInterface<TDropCase>
+{
+};
+
+TEST_P(RepositoryLockedAtTheIndexDrop, FailsTheRunNamingTheLock)
+{
+    const TDropCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(SetUpRun(SampleOf(c.Sample)));
+    TADxConnectionKW& repo = dm->dbRepo();
+    const QString file = repo.Dac().Definition().QtDatabaseName;
+    const QString indexes = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index'");
+    const QString before = One(indexes);
+    talvex::test::ExecSQL(repo, QStringLiteral("PRAGMA busy_timeout = 100"));
+    auto e = SampleOf(c.Sample).NewExtractor();
+    bool inStep = false;
+    e->OnStepProgress = [&](const QString& AStep, int, int) { inStep = AStep == QLatin1String(c.Step); };
+    std::unique_ptr<TWriteLockHolder> holder;
+    bool ok = true;
+    {
+        const DacSQLiteWatch watch(DacSQLiteCursor::Handle(repo.Dac()), DacSQLiteWatch::TWhen::Start,
+                                   [&](const char* ASQL, qint64) {
+                                       if (!holder && inStep && QByteArray(ASQL).startsWith("DROP INDEX"))
+                                           holder = std::make_unique<TWriteLockHolder>(file, 400);
+                                   });
+        ok = Run(*e);
+    }
+    ASSERT_TRUE(holder) << "no index dropped in " << c.Step;
+    EXPECT_TRUE(holder->Taken());
+    holder.reset();
+    const QString errors = talvex::test::LogEntries(*e, R::ltrError).join('\n');
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(errors.contains("database is locked")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("already exists")) << errors.toStdString();
+    EXPECT_EQ(One(indexes), before) << "every index stands";
+}
+
+INSTANTIATE_TEST_SUITE_P(FieldSteps, RepositoryLockedAtTheIndexDrop,
+                         ::testing::Values(TDropCase{"EBS", "Fields + Primary Keys"},
+                                           TDropCase{"Siebel", "Fields + Primary Keys"}),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Sample); });
 
 } // namespace

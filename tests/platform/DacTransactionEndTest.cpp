@@ -74,6 +74,56 @@ TEST_P(DacTransactionEndOnDriver, WritersOfATransactionTakenBackByAReopenFailUnt
     }
 }
 
+// A row error that ended the transaction with it (a trigger's RAISE(ROLLBACK), which SQLite reports as a constraint
+// of the row) refuses more than the row: the array execution and the single statement end with the trigger's
+// reason, as an error that refuses no row, no row after it is written outside the transaction, and the commit
+// raises that reason, through both drivers (the SQLite ODBC driver does not tell that the transaction ended).
+TEST_P(DacTransactionEndOnDriver, ARowErrorThatEndedTheTransactionIsNoRefusedRow)
+{
+    Exec("CREATE TRIGGER T_END BEFORE INSERT ON T WHEN NEW.A = 'end' BEGIN SELECT RAISE(ROLLBACK, 'ended by the "
+         "trigger'); END");
+    const QString reason = QStringLiteral("ended by the trigger");
+    for (const bool array : {true, false}) {
+        SCOPED_TRACE(array ? "array" : "statement");
+        FConnection.StartTransaction();
+        Exec("INSERT INTO T VALUES ('a')");
+        DacStatement s(&FConnection);
+        s.SetSQL("INSERT INTO T VALUES (:A)");
+        int offered = 0;
+        bool refused = true;
+        QString error = QStringLiteral("<no error>");
+        try {
+            if (array) {
+                s.Params().SetArraySize(3);
+                const char* values[] = {"b", "end", "c"};
+                for (int i = 0; i < 3; ++i)
+                    s.ParamByName("A").ArrayValues[i] = QString::fromLatin1(values[i]);
+                s.OnArrayError = [&offered](DacArrayError& AError) {
+                    ++offered;
+                    AError.Action = DacErrorAction::eaSkip;
+                };
+                s.ExecuteArray(3);
+            } else {
+                s.ParamByName("A").Value = QStringLiteral("end");
+                s.ExecSQL();
+            }
+        } catch (const DacError& e) {
+            error = e.Message();
+            refused = e.RowRefused();
+        }
+        EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(offered, 0) << "no row is skipped where the transaction is gone";
+        const QString commit = MessageOf([&] { FConnection.Commit(); });
+        EXPECT_TRUE(commit.contains(reason)) << commit.toStdString();
+        EXPECT_FALSE(FConnection.InTransaction());
+        EXPECT_EQ(Rows(), "") << "nothing written outside the transaction, nothing of it kept";
+        Exec("INSERT INTO T VALUES ('d')");
+        EXPECT_EQ(Rows(), "d") << "the connection works on";
+        Exec("DELETE FROM T");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DacTransactionEndOnDriver, ::testing::Values(Driver::SQLite, Driver::ODBC));
 
 // The run's shared transaction and an own one in it, both taken back by a reopen: the own one's Rollback leaves the

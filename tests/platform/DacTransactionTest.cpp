@@ -205,4 +205,136 @@ TEST(DacTransactionScope, OwnsOnlyWhatItBeganAndEndsIt)
     }
 }
 
+// The scope's edges: a transaction that someone else ended (committed, or committed and another begun in its place)
+// is neither committed nor taken back by the scope, which raises that it is gone, also at its end; a commit after
+// the scope's own failed commit or rollback raises; at the scope's end an error is swallowed only while an
+// exception unwinds the scope.
+TEST(DacTransactionScope, RaisesWhereItsTransactionIsNotItsOwnAndSwallowsOnlyWhileUnwinding)
+{
+    using K = DacTransaction::Kind;
+    using E = DacTransaction::AtEnd;
+    enum class Before {
+        Nothing,
+        EndedElsewhere,
+        ReplacedElsewhere,
+        FailsAtCommit,
+        OwnCommitFailed,
+        OwnRollback,
+        OwnCommit
+    };
+    enum class End { Commit, Rollback, ScopeEnd, ScopeEndUnwinding };
+    struct TCase
+    {
+        const char* Name;
+        K Kind;
+        E AtEnd;
+        Before First;
+        End Then;
+        const char* Error; // what the error says, "" for none
+        const char* Rows;
+        bool OtherHeld = false; // the transaction begun in its place is still open, untouched
+    };
+    const char* ended = "was ended by another writer before its commit";
+    const char* endedBack = "was ended by another writer before it was taken back";
+    const char* fk = "FOREIGN KEY constraint failed";
+    const TCase cases[] = {
+        {"committed elsewhere, commit", K::Own, E::Rollback, Before::EndedElsewhere, End::Commit, ended, "a"},
+        {"committed elsewhere, rollback", K::Own, E::Rollback, Before::EndedElsewhere, End::Rollback, endedBack, "a"},
+        {"committed elsewhere, scope end", K::Own, E::Rollback, Before::EndedElsewhere, End::ScopeEnd, endedBack, "a"},
+        {"committed elsewhere, kept at scope end", K::Own, E::Commit, Before::EndedElsewhere, End::ScopeEnd, ended,
+         "a"},
+        {"committed elsewhere, unwinding", K::Own, E::Commit, Before::EndedElsewhere, End::ScopeEndUnwinding,
+         "unwinding", "a"},
+        {"replaced, commit", K::Own, E::Rollback, Before::ReplacedElsewhere, End::Commit, ended, "a,b", true},
+        {"replaced, rollback", K::Own, E::Rollback, Before::ReplacedElsewhere, End::Rollback, endedBack, "a,b", true},
+        {"replaced, unwinding", K::Own, E::Rollback, Before::ReplacedElsewhere, End::ScopeEndUnwinding, "unwinding",
+         "a,b", true},
+        {"own commit failed, commit again", K::Own, E::Rollback, Before::OwnCommitFailed, End::Commit, fk, ""},
+        {"own rollback, commit", K::Own, E::Rollback, Before::OwnRollback, End::Commit, "was taken back", ""},
+        {"committed, commit again", K::Own, E::Rollback, Before::OwnCommit, End::Commit, "", "a"},
+        {"commit fails at scope end", K::Own, E::Commit, Before::FailsAtCommit, End::ScopeEnd, fk, ""},
+        {"commit fails while unwinding", K::Own, E::Commit, Before::FailsAtCommit, End::ScopeEndUnwinding, "unwinding",
+         ""},
+        {"shared, committed elsewhere, commit", K::Shared, E::Rollback, Before::EndedElsewhere, End::Commit, ended,
+         "a"},
+        {"shared, replaced, rollback", K::Shared, E::Rollback, Before::ReplacedElsewhere, End::Rollback, endedBack,
+         "a,b", true},
+        {"shared, commit fails at scope end", K::Shared, E::Commit, Before::FailsAtCommit, End::ScopeEnd, fk, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        DacConnection con;
+        con.Open(DacConnectionDef::FromConnectionString("TEST", "Provider=SQLite;Data Source=" + dir.filePath("a.db")));
+        Exec(con, "PRAGMA foreign_keys = ON");
+        Exec(con, "CREATE TABLE T (A VARCHAR(20))");
+        Exec(con, "CREATE TABLE P (ID INTEGER PRIMARY KEY)");
+        Exec(con, "CREATE TABLE C (P INTEGER REFERENCES P (ID) DEFERRABLE INITIALLY DEFERRED)");
+        const bool shared = c.Kind == K::Shared;
+        const auto commitElsewhere = [&] {
+            if (shared)
+                con.CommitSharedTransaction();
+            else
+                con.Commit();
+        };
+        QString error;
+        try {
+            DacTransaction t(con, true, c.AtEnd, c.Kind);
+            ASSERT_TRUE(t.Owns());
+            Exec(con, "INSERT INTO T VALUES ('a')");
+            switch (c.First) {
+            case Before::Nothing:
+                break;
+            case Before::EndedElsewhere:
+                commitElsewhere();
+                break;
+            case Before::ReplacedElsewhere:
+                commitElsewhere();
+                if (shared)
+                    con.BeginSharedTransaction();
+                else
+                    con.StartTransaction();
+                Exec(con, "INSERT INTO T VALUES ('b')");
+                break;
+            case Before::FailsAtCommit:
+                Exec(con, "INSERT INTO C VALUES (1)");
+                break;
+            case Before::OwnCommitFailed:
+                Exec(con, "INSERT INTO C VALUES (1)");
+                EXPECT_TRUE(MessageOf([&] { t.Commit(); }).contains(fk));
+                break;
+            case Before::OwnRollback:
+                t.Rollback();
+                break;
+            case Before::OwnCommit:
+                t.Commit();
+                break;
+            }
+            switch (c.Then) {
+            case End::Commit:
+                t.Commit();
+                break;
+            case End::Rollback:
+                t.Rollback();
+                break;
+            case End::ScopeEnd:
+                break;
+            case End::ScopeEndUnwinding:
+                throw DacError(QStringLiteral("unwinding"));
+            }
+        } catch (const DacError& e) {
+            error = e.Message();
+        }
+        if (*c.Error)
+            EXPECT_TRUE(error.contains(QLatin1String(c.Error))) << error.toStdString();
+        else
+            EXPECT_EQ(error, QString());
+        EXPECT_EQ(con.InTransaction() || con.InSharedTransaction(), c.OtherHeld) << "held for no one";
+        if (c.OtherHeld)
+            commitElsewhere();
+        EXPECT_FALSE(con.DatabaseInTransaction());
+        EXPECT_EQ(Rows(con), c.Rows);
+    }
+}
+
 } // namespace

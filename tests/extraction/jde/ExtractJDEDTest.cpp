@@ -1896,9 +1896,9 @@ TEST_F(JDEDExtraction, StepsSharingATransactionKeepWhatTheStepsBeforeAFailureWro
             // Domains, data elements, their texts; views, system codes, long texts: the later steps of each
             // run behind a savepoint (the refused data items take one again for the bulk statements of both
             // their steps).
-            EXPECT_EQ(statements.filter("SAVEPOINT TALVEX_JDE_STEP").size(), 6);
+            EXPECT_EQ(statements.filter(QRegularExpression("^SAVEPOINT TALVEX_JDE_STEP")).size(), 6);
         } else {
-            EXPECT_GT(statements.filter("SAVEPOINT TALVEX_JDE_STEP").size(), 0);
+            EXPECT_GT(statements.filter(QRegularExpression("^SAVEPOINT TALVEX_JDE_STEP")).size(), 0);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "../ExtractionFixture.h"
 #include "sap/ExtractSAP.h"
 
+#include "FullDiskVfs.h"
 #include "SAPWithoutReorganisation.h"
 #include "SapSourceGenerator.h"
 #include "ScriptedDialogs.h"
@@ -18,10 +19,13 @@
 #include "cleanup/RepoCleanUp.h"
 #include "dac/DacConnectionDef.h"
 #include "dac/DacSQLiteCursor.h"
+#include "dac/DacSQLiteWatch.h"
+#include "dac/DacStatement.h"
 #include "logging/kwLogTreeMsg.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -1075,6 +1079,113 @@ TEST_F(SAPGolden, AFailedOneStatementItemLoadReportsEachForeignKeyOutOfSyncOnce)
     }
     EXPECT_EQ(fallback.join(u'\n').toStdString(), reports().join(u'\n').toStdString());
     EXPECT_EQ(fallbackDump, Dump());
+}
+
+// A load in one statement behind a savepoint that begins the repository's transaction (the loads run outside one):
+// where its release, the transaction's commit, cannot be made (a reader of the repository file, as another
+// instance's grid showing its first rows, holds its read transaction longer than the busy wait; the disk is full
+// as the pages go to the file), the savepoint is taken back with the transaction it began, and the rows go the row
+// way: the run ends OK with the clean run's repository and leaves no transaction held.
+TEST_F(SAPGolden, ALoadWhoseSavepointCannotBeReleasedEndsItsTransactionAndGoesTheRowWay)
+{
+    const QString source = SampleSourceCopy();
+    Extract(source);
+    const QStringList clean = Dump();
+    struct TCase
+    {
+        const char* Savepoint;
+        bool Reader; // else a full disk
+    };
+    const TCase cases[] = {
+        {"talvex_insert_first", true},
+        {"talvex_insert_first", false},
+        {"talvex_insert", true},
+        {"talvex_insert", false},
+    };
+    int no = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Savepoint << (c.Reader ? " reader" : " full disk"));
+        // The process's file layer while it lives: the repository opened through it is closed before it ends.
+        talvex::test::TFullDiskVfs disk;
+        const auto close = qScopeGuard([this] {
+            dm->DBRepoClose();
+            dm->dbSource().Close();
+        });
+        const QString file = dir.filePath(QStringLiteral("trouble-%1.sqlite").arg(++no));
+        NewRepository(file);
+        // The wait for the reader is short in a test.
+        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("PRAGMA busy_timeout = 20"));
+        DacConnection reader;
+        reader.Open(DacConnectionDef::FromConnectionString("READER", "Provider=SQLite;Data Source=" + file));
+        const QRegularExpression release(
+            QStringLiteral("^RELEASE (SAVEPOINT )?%1(_\\d+)?$").arg(QLatin1String(c.Savepoint)));
+        bool armed = false, reading = false;
+        {
+            const DacSQLiteWatch watch(DacSQLiteCursor::Handle(dm->dbRepo().Dac()), DacSQLiteWatch::TWhen::Start,
+                                       [&](const char* ASQL, qint64) {
+                                           if (reading) {
+                                               // The reader goes once the release has failed.
+                                               reading = false;
+                                               reader.Rollback();
+                                               return;
+                                           }
+                                           if (armed || !release.match(QString::fromUtf8(ASQL)).hasMatch())
+                                               return;
+                                           armed = true;
+                                           if (!c.Reader) {
+                                               disk.RefuseNextWrite();
+                                               return;
+                                           }
+                                           reader.StartTransaction();
+                                           DacStatement read(&reader);
+                                           read.SetSQL(QStringLiteral("SELECT COUNT(*) FROM DD_SETTING"));
+                                           read.Open();
+                                           reading = true;
+                                       });
+            Extract(source);
+        }
+        ASSERT_TRUE(armed) << "no " << c.Savepoint;
+        EXPECT_TRUE(c.Reader || disk.Refused());
+        EXPECT_FALSE(dm->dbRepo().Dac().DatabaseInTransaction()) << "held for no one";
+        const QStringList moved = lastLogTitles.filter(QStringLiteral("they are moved one by one"));
+        EXPECT_EQ(moved.size(), 1) << lastLogTitles.join(u'\n').toStdString();
+        const QStringList dump = Dump();
+        EXPECT_TRUE(clean == dump) << DumpDifferences(clean, dump).mid(0, 20).join(u'\n').toStdString();
+        reader.Close();
+    }
+}
+
+// A repository trigger's RAISE(FAIL) keeps what a statement wrote before the row it refuses. The load in one
+// statement that it fails is taken back whole before its rows go the row way: the row way then refuses that row
+// alone, as a run the row way from the start does, and meets none of the rows before it as rows already there.
+TEST_F(SAPGolden, ALoadInOneStatementThatATriggerFailsPartWayLeavesNoRowsToTheRowWay)
+{
+    const QString source = SampleSourceCopy();
+    const auto refuse = [this] {
+        talvex::test::ExecSQL(dm->dbRepo(), QStringLiteral("CREATE TRIGGER refuse_field BEFORE INSERT ON DD_FIELD "
+                                                           "WHEN NEW.DD_TABLENAME = 'T001' AND NEW.DD_FIELDNAME = "
+                                                           "'BUTXT' BEGIN SELECT RAISE(FAIL, 'refused'); END"));
+    };
+    const auto skips = [this] {
+        QStringList titles = lastLogTitles.filter(QRegularExpression(QStringLiteral("^Skip TDD_Field")));
+        titles.sort();
+        return titles;
+    };
+    refuse();
+    Extract(source);
+    ASSERT_TRUE(lastLogTitles.contains(
+        QStringLiteral("DD_FIELD: the rows cannot be loaded in one statement; they are moved one by one")))
+        << lastLogTitles.join(u'\n').toStdString();
+    const QStringList fallback = skips();
+    const QStringList fallbackDump = Dump();
+    EXPECT_EQ(fallback.size(), 1) << fallback.join(u'\n').toStdString();
+    {
+        auto rowWay = RowWayRepositoryForCase("refused field");
+        refuse();
+        Extract(source);
+    }
+    EXPECT_EQ(fallback.join(u'\n').toStdString(), skips().join(u'\n').toStdString());
+    EXPECT_TRUE(fallbackDump == Dump()) << DumpDifferences(fallbackDump, Dump()).mid(0, 20).join(u'\n').toStdString();
 }
 
 // The reorganisation sets every field's domain name to its data element's (none without one). When it
