@@ -53,6 +53,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -63,6 +64,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 #include <memory>
 #include <set>
@@ -107,6 +109,14 @@ bool IsLeftOut(const QString& AWindow, const QString& AText)
 const char* const Writers[] = {"New", "Delete", "Remove", "Add", "Rename", "Import", "Edit", "Insert", "Paste",
                                "Drop", "Extract", "Move", "Create Repository", "Save", "Include", "Exclude"};
 
+// The repository tables a writing command may change, by a part of its text (the tables' names start so).
+struct TWriterTables
+{
+    const char* Command;
+    const char* Tables;
+};
+const TWriterTables WriterTables[] = {{"Subject Area", "DD_SUBJECTAREA"}};
+
 // Error boxes that are the program's own answers to what the walk asks on the Demos (by a part of their text).
 const char* const OwnErrors[] = {
     // SQL scripts of a table of another kind than a transparent or pool table (the Demos hold such tables).
@@ -129,6 +139,8 @@ struct TWalkRecord
     QStringList Shown;
     QStringList Faults;
     QString Where; // the command running now
+    int Declined = 0; // questions answered No or Cancel so far
+    int Dialogs = 0;  // modal windows shown so far
     void Fault(const QString& AText)
     {
         Faults << Where + QStringLiteral(": ") + AText;
@@ -159,8 +171,10 @@ public:
                 FRecord.Fault(QStringLiteral("error box \"") + r.Text + u'"');
         }
         for (int b : {mrCancel, mrNo})
-            if (r.Buttons.contains(b))
+            if (r.Buttons.contains(b)) {
+                ++FRecord.Declined;
                 return b;
+            }
         return r.EscapeButton;
     }
 
@@ -273,13 +287,13 @@ protected:
         return out;
     }
     // The tables whose rows differ.
-    static QString Changed(const TRows& ABefore, const TRows& AAfter)
+    static QStringList Changed(const TRows& ABefore, const TRows& AAfter)
     {
         QStringList out;
         for (const auto& [table, digest] : AAfter)
             if (!ABefore.count(table) || ABefore.at(table) != digest)
                 out << table;
-        return out.join(QStringLiteral(", "));
+        return out;
     }
     // Runs a command between two looks at the repository's rows: one that does not write leaves them as they
     // were. A writing command run inside it (from a window it opened) moves the first look to after that one.
@@ -287,20 +301,31 @@ protected:
     bool WithRowsCheck(const QString& ACommand, const std::function<void()>& ARun)
     {
         TRows before = RepositoryRows();
-        const int writers = FWriters;
+        const int writers = FWriters, declined = FRecord.Declined, dialogs = FRecord.Dialogs;
         FBaselines.push_back(&before);
         ARun();
         FBaselines.pop_back();
         if (Writes(ACommand)) {
             ++FWriters;
             const TRows now = RepositoryRows();
+            // A writer writes what it says and no more: nothing where its question was declined, and only
+            // the tables of what its text names.
+            const QStringList changed = Changed(before, now);
+            if (!changed.isEmpty() && FRecord.Declined > declined && FRecord.Dialogs == dialogs)
+                FRecord.Fault(QStringLiteral("declined, it changed the rows of ") + changed.join(QStringLiteral(", ")));
+            for (const TWriterTables& w : WriterTables)
+                if (Plain(ACommand).contains(QLatin1String(w.Command)))
+                    for (const QString& t : changed)
+                        if (!t.startsWith(QLatin1String(w.Tables)))
+                            FRecord.Fault(QStringLiteral("it changed the rows of ") + t);
             for (TRows* b : FBaselines)
                 *b = now;
             return true;
         }
         const TRows after = RepositoryRows();
         if (after != before)
-            FRecord.Fault(QStringLiteral("the repository's rows changed in ") + Changed(before, after));
+            FRecord.Fault(QStringLiteral("the repository's rows changed in ") +
+                          Changed(before, after).join(QStringLiteral(", ")));
         return FWriters != writers;
     }
 
@@ -315,6 +340,7 @@ protected:
             QWidget* W;
             ~TDone() { List.removeAll(W); }
         } done{FModalOpen, &d};
+        ++FRecord.Dialogs;
         FRecord.Note(QStringLiteral("dialog: ") + name + QStringLiteral(" \"") + d.windowTitle() + u'"');
         d.show();
         QApplication::processEvents();
@@ -467,24 +493,60 @@ protected:
             SearchAll(*overview);
         if (!w)
             return;
-        WalkGrids(AWindow);
-        if (!w)
-            return;
-        if (auto* overview = dynamic_cast<TfrmSelect*>(&AWindow)) {
-            for (TSelectPageKW page : {TSelectPageKW::Tables, TSelectPageKW::Views, TSelectPageKW::DataElements,
-                                       TSelectPageKW::Domains}) {
-                if (!w)
-                    return;
-                overview->SetActivePage(page);
-                QApplication::processEvents();
-                WalkPopups(AWindow, AName);
-            }
-        } else {
-            WalkPopups(AWindow, AName);
-        }
+        TWalked walked;
+        WalkGrids(AWindow, walked);
+        if (w)
+            WalkPopups(AWindow, AName, walked);
+        if (w)
+            WalkPages(AWindow, AName, walked);
         // The filters last: a criterion may leave a list without rows.
         if (w)
             WalkFilters(AWindow);
+    }
+    // The lists and grids already walked in a window.
+    struct TWalked
+    {
+        QList<QPointer<QObject>> Titles, Popups, Pages;
+    };
+    static bool Once(QList<QPointer<QObject>>& AWalked, QObject* AObject)
+    {
+        if (AWalked.contains(QPointer<QObject>(AObject)))
+            return false;
+        AWalked << QPointer<QObject>(AObject);
+        return true;
+    }
+    // Every page of each page control of the window, and of the page controls its pages show, in turn: the
+    // grids and lists a page shows are walked when it is shown, as a user sees them. The page shown first is
+    // shown again at the end.
+    void WalkPages(QWidget& AWindow, const QString& AName, TWalked& AWalked)
+    {
+        const QPointer<QWidget> w(&AWindow);
+        const QString where = FRecord.Where;
+        for (bool more = true; more && w;) {
+            more = false;
+            for (const QPointer<QTabWidget>& tabs : Pointers(AWindow.findChildren<QTabWidget*>())) {
+                if (!w || !tabs || !tabs->isVisibleTo(&AWindow) || !Once(AWalked.Pages, tabs))
+                    continue;
+                more = true;
+                const int shown = tabs->currentIndex();
+                for (int i = 0; i < tabs->count() && w && tabs; ++i) {
+                    if (!tabs->isTabEnabled(i))
+                        continue;
+                    tabs->setCurrentIndex(i);
+                    QApplication::processEvents();
+                    FRecord.Where = where + QStringLiteral(" > page ") + Plain(tabs->tabText(i));
+                    FRecord.Note(QStringLiteral("page: ") + FRecord.Where);
+                    if (w)
+                        WalkGrids(AWindow, AWalked);
+                    if (w)
+                        WalkPopups(AWindow, AName, AWalked);
+                }
+                if (w && tabs)
+                    tabs->setCurrentIndex(shown);
+                QApplication::processEvents();
+            }
+        }
+        FRecord.Where = where;
     }
     static void SearchAll(TfrmSelect& AForm)
     {
@@ -499,11 +561,12 @@ protected:
     }
 
     // Each title clicked twice (ascending, then descending), then the title menu's "Custom Sort..." with Ok.
-    void WalkGrids(QWidget& AWindow)
+    void WalkGrids(QWidget& AWindow, TWalked& AWalked)
     {
         const QPointer<QWidget> w(&AWindow);
         for (const QPointer<TDBGridKW>& grid : Pointers(Children<TDBGridKW>(AWindow))) {
-            if (!w || !grid || !grid->isVisibleTo(&AWindow) || !grid->DataSet() || !grid->DataSet()->Active())
+            if (!w || !grid || !grid->isVisibleTo(&AWindow) || !grid->DataSet() || !grid->DataSet()->Active() ||
+                !Once(AWalked.Titles, grid))
                 continue;
             const QString where = FRecord.Where;
             QHeaderView* header = grid->horizontalHeader();
@@ -689,12 +752,12 @@ protected:
     }
 
     // The popup menus of the window's lists, each item run once on the second row of its list.
-    void WalkPopups(QWidget& AWindow, const QString& AName)
+    void WalkPopups(QWidget& AWindow, const QString& AName, TWalked& AWalked)
     {
         const QPointer<QWidget> w(&AWindow);
         for (const QPointer<QAbstractItemView>& view : Pointers(AWindow.findChildren<QAbstractItemView*>())) {
             if (!w || !view || !view->isVisibleTo(&AWindow) || qobject_cast<QHeaderView*>(view.data()) ||
-                view->model()->rowCount() == 0)
+                view->model()->rowCount() == 0 || !Once(AWalked.Popups, view))
                 continue;
             const QStringList paths = PopupPaths(*view);
             for (const QString& path : paths) {
@@ -833,6 +896,7 @@ protected:
         const QPointer<QAbstractItemView> view(&AView);
         const QString key = WalkRow(AView).data().toString();
         const int row = WalkRow(AView).row();
+        const int rows = AView.model()->rowCount();
         const QString where = FRecord.Where;
         FRecord.Where = AName + QStringLiteral(" > ") + ACommand + QStringLiteral(" on \"") + key + u'"';
         FRecord.Note(QStringLiteral("run: ") + FRecord.Where);
@@ -849,9 +913,11 @@ protected:
                     WalkAndClose(w);
             Settle();
         });
-        // A command that writes may move its list on (a deleted row), one that toggles how the list shows its
-        // rows (names or captions) may reorder it.
-        if (ran && !wrote && !toggles && view && QPointer<QWidget>(&AWindow)) {
+        // A command that writes may move its list on where it took rows out of it or put rows into it (a deleted
+        // row); one that leaves the list's rows as they were stays on its row as any other. A command that
+        // toggles how the list shows its rows (names or captions) may reorder it.
+        const bool moved = wrote && view && view->model()->rowCount() != rows;
+        if (ran && !moved && !toggles && view && QPointer<QWidget>(&AWindow)) {
             if (view->currentIndex().row() != row || RowKey(*view) != key)
                 FRecord.Fault(QStringLiteral("the list stands on row %1 \"%2\" instead of %3")
                                   .arg(view->currentIndex().row())
@@ -880,7 +946,7 @@ protected:
                 if (a->menu())
                     walk(*a->menu());
                 else if (!a->isSeparator() && !out.contains(a) && !IsLeftOut({}, a->text()) &&
-                         a != FActions->actWindow_CloseAll && !a->isCheckable())
+                         a != FActions->actWindow_CloseAll && !a->isCheckable() && !ObjectCommands().contains(a))
                     out << a;
             }
         };
@@ -889,15 +955,25 @@ protected:
                 walk(*top->menu());
         for (QToolBar* bar : FMain->findChildren<QToolBar*>())
             for (QAction* a : bar->actions())
-                if (!a->isSeparator() && !out.contains(a) && !IsLeftOut({}, a->text()))
+                if (!a->isSeparator() && !out.contains(a) && !IsLeftOut({}, a->text()) && !ObjectCommands().contains(a))
                     out << a;
         return out;
     }
     void RunMainCommand(QAction* AAction)
     {
         FActions->UpdateFMainMenuItems();
-        if (!AAction->isEnabled())
+        if (!AAction->isEnabled() && IsWindowCommand(AAction)) {
+            // The window commands act on the child windows: two are opened for them.
+            FActions->actView_ModelOverview->trigger();
+            FActions->actEdit_SubjectAreas->trigger();
+            QApplication::processEvents();
+            FActions->UpdateFMainMenuItems();
+        }
+        if (!AAction->isEnabled()) {
+            FRecord.Fault(QStringLiteral("main window > ") + Plain(AAction->text()) +
+                          QStringLiteral(" is disabled at its turn"));
             return;
+        }
         const QString where = FRecord.Where;
         FRecord.Where = QStringLiteral("main window > ") + Plain(AAction->text());
         FRecord.Note(QStringLiteral("run: ") + FRecord.Where);
@@ -905,12 +981,32 @@ protected:
             const QList<QPointer<QWidget>> before = Standing();
             AAction->trigger();
             QApplication::processEvents();
+            if (AAction == FActions->actWindow_MinimizeAll)
+                for (QMdiSubWindow* sub : FMain->MDIChildren())
+                    if (!sub->isMinimized())
+                        FRecord.Fault(ClassOf(*sub->widget()) + QStringLiteral(" is not minimized"));
             for (const QPointer<QWidget>& w : NewWindows(before))
                 if (w)
                     WalkAndClose(w);
             Settle();
         });
         FRecord.Where = where;
+    }
+    bool IsWindowCommand(const QAction* AAction) const
+    {
+        return AAction == FActions->actWindow_Cascade || AAction == FActions->actWindow_TileHorizontal ||
+               AAction == FActions->actWindow_TileVertical || AAction == FActions->actWindow_MinimizeAll;
+    }
+    // The object commands of the main window, on the model overview's current table or view (the walk runs
+    // them there, on the page of their kind).
+    QList<QAction*> ObjectCommands(std::optional<TSelectPageKW> APage = {}) const
+    {
+        QList<QAction*> out;
+        if (!APage || *APage == TSelectPageKW::Tables)
+            out << FActions->actView_TableDetails << FActions->actView_TableRelationships << FActions->actView_DrillDown;
+        if (!APage || *APage == TSelectPageKW::Views)
+            out << FActions->actView_ViewDetails;
+        return out << FActions->actView_ApplicationHierarchy;
     }
     // The object commands of the main window on the model overview's current table and view.
     void RunObjectCommands()
@@ -931,9 +1027,7 @@ protected:
             if (grid->model()->rowCount() == 0)
                 continue;
             grid->setCurrentIndex(WalkRow(*grid));
-            for (QAction* a : {FActions->actView_TableDetails, FActions->actView_ViewDetails,
-                               FActions->actView_TableRelationships, FActions->actView_DrillDown,
-                               FActions->actView_ApplicationHierarchy}) {
+            for (QAction* a : ObjectCommands(page)) {
                 if (!guard)
                     return;
                 FMain->MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(overview->parentWidget()));
@@ -947,7 +1041,8 @@ protected:
         if (guard) {
             overview->SetActivePage(TSelectPageKW::Tables);
             FRecord.Where = QStringLiteral("with the subject areas open");
-            WalkPopups(*overview, QStringLiteral("frmSelect"));
+            TWalked walked;
+            WalkPopups(*overview, QStringLiteral("frmSelect"), walked);
         }
         if (guard)
             CloseWindow(QPointer<QWidget>(overview), QStringLiteral("frmSelect"));
