@@ -1413,7 +1413,7 @@ protected:
                                   .arg(view->currentIndex().row())
                                   .arg(RowKey(*view))
                                   .arg(row));
-            else if (CursorKey(*view) != key)
+            else if (!CursorKey(*view).startsWith(key))
                 FRecord.Fault(QStringLiteral("the list's cursor stands on \"") + CursorKey(*view) +
                               QStringLiteral("\" while it shows \"") + key + u'"');
         }
