@@ -60,6 +60,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -663,7 +664,7 @@ protected:
             }
             editor->selectAll();
             QTest::keyClicks(editor, names[row]);
-            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClick(editor, Qt::Key_Tab); // Return would be the dialog's Ok
             QApplication::processEvents();
         }
         if (QAbstractButton* ok = Button(ASearch, {"Ok"}))
@@ -704,7 +705,11 @@ protected:
                     if (!w)
                         return;
                     RunPopupItem(AWizard, AName, *list, path);
-                    if (w && list == AWizard.clbSteps && AWizard.btnNext->isEnabled() != anyChecked())
+                    // Next may wait for another reason, which it names; never for a step while one is checked.
+                    const bool noStep = !AWizard.btnNext->isEnabled() && AWizard.lblNextHint &&
+                                        AWizard.lblNextHint->text().contains(QLatin1String("at least one extraction step"), Qt::CaseInsensitive);
+                    if (w && list == AWizard.clbSteps &&
+                        ((AWizard.btnNext->isEnabled() && !anyChecked()) || (noStep && anyChecked())))
                         FRecord.Waiting(QStringLiteral("every command that changes the checked steps updates Next"), QStringLiteral("after \"") + path + QStringLiteral("\" Next is ") +
                                       (AWizard.btnNext->isEnabled() ? QStringLiteral("enabled without") : QStringLiteral("disabled with")) +
                                       QStringLiteral(" a checked step"));
