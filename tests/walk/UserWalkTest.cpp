@@ -1586,7 +1586,8 @@ protected:
                     return true;
             return false;
         };
-        name->setFocus();
+        // Clicked into as a user does, which makes its window the active one.
+        QTest::mouseClick(name, Qt::LeftButton);
         name->selectAll();
         QTest::keyClicks(name, FTable);
         QTest::keyClick(name, Qt::Key_Return);
@@ -1610,12 +1611,21 @@ protected:
         first.Open();
         FCriteriaNames = {FTable, first.Fields()[0].AsString()};
         // The filter bar's name goes, so that the criteria rows alone choose.
-        name->setFocus();
+        QTest::mouseClick(name, Qt::LeftButton);
         name->selectAll();
         QTest::keyClick(name, Qt::Key_Delete);
         FCriteriaRows = true;
         FRecord.Where = QStringLiteral("frmSelect > Advanced Search");
-        AOverview.AdvancedSearch(TSelectPageKW::Tables);
+        // Clicked as a user clicks it: the focus leaves the name field, which gives up its name then.
+        QPushButton* advanced = nullptr;
+        for (QPushButton* b : AOverview.pgcSelect->widget(int(TSelectPageKW::Tables))->findChildren<QPushButton*>())
+            if (b->objectName() == QLatin1String("btnAdvancedSearch"))
+                advanced = b;
+        if (!advanced) {
+            FRecord.Fault(QStringLiteral("the tables page has no Advanced Search button"));
+            return;
+        }
+        QTest::mouseClick(advanced, Qt::LeftButton);
         FCriteriaRows = false;
         QApplication::processEvents();
         if (guard)
