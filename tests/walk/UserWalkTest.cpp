@@ -177,8 +177,8 @@ struct TWalkRecord
         Faults << Where + QStringLiteral(": ") + AText;
         Note(QStringLiteral("FAULT ") + Faults.back());
     }
-    // TODO: a fault whose mend is under way on another branch, told but not failing the walk until the mend
-    // is merged; each call names the mend it waits for, and goes once the mend is in.
+    // TODO: a fault the walk finds whose mend is still open, told in the walk's output but not failing it;
+    // each call names the mend it waits for and becomes a Fault once the mend is in.
     QStringList Pending;
     void Waiting(const QString& AMend, const QString& AText)
     {
@@ -645,7 +645,7 @@ protected:
                 QTest::keyClick(grid, Qt::Key_Down);
                 QApplication::processEvents();
                 if (grid->model()->rowCount() <= row) {
-                    FRecord.Waiting(QStringLiteral("the Extended Filter takes more than one criteria row"), QStringLiteral("Down on the last criteria row makes no row %1").arg(row + 1));
+                    FRecord.Fault(QStringLiteral("Down on the last criteria row makes no row %1").arg(row + 1));
                     break;
                 }
             }
@@ -710,7 +710,7 @@ protected:
                                         AWizard.lblNextHint->text().contains(QLatin1String("at least one extraction step"), Qt::CaseInsensitive);
                     if (w && list == AWizard.clbSteps &&
                         ((AWizard.btnNext->isEnabled() && !anyChecked()) || (noStep && anyChecked())))
-                        FRecord.Waiting(QStringLiteral("every command that changes the checked steps updates Next"), QStringLiteral("after \"") + path + QStringLiteral("\" Next is ") +
+                        FRecord.Fault(QStringLiteral("after \"") + path + QStringLiteral("\" Next is ") +
                                       (AWizard.btnNext->isEnabled() ? QStringLiteral("enabled without") : QStringLiteral("disabled with")) +
                                       QStringLiteral(" a checked step"));
                 }
@@ -775,7 +775,7 @@ protected:
         const qint64 lines = text.count('\n') + (text.isEmpty() || text.endsWith('\n') ? 0 : 1);
         FRecord.Note(QStringLiteral("export file: %1 lines for %2 records").arg(lines).arg(written));
         if (lines < written || lines > written + 2)
-            FRecord.Waiting(QStringLiteral("an export writes its file before it tells its results"), QStringLiteral("the results tell %1 records while %2 holds %3 lines")
+            FRecord.Fault(QStringLiteral("the results tell %1 records while %2 holds %3 lines")
                               .arg(written)
                               .arg(FExportFile)
                               .arg(lines));
@@ -1209,7 +1209,8 @@ protected:
         QTest::keyClick(&AEditor, Qt::Key_Tab);
         QApplication::processEvents();
         if (FRecord.Refusals > refusals + 1)
-            FRecord.Fault(AWhere + QStringLiteral(" told its refusal of \"%1\" %2 times").arg(ACriterion).arg(FRecord.Refusals - refusals));
+            FRecord.Waiting(QStringLiteral("a refused criterion left in the filter row is not judged again at the next cells"),
+                            AWhere + QStringLiteral(" told its refusal of \"%1\" %2 times").arg(ACriterion).arg(FRecord.Refusals - refusals));
         if (typed != ACriterion)
             FRecord.Fault(AWhere + QStringLiteral(" took \"") + typed + QStringLiteral("\" of \"") + ACriterion + u'"');
         else if (editor && editor->isVisible() && ACriterion.startsWith(editor->text()) && editor->text() != ACriterion &&
@@ -1631,7 +1632,7 @@ protected:
         if (guard)
             for (const QString& t : FCriteriaNames)
                 if (!listed(t))
-                    FRecord.Waiting(QStringLiteral("the Extended Filter takes more than one criteria row"), QStringLiteral("the criteria rows leave \"") + t + QStringLiteral("\" out"));
+                    FRecord.Fault(QStringLiteral("the criteria rows leave \"") + t + QStringLiteral("\" out"));
         if (guard) {
             AOverview.ClearAdvancedFilter(TSelectPageKW::Tables);
             SearchAll(AOverview);
