@@ -1021,7 +1021,11 @@ void TADxQueryKW::ReOpen(const std::function<void()>& AChange, bool AOpenAlways)
             if (recNo > 0 && recNo <= RecordCount())
                 SetRecNo(recNo);
         } catch (...) {
-            Close();
+            // The first error is the one to tell, whatever the close of a failed reopen says.
+            try {
+                Close();
+            } catch (...) {
+            }
         }
         std::rethrow_exception(first);
     }
