@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -993,13 +994,61 @@ void TADxQueryKW::DisplayChangeDialogForMaxRecord(bool AAllRecsAllowed)
         n = 1000;
     if (n == MaxRecords())
         return;
+    ReOpen([&] { SetMaxRecords(n == 0 && !AAllRecsAllowed ? 1 : n); });
+}
+
+void TADxQueryKW::ReOpen(const std::function<void()>& AChange, bool AOpenAlways)
+{
     const bool wasOpen = Active();
-    Close();
-    SetMaxRecords(n);
-    if (n == 0 && !AAllRecsAllowed)
-        SetMaxRecords(1);
-    if (wasOpen)
-        Open();
+    std::function<void()> restore;
+    int recNo = 0;
+    if (wasOpen) {
+        restore = OpenStateRestorer();
+        recNo = IsEmpty() ? 0 : RecNo();
+    }
+    try {
+        Close();
+        if (AChange)
+            AChange();
+        if (wasOpen || AOpenAlways)
+            Open();
+    } catch (...) {
+        if (!restore)
+            throw;
+        const std::exception_ptr first = std::current_exception();
+        try {
+            restore();
+            if (recNo > 0 && recNo <= RecordCount())
+                SetRecNo(recNo);
+        } catch (...) {
+            // The first error is the one to tell, whatever the close of a failed reopen says.
+            try {
+                Close();
+            } catch (...) {
+            }
+        }
+        std::rethrow_exception(first);
+    }
+}
+
+std::function<void()> TADxQueryKW::OpenStateRestorer()
+{
+    QList<DacParam> params;
+    for (int i = 0; i < Parameters().Count(); ++i)
+        params << Parameters().Item(i);
+    return [this, sql = FSQL, params, limit = MaxRecords()] {
+        Close();
+        if (limit != MaxRecords())
+            SetMaxRecords(limit);
+        SetStatementAsBefore(sql);
+        for (const DacParam& saved : params)
+            if (DacParam* p = Parameters().FindParam(saved.Name)) {
+                p->Value = saved.Value;
+                p->DataType = saved.DataType;
+                p->Size = saved.Size;
+            }
+        OpenAsBefore();
+    };
 }
 
 int TADxQueryKW::ServerRecordCount()

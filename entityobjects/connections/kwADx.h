@@ -262,6 +262,11 @@ public:
     virtual void SetUpdateMode(TADxUpdateModeKW AValue) { FUpdateMode = AValue; }
 
     void DisplayChangeDialogForMaxRecord(bool AAllRecsAllowed);
+    // Closes the query, runs AChange on the closed query and opens it again (AOpenAlways: also when it was
+    // closed). Should that open fail, a query that was open opens again as it was: its statement with its
+    // parameter values and its record limit, on the record it was on; should even that fail, it stays
+    // closed. The first error is raised either way.
+    void ReOpen(const std::function<void()>& AChange, bool AOpenAlways = false);
     // The record count is that of the whole result (up to MaxRecords), not of the rows fetched so far.
     void GetStatusStringsForMaxRecordLimit(QString& ALoadedRecsInfo, QString& ALimitExceededInfo);
     // The rows of the open result up to MaxRecords, with the rows posted or deleted since; a result still
@@ -294,6 +299,13 @@ public:
 protected:
     // After the record limit changed (the query is closed then).
     virtual void MaxRecordsChanged() {}
+    // What ReOpen runs to open the query as it is now, should the new open fail. The restorer gives the
+    // closed query back its statement, parameter values and record limit (through SetStatementAsBefore and
+    // OpenAsBefore) and opens it.
+    virtual std::function<void()> OpenStateRestorer();
+    virtual void SetStatementAsBefore(const QStringList& ASQL) { SetSQL(ASQL); }
+    // Opens with the parameter values as they were given back.
+    virtual void OpenAsBefore() { Open(); }
     // The table and key columns written back to; descendants that know their table answer for it.
     virtual QString LiveTableName() const { return FUpdateTableName; }
     virtual QStringList LiveKeyFields() const;

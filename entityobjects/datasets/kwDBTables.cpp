@@ -212,16 +212,18 @@ void TQueryKW::QBEClear()
 
 bool TQueryKW::QBEFillPKFromDataSet(db::DataSet* ADataSet, bool AReOpen)
 {
-    if (AReOpen)
-        Close();
-    QBEClear();
     bool filled = false;
-    if (FLxtQBEDataSets)
-        for (TQBEDataSetKW* qbe : *FLxtQBEDataSets)
-            if ((filled = qbe->QBEFillPKFromDataSet(ADataSet)))
-                break;
+    const auto fill = [&] {
+        QBEClear();
+        if (FLxtQBEDataSets)
+            for (TQBEDataSetKW* qbe : *FLxtQBEDataSets)
+                if ((filled = qbe->QBEFillPKFromDataSet(ADataSet)))
+                    break;
+    };
     if (AReOpen)
-        Open();
+        ReOpen(fill, true);
+    else
+        fill();
     return filled;
 }
 
@@ -362,6 +364,8 @@ void TQueryKW::MaxRecordsChanged()
 
 void TQueryKW::FillParams()
 {
+    if (FKeepParams)
+        return;
     FillMasterParams();
     if (IsQBEClause())
         for (int i = 0; i < FLxtQBEDataSets->size(); ++i) {
@@ -370,6 +374,37 @@ void TQueryKW::FillParams()
                 qbe->FillQBEParams(*this, i);
         }
     DoFillParams();
+}
+
+std::function<void()> TQueryKW::OpenStateRestorer()
+{
+    QList<TQBEDataSetStatusKW> statuses;
+    if (FLxtQBEDataSets)
+        for (const TQBEDataSetKW* qbe : *FLxtQBEDataSets)
+            statuses << qbe->QBEDataSetStatus();
+    return [this, open = TQueryBaseKW::OpenStateRestorer(), prepared = SQLPrepared(), built = FSQLBuilt, statuses] {
+        open();
+        if (!prepared)
+            SetSQLPrepared(false);
+        FSQLBuilt = built;
+        if (!FLxtQBEDataSets || FLxtQBEDataSets->size() != statuses.size())
+            return;
+        const QScopedValueRollback sync(FInSyncAllQBEDataSetStatus, true);
+        for (int i = 0; i < statuses.size(); ++i)
+            FLxtQBEDataSets->at(i)->SetQBEDataSetStatus(statuses.at(i));
+    };
+}
+
+void TQueryKW::SetStatementAsBefore(const QStringList& ASQL)
+{
+    SetSQL(ASQL);
+    MarkSQLPrepared();
+}
+
+void TQueryKW::OpenAsBefore()
+{
+    const QScopedValueRollback keep(FKeepParams, true);
+    Open();
 }
 
 void TQueryKW::FillMasterParams()
@@ -609,8 +644,6 @@ bool TQueryKW::DisplayEditAndRestartSQL()
     TfrmStringListBrowser frm(QStringLiteral("Edit SQL for the statement"), lines, true);
     if (S_ShowModal(frm) != mrOk)
         return false;
-    Close();
-    ForceSQLFromStrings(frm.Lines());
-    Open();
+    ReOpen([&] { ForceSQLFromStrings(frm.Lines()); }, true);
     return true;
 }

@@ -142,6 +142,11 @@ protected:
     virtual void DoFillParams();
     // A statement built here carries the record limit: another limit builds it again.
     void MaxRecordsChanged() override;
+    // The query as before also keeps whether its statement was to be built again and the status of its
+    // search rows (a refused search leaves them as typed, not Filtered).
+    std::function<void()> OpenStateRestorer() override;
+    void SetStatementAsBefore(const QStringList& ASQL) override;
+    void OpenAsBefore() override;
     void InitFieldDefs() override;
     void OpenRows() override;
     int AddRow(std::unique_ptr<db::DataRow>&& row, int beforePos) override;
@@ -177,6 +182,7 @@ private:
     bool FPrepareForAssistLinkOnlyPartial = false;
     QStringList FSQLPlus;
     bool FInSyncAllQBEDataSetStatus = false;
+    bool FKeepParams = false; // the open takes the parameter values as they were given back
     bool FDestroying = false;
 };
 

@@ -142,9 +142,8 @@ void TDataSourceBaseKW::QBEStart()
         // The search rows take their controls' pending input before the controls are switched away.
         if (TQBEDataSetKW* qbe = QBEDataSet(); qbe && qbe->Active())
             qbe->PostAllQBEInfo();
-        q->Close();
-        DisplayData();
-        q->Open();
+        // A start the database refuses leaves the query showing the rows it showed, the search rows as typed.
+        q->ReOpen([this] { DisplayData(); }, true);
     }
     if (OnAfterQBE)
         OnAfterQBE(*this);

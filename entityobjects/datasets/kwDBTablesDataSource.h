@@ -87,7 +87,8 @@ public:
     void DisplayQBE();
     void DisplayData();
     // Runs the query with the search rows: OnBeforeQBE, [query posted and closed, data mode
-    // (OnAfterQBEOnOff false), query opened], OnAfterQBE.
+    // (OnAfterQBEOnOff false), query opened], OnAfterQBE. A query that cannot open with the search opens
+    // again as it was (TADxQueryKW::ReOpen) and the error is raised; the search rows stay as typed.
     void QBEStart();
     // Empties the search rows: OnClearQBE, [QBE datasets cleared, QBE mode (OnAfterQBEOnOff true)].
     void QBEClear();

@@ -665,8 +665,7 @@ void TQBEDBFieldKW::StartQBE()
             ds->QBEStart();
         else if (auto* qbe = dynamic_cast<TQBEDataSetKW*>(Field()->GetDataSet()); qbe && qbe->QueryDataSet()) {
             qbe->PostAllQBEInfo();
-            qbe->QueryDataSet()->Close();
-            qbe->QueryDataSet()->Open();
+            qbe->QueryDataSet()->ReOpen(nullptr, true);
         }
     } catch (const std::exception& ex) {
         S_EBox(QString::fromUtf8(ex.what()));

@@ -302,6 +302,104 @@ TEST_P(DataSourceTest, TheSQLWindowsRunOnTheQuery)
     EXPECT_EQ(Values(q, "P_ID"), QStringLiteral("2"));
 }
 
+// A search, a record limit or an edited statement that cannot open leaves the query open on the rows and
+// the record it showed, with the search rows as typed; the next search that can open lists its rows.
+TEST_P(DataSourceTest, AReQueryThatFailsLeavesTheQueryOpenAsItWas)
+{
+    bool refuse = false;
+    q.OnFillParams = [&](TQueryKW&) {
+        if (refuse)
+            SchemabankError(QStringLiteral("refused"));
+    };
+    QString edited;
+    ScriptedModal modal([&](QDialog& ADialog) {
+        ADialog.findChild<QPlainTextEdit*>(QStringLiteral("MemoDisp"))->setPlainText(edited);
+        return mrOk;
+    });
+    const TADxInputQueryKW savedInput = TADxQueryKW::SetInputQuery([](const QString&, const QString&, QString& AValue) {
+        AValue = QStringLiteral("2");
+        return true;
+    });
+    // Typed into the search rows as the user does: shown, edited, posted.
+    const auto typeAmount = [&](TDataSourceBaseKW& ASource, int AValue) {
+        ASource.DisplayQBE();
+        qbe.Edit();
+        db::Field& amount = qbe.FieldByName(QStringLiteral("P_AMOUNT"));
+        amount.SetValue(AValue);
+        TFieldSkemaHelperKW::SetSQLCompOperator(amount, Op::SQLCompOp_GtEq);
+        qbe.Post();
+    };
+    struct Case
+    {
+        const char* Name;
+        std::function<void(TDataSourceBaseKW&)> Op;
+        int Typed; // the search value after the failure
+    };
+    const Case cases[] = {
+        {"start refused",
+         [&](TDataSourceBaseKW& s) {
+             typeAmount(s, 40);
+             refuse = true;
+             s.QBEStart();
+         },
+         40},
+        {"record limit refused",
+         [&](TDataSourceBaseKW&) {
+             refuse = true;
+             q.DisplayChangeDialogForMaxRecord(true);
+         },
+         20},
+        {"edited statement the database rejects",
+         [&](TDataSourceBaseKW& s) {
+             edited = QStringLiteral("SELECT * FROM NO_SUCH_TABLE");
+             s.DisplayEditAndRestartSQL();
+         },
+         20},
+    };
+    for (const Case& c : cases) {
+        Watched& list = Listing(true);
+        refuse = false;
+        typeAmount(*list.Source, 20);
+        list.Source->QBEStart();
+        ASSERT_EQ(Values(q, "P_ID"), QStringLiteral("2,3,4")) << c.Name;
+        q.SetRecNo(2);
+        const int limit = q.MaxRecords();
+
+        int told = 0;
+        try {
+            c.Op(*list.Source);
+        } catch (const std::exception&) {
+            ++told;
+        }
+        EXPECT_EQ(told, 1) << c.Name;
+        ASSERT_TRUE(q.Active()) << c.Name;
+        EXPECT_EQ(q.RecNo(), 2) << c.Name;
+        EXPECT_EQ(q.FieldByName(QStringLiteral("P_ID")).AsInteger(), 3) << c.Name;
+        EXPECT_EQ(Values(q, "P_ID"), QStringLiteral("2,3,4")) << c.Name << ": the rows before, by their parameter value";
+        EXPECT_EQ(q.MaxRecords(), limit) << c.Name;
+        EXPECT_EQ(qbe.FieldByName(QStringLiteral("P_AMOUNT")).AsInteger(), c.Typed) << c.Name << ": the search as typed";
+        EXPECT_EQ(list.Source->DisplayMode(), Mode::DataSourceKWDispData) << c.Name;
+
+        refuse = false;
+        typeAmount(*list.Source, 40);
+        list.Source->QBEStart();
+        EXPECT_EQ(Values(q, "P_ID"), QStringLiteral("4")) << c.Name;
+        EXPECT_EQ(qbe.QBEDataSetStatus(), Status::QBEStatus_Filtered) << c.Name;
+        watched.clear();
+    }
+    TADxQueryKW::SetInputQuery(savedInput);
+}
+
+// A start whose statement cannot open even as it was before (its table is gone) leaves the query closed
+// and tells the first error.
+TEST_P(DataSourceTest, AStartThatCannotReopenAsBeforeLeavesTheQueryClosed)
+{
+    Watched& list = Listing(true);
+    Exec(QStringLiteral("ALTER TABLE PARENT RENAME TO PARENT_GONE"));
+    EXPECT_ANY_THROW(list.Source->QBEStart());
+    EXPECT_FALSE(q.Active());
+}
+
 // Records what the data source asks of its popup.
 class RecordingPopup : public IDBPopupKW
 {
