@@ -10,6 +10,7 @@
 #include "kwSecUsers.h"
 
 #include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "connections/kwADx.h"
 #include "utils/kwError.h"
 
@@ -73,7 +74,7 @@ TfrmSecDBPasswordKW::TfrmSecDBPasswordKW(QWidget* AParent) : QDialog(AParent)
     auto* str = new QHBoxLayout;
     FConnectionString = new QLineEdit(db);
     FConnectionString->setObjectName(QStringLiteral("edtConnectionString"));
-    FBuild = new QPushButton(QIcon::fromTheme(QStringLiteral("document-properties")), QString(), db);
+    FBuild = new QPushButton(S_ThemeIcon(QStringLiteral("document-properties")), QString(), db);
     FBuild->setObjectName(QStringLiteral("btnBuildConnectionString"));
     FBuild->setToolTip(QStringLiteral("Build the connection string"));
     if (FBuild->icon().isNull())

@@ -6,6 +6,7 @@
 #include "kwQryCtr.h"
 #include "schemabank/kwSchBankFieldOps.h"
 
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -103,8 +104,14 @@ QWidget* TfrmSelectQBEBaseKW::GridPage(TQBEDataSetKW& AQBE, const QString& AColu
     grid->Columns().SetDesignColumns(AColumns.split(QLatin1Char(';')));
     grid->SetDataSource(&SourceOf(AQBE));
     FGrids.push_back(grid);
-    // Designed columns keep their widths: they start wide enough for their titles and criteria.
+    // Designed columns keep their widths: they start wide enough for their titles and criteria, and a
+    // column whose values are long (a table name) leaves room to type one, up to sixteen characters and the
+    // operator before it.
     grid->resizeColumnsToContents();
+    const int zero = grid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (const db::Field* field = grid->Model().FieldOfColumn(c))
+            grid->setColumnWidth(c, std::max(grid->columnWidth(c), std::min(field->DisplayWidth(), 16) * zero + 4 + 25));
     grid->horizontalHeader()->setStretchLastSection(true);
     gv->addWidget(grid);
     v->addWidget(group);

@@ -2,6 +2,7 @@
 
 #include "TalvexMetObjGen.h"
 #include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "controls/kwDBCtrNav.h"
 #include "datasets/kwDatasetSkemaHelper.h"
 #include "export/kwExportDataSet.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,8 +53,7 @@ TfrmERPSourceDataBrowse::TfrmERPSourceDataBrowse(QWidget* AParent) : QWidget(APa
     btnShowDetail = new QToolButton(pnlHeader);
     btnShowDetail->setObjectName(QStringLiteral("btnShowDetail"));
     btnShowDetail->setCheckable(true);
-    btnShowDetail->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"),
-                                            style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    btnShowDetail->setIcon(S_ThemeIcon(QStringLiteral("view-list-details"), QStringLiteral("view-list")));
     btnShowDetail->setToolTip(QStringLiteral("Show Detail"));
     header->addWidget(btnShowDetail);
     qbeController = new TQBEControllerKW(pnlHeader);
@@ -110,7 +109,7 @@ TfrmERPSourceDataBrowse::TfrmERPSourceDataBrowse(QWidget* AParent) : QWidget(APa
     dbNav->setObjectName(QStringLiteral("dbNav"));
     dbNav->SetVisibleButtons(TNavButtonSetKW{TNavigateBtnKW::nbPrior, TNavigateBtnKW::nbNext});
     dbNav->SetDataSource(&dsQBE);
-    btnExport = new QPushButton(QIcon::fromTheme(QStringLiteral("document-save-as"), style()->standardIcon(QStyle::SP_DialogSaveButton)),
+    btnExport = new QPushButton(S_ThemeIcon(QStringLiteral("document-save-as"), QStringLiteral("document-save")),
                                 QStringLiteral("Export Selected Data"), pnlNav);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     nav->addWidget(lblSAPPoolBlobLenCap);

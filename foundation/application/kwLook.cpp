@@ -40,6 +40,12 @@ QIcon S_ThemeIcon(const QString& AName)
     return S_BundledIcon(AName);
 }
 
+QIcon S_ThemeIcon(const QString& AName, const QString& AFallback)
+{
+    const QIcon icon = S_ThemeIcon(AName);
+    return icon.isNull() ? S_ThemeIcon(AFallback) : icon;
+}
+
 QIcon S_ApplicationIcon()
 {
     return S_BundledIcon(QStringLiteral("talvex"));

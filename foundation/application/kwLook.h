@@ -16,6 +16,9 @@ class QWidget;
 
 // The theme's icon Name, else the bundled one of that name, else a null icon.
 QIcon S_ThemeIcon(const QString& AName);
+// The icon AName as above, else AFallback's the same way: a specific picture where the desktop has one, a
+// bundled general one where it has not.
+QIcon S_ThemeIcon(const QString& AName, const QString& AFallback);
 // The program's own picture (application icon, logo): always the bundled SVG, never the theme's.
 QIcon S_BundledIcon(const QString& AName);
 // The icon of the application and of every window that does not set its own.

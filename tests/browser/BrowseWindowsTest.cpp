@@ -952,6 +952,8 @@ TEST_F(BrowseWindowsTest, TheExtendedFilterTakesSeveralCriteriaRows)
     TDBGridKW* grid = NamedGrid(*dlg, "grdCriterias");
     ASSERT_NE(grid, nullptr);
     const int name = LogicalOfField(*grid, QStringLiteral("DD_TABLENAME"));
+    // The name column leaves room to type a name, not only its short title.
+    EXPECT_GE(grid->columnWidth(name), grid->fontMetrics().horizontalAdvance(QString(12, u'0')));
     grid->setCurrentIndex(grid->Model().index(0, name));
     grid->setFocus();
     QApplication::processEvents();
@@ -981,7 +983,9 @@ TEST_F(BrowseWindowsTest, TheExtendedFilterTakesSeveralCriteriaRows)
     auto* line = frm.pgcSelect->widget(0)->findChild<QLabel*>(QStringLiteral("lblAdvancedFilter"));
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->text().startsWith(QStringLiteral("Advanced filter: "))) << line->text().toStdString();
-    EXPECT_TRUE(line->text().contains(QStringLiteral(" like 'MAR%', "))) << line->text().toStdString();
+    // Alternatives read as such: each later row begins with "or".
+    EXPECT_TRUE(line->text().contains(QStringLiteral(" like 'MAR%' or "))) << line->text().toStdString();
+    EXPECT_EQ(line->text().count(QStringLiteral(" or ")), 2) << line->text().toStdString();
     EXPECT_FALSE(line->text().contains(QStringLiteral("DD_TABLENAME"))) << "named as the grid's title";
     EXPECT_FALSE(line->text().contains(QStringLiteral("= 'MAR%'"))) << line->text().toStdString();
 }

@@ -48,6 +48,7 @@
 #include "stdcontrols/kwStdCtrFolder.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCryptographicHash>
@@ -80,6 +81,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -897,6 +899,7 @@ protected:
     void WalkContent(QWidget& AWindow, const QString& AName)
     {
         const QPointer<QWidget> w(&AWindow);
+        CheckButtonsShowSomething(AWindow);
         if (auto* overview = dynamic_cast<TfrmSelect*>(&AWindow))
             SearchAll(*overview);
         if (!w)
@@ -910,6 +913,21 @@ protected:
         // The filters last: a criterion may leave a list without rows.
         if (w)
             WalkFilters(AWindow);
+    }
+    // A button that shows neither a text nor a picture cannot be told from an empty box: on a desktop whose
+    // icon theme lacks its icon it must still show the program's own one (the walk runs without any theme).
+    void CheckButtonsShowSomething(QWidget& AWindow)
+    {
+        for (QAbstractButton* b : AWindow.findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(&AWindow) || (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)))
+                continue;
+            const auto* tool = qobject_cast<QToolButton*>(b);
+            if (!b->text().remove(u'&').trimmed().isEmpty() || !b->icon().isNull() ||
+                (tool && tool->arrowType() != Qt::NoArrow) || (tool && tool->defaultAction() && !tool->defaultAction()->icon().isNull()))
+                continue;
+            FRecord.Fault(QStringLiteral("the button ") + (b->objectName().isEmpty() ? b->toolTip() : b->objectName()) +
+                          QStringLiteral(" shows neither a text nor a picture"));
+        }
     }
     // The lists and grids already walked in a window.
     struct TWalked

@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "application/kwAppl.h"
 #include "application/kwDialogUtils.h"
+#include "application/kwLook.h"
 #include "connections/kwADx.h"
 #include "dataaware/kwDatasetHelper.h"
 #include "dataaware/kwSqlobj.h"
@@ -1226,7 +1227,7 @@ QMenu* TDBGridKW::ToolPopup()
     FToolPopup = std::make_unique<QMenu>(this);
     FToolPopup->setObjectName(QStringLiteral("ToolPopup"));
     if (FOptionsKW.Contains(TOptDBGridKW::ogAllowQuerySort)) {
-        FToolPopup->addAction(QIcon::fromTheme(QStringLiteral("view-sort-ascending")), QStringLiteral("Custom Sort..."),
+        FToolPopup->addAction(S_ThemeIcon(QStringLiteral("view-sort-ascending")), QStringLiteral("Custom Sort..."),
                               this, [this] { CustomSort(); });
         FToolPopup->addSeparator();
     }
@@ -1839,7 +1840,7 @@ TCompSaverGridBaseKW::TCompSaverGridBaseKW(QWidget* AParent) : QToolButton(APare
 {
     setObjectName(QStringLiteral("CompSaverGrid"));
     setToolTip(QStringLiteral("Grid Layout"));
-    setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"), QIcon::fromTheme(QStringLiteral("document-save"))));
+    setIcon(S_ThemeIcon(QStringLiteral("view-list-details"), QStringLiteral("view-list")));
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
 }

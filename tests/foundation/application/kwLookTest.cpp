@@ -57,6 +57,11 @@ TEST(IconTest, EveryBundledIconDrawsAndUnknownNamesGiveNone)
         EXPECT_TRUE(painted) << name.toStdString();
     }
     EXPECT_TRUE(S_ThemeIcon(QStringLiteral("no-such-icon-anywhere")).isNull());
+    // A name neither the theme nor the bundled set has falls back to the second name, drawn as that one.
+    const QIcon fallback = S_ThemeIcon(QStringLiteral("no-such-icon-anywhere"), QStringLiteral("view-list"));
+    ASSERT_FALSE(fallback.isNull());
+    EXPECT_EQ(fallback.pixmap(16, 16).toImage(), S_ThemeIcon(QStringLiteral("view-list")).pixmap(16, 16).toImage());
+    EXPECT_TRUE(S_ThemeIcon(QStringLiteral("no-such-icon-anywhere"), QStringLiteral("nor-this-one")).isNull());
     EXPECT_TRUE(S_BundledIcon(QStringLiteral("no-such-icon-anywhere")).isNull());
     EXPECT_FALSE(S_ApplicationIcon().pixmap(64, 64).isNull());
     S_InstallApplicationIcon();
