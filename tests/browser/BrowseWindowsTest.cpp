@@ -989,3 +989,36 @@ TEST_F(BrowseWindowsTest, TheExtendedFilterTakesSeveralCriteriaRows)
     EXPECT_FALSE(line->text().contains(QStringLiteral("DD_TABLENAME"))) << "named as the grid's title";
     EXPECT_FALSE(line->text().contains(QStringLiteral("= 'MAR%'"))) << line->text().toStdString();
 }
+
+// A name typed into the filter bar and Return list the tables whose names start so, also the names of a
+// namespace ("/BI0/...", the tables of every SAP BW InfoCube), whose "/" is a character like any other.
+TEST_F(BrowseWindowsTest, ANameWithSlashesTypedIntoTheFilterBarListsItsTables)
+{
+    Sql(QStringLiteral("INSERT INTO DD_TABLE (DD_TABLENAME, DD_TABLETYPE, PHYSICAL_TABLENAME) VALUES "
+                       "('/BI0/RCALDAY', 'T', '/BI0/RCALDAY'), ('/BI0/RCALMONTH', 'T', '/BI0/RCALMONTH'), "
+                       "('/BIC/FZSALES', 'T', '/BIC/FZSALES')"));
+    TfrmSelect frm(Source(), {});
+    frm.setAttribute(Qt::WA_DeleteOnClose, false);
+    frm.resize(900, 500);
+    frm.show();
+    // Return searches in the active window, as a click into the field makes it.
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    auto* name = frm.NameFilter(TSelectPageKW::Tables)->findChild<QLineEdit*>();
+    ASSERT_TRUE(name);
+    const std::pair<const char*, QStringList> cases[] = {
+        {"/BI0/RCALDAY", {"/BI0/RCALDAY"}},
+        {"/BI0/", {"/BI0/RCALDAY", "/BI0/RCALMONTH"}},
+        {"/BIC/FZSALES", {"/BIC/FZSALES"}},
+        {"MAR", {"MARA", "MARC"}},
+    };
+    for (const auto& [typed, listed] : cases) {
+        QTest::mouseClick(name, Qt::LeftButton);
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromLatin1(typed));
+        ASSERT_EQ(name->text(), QString::fromLatin1(typed)) << "the field takes every character";
+        QTest::keyClick(name, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(GridColumn(*frm.Grid(TSelectPageKW::Tables), QStringLiteral("DD_TABLENAME")), listed) << typed;
+    }
+}

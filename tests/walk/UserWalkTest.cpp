@@ -1605,8 +1605,20 @@ protected:
                     return true;
             return false;
         };
-        // Clicked into as a user does, which makes its window the active one.
-        QTest::mouseClick(name, Qt::LeftButton);
+        // Clicked into as a user does, which makes its window the active one: the window system does that on
+        // a click, the offscreen platform has none, and Return searches only in the active window. Which window
+        // the walk's earlier commands left active is chance here (none at all after a dialog closes).
+        const auto clickInto = [](QWidget* AField) {
+            AField->window()->activateWindow();
+            if (!QTest::qWaitForWindowActive(AField->window()))
+                return false;
+            QTest::mouseClick(AField, Qt::LeftButton);
+            return true;
+        };
+        if (!clickInto(name)) {
+            FRecord.Fault(QStringLiteral("the overview's window cannot be made the active one"));
+            return;
+        }
         name->selectAll();
         QTest::keyClicks(name, FTable);
         QTest::keyClick(name, Qt::Key_Return);
@@ -1616,10 +1628,9 @@ protected:
         for (int r = 0; guard && r < grid->model()->rowCount(); ++r)
             others += grid->model()->index(r, 0).data().toString().startsWith(FTable) ? 0 : 1;
         if (guard && (!listed(FTable) || others > 0))
-            FRecord.Waiting(QStringLiteral("a name with '/' typed into the filter bar finds the tables of that name"),
-                            QStringLiteral("\"") + FTable + QStringLiteral("\" and Return list %1 rows, %2 of other names")
-                                .arg(grid->model()->rowCount())
-                                .arg(others));
+            FRecord.Fault(QStringLiteral("\"") + FTable + QStringLiteral("\" and Return list %1 rows, %2 of other names")
+                              .arg(grid->model()->rowCount())
+                              .arg(others));
         if (!guard)
             return;
         // The other name: the first table of the repository.
@@ -1630,7 +1641,7 @@ protected:
         first.Open();
         FCriteriaNames = {FTable, first.Fields()[0].AsString()};
         // The filter bar's name goes, so that the criteria rows alone choose.
-        QTest::mouseClick(name, Qt::LeftButton);
+        clickInto(name);
         name->selectAll();
         QTest::keyClick(name, Qt::Key_Delete);
         FCriteriaRows = true;
