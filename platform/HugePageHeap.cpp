@@ -23,10 +23,11 @@
 namespace {
 
 constexpr const char* TunableName = "glibc.malloc.hugetlb";
+
+#ifdef TALVEX_HUGE_PAGE_RESTART
 // Set in the new start, so that it can never start again whatever becomes of GLIBC_TUNABLES.
 constexpr const char* RestartedMark = "TALVEX_HUGE_PAGE_HEAP";
 
-#ifdef TALVEX_HUGE_PAGE_RESTART
 std::string ThpMode()
 {
     std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");

@@ -3,7 +3,7 @@
 # each harness's seed corpus with the system's own writers, and fuzzes each harness for the given
 # seconds (default 60). Not part of CI.
 #
-#   bash scripts/fuzz.sh [seconds] [harness...]     e.g.  bash scripts/fuzz.sh 300 xmllog metafile
+#   bash scripts/fuzz.sh [seconds] [harness...]     e.g.  bash scripts/fuzz.sh 300 xmllog fuzz_metafile
 #
 # TALVEX_FUZZ_PARALLEL=n runs n harnesses at a time (default 1); TALVEX_FUZZ_BUILD_DIR sets the build
 # folder. Findings (crash-*, leak-*, timeout-*) and each harness's log land in build-fuzz/fuzz-out/<name>/;
@@ -28,11 +28,19 @@ fi
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALVEX_FUZZ=ON -DTALVEX_TESTS=OFF -DTALVEX_WERROR=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target talvex_fuzzers -j "$(nproc)" -- -l "$(nproc)"
 
 if [ $# -gt 0 ]; then
-  NAMES=("$@")
+  # A harness is named with or without its program's prefix: "keptrows" or "fuzz_keptrows". Only the
+  # harnesses named are built.
+  NAMES=()
+  TARGETS=()
+  for n in "$@"; do
+    NAMES+=("${n#fuzz_}")
+    TARGETS+=("fuzz_${n#fuzz_}")
+  done
+  cmake --build "$BUILD_DIR" --target "${TARGETS[@]}" -j "$(nproc)" -- -l "$(nproc)"
 else
+  cmake --build "$BUILD_DIR" --target talvex_fuzzers -j "$(nproc)" -- -l "$(nproc)"
   NAMES=()
   # Only the harness programs: the build folder also holds their CMake and moc folders named fuzz_*.
   for h in "$BUILD_DIR"/fuzz/fuzz_*; do
