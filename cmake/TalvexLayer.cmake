@@ -33,16 +33,25 @@ endfunction()
 
 # talvex_test(layer DEPS <targets...>): one GoogleTest executable per layer from tests/<layer>/*.cpp.
 # A test program over the tests of a folder of tests/ (its subfolders too, but those named in EXCLUDE, which
-# are programs of their own): talvex_test(<name> [FOLDER <folder>] [EXCLUDE <subfolder>...] [SOURCES <file>...]
-# DEPS ...). The program is test_<name>; the folder is <name> unless given.
+# are programs of their own): talvex_test(<name> [FOLDER <folder>] [FILES <file>...] [EXCLUDE <subfolder or
+# file>...] [SOURCES <file>...] DEPS ...). The program is test_<name>; the folder is <name> unless given. FILES
+# takes only those files of the folder: a folder whose tests would run too long in one program gives some of its
+# files to programs of their own, and its own program EXCLUDEs them. SHARDS <n> runs the program as n ctest
+# entries, test_<name>_1 to _n, each a share of its tests (GoogleTest's sharding: every test runs in exactly one),
+# where single tests of one file run long and ctest can run the shares side by side.
 function(talvex_test layer)
-  cmake_parse_arguments(T "" "FOLDER" "DEPS;EXCLUDE;SOURCES" ${ARGN})
+  cmake_parse_arguments(T "" "FOLDER;SHARDS" "DEPS;EXCLUDE;FILES;SOURCES" ${ARGN})
   if(NOT T_FOLDER)
     set(T_FOLDER ${layer})
   endif()
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_FOLDER}/*.cpp)
+  if(T_FILES)
+    list(TRANSFORM T_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${T_FOLDER}/ OUTPUT_VARIABLE srcs)
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_FOLDER}/*.cpp)
+  endif()
   foreach(sub ${T_EXCLUDE})
-    list(FILTER srcs EXCLUDE REGEX "/${T_FOLDER}/${sub}/")
+    string(REPLACE "." "\\." sub "${sub}")
+    list(FILTER srcs EXCLUDE REGEX "/${T_FOLDER}/${sub}(/|$)")
   endforeach()
   if(NOT srcs)
     return()
@@ -53,6 +62,15 @@ function(talvex_test layer)
   talvex_warnings(test_${layer})
   # One ctest entry per program: every test process pays for sanitizer and Qt start-up, so a program's
   # tests share one process (GoogleTest still reports each failing test by name).
-  add_test(NAME test_${layer} COMMAND test_${layer} --gtest_brief=1)
-  set_tests_properties(test_${layer} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(NOT T_SHARDS)
+    add_test(NAME test_${layer} COMMAND test_${layer} --gtest_brief=1)
+    set_tests_properties(test_${layer} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    return()
+  endif()
+  foreach(shard RANGE 1 ${T_SHARDS})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME test_${layer}_${shard} COMMAND test_${layer} --gtest_brief=1)
+    set_tests_properties(test_${layer}_${shard} PROPERTIES ENVIRONMENT
+                         "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

@@ -27,6 +27,7 @@
 #include "application/kwDialogUtils.h"
 #include "application/kwLook.h"
 #include "connections/kwADx.h"
+#include "dac/DacSQLiteCursor.h"
 #include "dmTalvex.h"
 #include "kwDBGrids.h"
 #include "kwFGsort.h"
@@ -454,13 +455,41 @@ protected:
     }
 
     // ---- the repository's rows -------------------------------------------------------------------------
-    // A digest of each repository table's rows.
+    // What tells whether any row of the repository can have changed since a look: on SQLite, the rows the
+    // connection inserted, updated or deleted (triggers' rows too, and those taken back), the commits of every
+    // other connection to the file, and the tables' definitions (a table dropped and made anew changes no row
+    // count); the connection opened again (another file, another handle) is another stamp. Elsewhere none.
+    struct TRowsStamp
+    {
+        const DacConnection* Connection = nullptr;
+        quint64 Generation = 0;
+        qint64 Changes = 0, DataVersion = 0, SchemaVersion = 0, TempSchemaVersion = 0;
+        bool operator==(const TRowsStamp&) const = default;
+    };
+    std::optional<TRowsStamp> RowsStamp() const
+    {
+        DacConnection& c = FData->dbRepo().Dac();
+        if (!DacSQLiteCursor::Handle(c))
+            return std::nullopt;
+        const auto one = [&c](const char* ASql) {
+            DacSQLiteCursor q(c, QString::fromLatin1(ASql));
+            return q.Next() ? q.Int64(0) : -1;
+        };
+        return TRowsStamp{&c, c.Generation(), one("SELECT total_changes()"), one("PRAGMA main.data_version"),
+                          one("PRAGMA main.schema_version"), one("PRAGMA temp.schema_version")};
+    }
+    // A digest of each repository table's rows. The tables are read whole only where something may have
+    // written since the last reading; else that reading's digests stand.
     using TRows = std::map<QString, QByteArray>;
     TRows RepositoryRows() const
     {
-        TRows out;
         if (!FData->dbRepo().Connected())
-            return out;
+            return {};
+        // Taken before the reading: a write during it is a change at the next look.
+        const std::optional<TRowsStamp> stamp = RowsStamp();
+        if (stamp && FRowsStamp == stamp)
+            return FLastRows;
+        TRows out;
         for (const QString& t : TExtractorRepositoryImpExp::RepositoryTableOrder()) {
             QCryptographicHash hash(QCryptographicHash::Sha1);
             TADxQueryKW q;
@@ -478,6 +507,8 @@ protected:
             hash.addData(rows.join(u'\n').toUtf8());
             out[t] = hash.result();
         }
+        FRowsStamp = stamp;
+        FLastRows = out;
         return out;
     }
     // The tables whose rows differ.
@@ -1739,6 +1770,8 @@ protected:
     bool FCriteriaRows = false; // the next advanced search takes two criteria rows
     QStringList FCriteriaNames; // the names its rows search for
     std::vector<TRows*> FBaselines; // the first looks of the commands running, outermost first
+    mutable std::optional<TRowsStamp> FRowsStamp; // the stamp of the last reading of the tables, and its digests
+    mutable TRows FLastRows;
     int FWriters = 0;               // writing commands run so far
     int FDepth = 0, FDialogCloseWay = 0, FWindowCloseWay = 0, FSortsAccepted = 0, FFileNo = 0;
 };
