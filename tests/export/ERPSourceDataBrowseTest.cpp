@@ -585,6 +585,53 @@ TEST_F(ERPSourceDataBrowse, TheFilterRowTakesTypingAndTheDataRowsStayReadOnly)
     EXPECT_TRUE(w.qbeShow.FieldByName(QStringLiteral("BUKRS")).IsNull());
 }
 
+// A criterion the column refuses is told once for each time the user leaves its cell (Tab, a click on another
+// cell), the cell keeping it whole to be corrected; the other cells are not held up by it again: taken back
+// with Escape, the user moves on, and a cell's criterion is judged on its own.
+TEST_F(ERPSourceDataBrowse, ARefusedCriterionIsToldOnceAndNotAtEachLaterCell)
+{
+    AddDateColumns();
+    TfrmERPSourceDataBrowse w;
+    QString err;
+    ASSERT_TRUE(w.Init(QStringLiteral("KNA1"), QStringLiteral("KNA1"), err, TDD_TableType::dd_tabletype_Transp));
+    w.resize(1000, 500);
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    w.qbeController->QBEButtonClick();
+    const auto clickCell = [&w](const QString& AField) {
+        const QModelIndex cell = w.dbGrid->model()->index(0, ColumnOf(w, AField));
+        w.dbGrid->scrollTo(cell);
+        QTest::mouseClick(w.dbGrid->viewport(), Qt::LeftButton, Qt::NoModifier, w.dbGrid->visualRect(cell).center());
+        QApplication::processEvents();
+    };
+    talvex::test::ScriptedMessageBoxes boxes{talvex::test::ScriptedMessageBoxes::Enter,
+                                             talvex::test::ScriptedMessageBoxes::Enter};
+    TypeIntoCell(w, QStringLiteral("ERDAT"), QStringLiteral("A%"));
+    auto* refused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(refused, nullptr);
+    QTest::keyClick(refused, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Shown().size(), 1u) << "told when its cell is left";
+    EXPECT_EQ(w.dbGrid->currentIndex().column(), ColumnOf(w, QStringLiteral("ERDAT"))) << "the Tab moved no cell";
+
+    clickCell(QStringLiteral("NAME1"));
+    EXPECT_EQ(boxes.Shown().size(), 2u) << "a click on another cell is told once";
+    EXPECT_EQ(QApplication::focusWidget(), refused) << "the refused criterion keeps the focus";
+    EXPECT_EQ(refused->text(), QStringLiteral("A%")) << "kept whole to be corrected";
+    EXPECT_EQ(w.dbGrid->currentIndex().column(), ColumnOf(w, QStringLiteral("ERDAT")));
+
+    QTest::keyClick(refused, Qt::Key_Escape);
+    QApplication::processEvents();
+    clickCell(QStringLiteral("NAME1"));
+    TypeIntoCell(w, QStringLiteral("NAME1"), QStringLiteral("B"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Shown().size(), 2u) << "taken back, it holds up no other cell";
+    EXPECT_EQ(w.qbeShow.FieldByName(QStringLiteral("NAME1")).AsString(), QStringLiteral("B"));
+    EXPECT_TRUE(w.qbeShow.FieldByName(QStringLiteral("ERDAT")).IsNull());
+}
+
 // The export disables the window while it runs; afterwards the window is in front again with its focus, not
 // the other window of the work area that took the focus meanwhile.
 TEST_F(ERPSourceDataBrowse, AfterTheExportOptionsTheWindowIsInFrontAgain)

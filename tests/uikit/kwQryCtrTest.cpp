@@ -138,6 +138,58 @@ TEST_P(QBETest, ARefusedCriterionIsToldOnceAndTheUserKeepsControl)
     }
 }
 
+// Tab judges a criterion before the focus moves, as a cell of the filter row does: it is told even where no
+// loss of focus follows the key (keys reach an editor of a window that is not the active one, which moves
+// no focus), and the focus stays with it until it is taken back.
+TEST_P(QBETest, TabTellsARefusedCriterionWhereNoFocusMoves)
+{
+    EditorStyles styles;
+    const std::pair<const char*, QString> cases[] = {
+        {"P_NAME", QString(11, u'x')}, {"P_DATE", QStringLiteral("hello")}, {"P_AMOUNT", QStringLiteral("1e")}};
+    for (const auto& [column, text] : cases) {
+        SCOPED_TRACE(column);
+        qbe.Cancel();
+        auto* refused = new TQBEDBFieldKW(&window);
+        refused->SetDataSource(&search);
+        refused->SetDataField(QString::fromLatin1(column));
+        auto* next = new TQBEDBFieldKW(&window);
+        next->SetDataSource(&search);
+        next->SetDataField(QStringLiteral("P_CODE"));
+        QWidget::setTabOrder(refused->Editor(), next->Editor());
+        refused->show();
+        next->move(0, 40);
+        next->show();
+        auto* edit = refused->Editor()->findChild<QLineEdit*>();
+        if (auto* own = qobject_cast<QLineEdit*>(refused->Editor()))
+            edit = own;
+        ASSERT_NE(edit, nullptr);
+        Focus(edit);
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        {
+            ScriptedMessageBoxes boxes{ScriptedMessageBoxes::Enter};
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QApplication::processEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(window.focusWidget(), edit) << "the refused criterion keeps the focus";
+            EXPECT_EQ(edit->text().toLower(), text.toLower()) << "kept whole to be corrected";
+        }
+        ScriptedMessageBoxes none;
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(window.focusWidget(), next->Editor()) << "taken back, the criterion lets the user move on";
+        EXPECT_TRUE(qbe.FieldByName(QString::fromLatin1(column)).IsNull());
+        delete refused;
+        delete next;
+    }
+}
+
 // A criterion that was refused and left standing is not judged again when its window closes: the box would
 // stand over whatever the user does next, with no editor left to correct it in.
 TEST_P(QBETest, ClosingAWindowDiscardsItsUnrunCriteriaWithoutJudgingThem)

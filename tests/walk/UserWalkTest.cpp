@@ -1193,8 +1193,7 @@ protected:
         QTest::keyClick(&AEditor, Qt::Key_Tab);
         QApplication::processEvents();
         if (FRecord.Refusals == refusals)
-            FRecord.Waiting(QStringLiteral("a criterion too long for its field is told at Tab"),
-                            AWhere + QStringLiteral(" took \"") + ACriterion + QStringLiteral("\" without a word"));
+            FRecord.Fault(AWhere + QStringLiteral(" took \"") + ACriterion + QStringLiteral("\" without a word"));
         if (QWidget* now = QApplication::focusWidget())
             QTest::keyClick(now, Qt::Key_Tab);
         QApplication::processEvents();
@@ -1258,8 +1257,7 @@ protected:
         QTest::keyClick(&AEditor, Qt::Key_Tab);
         QApplication::processEvents();
         if (FRecord.Refusals > refusals + 1)
-            FRecord.Waiting(QStringLiteral("a refused criterion left in the filter row is not judged again at the next cells"),
-                            AWhere + QStringLiteral(" told its refusal of \"%1\" %2 times").arg(ACriterion).arg(FRecord.Refusals - refusals));
+            FRecord.Fault(AWhere + QStringLiteral(" told its refusal of \"%1\" %2 times").arg(ACriterion).arg(FRecord.Refusals - refusals));
         if (typed != ACriterion)
             FRecord.Fault(AWhere + QStringLiteral(" took \"") + typed + QStringLiteral("\" of \"") + ACriterion + u'"');
         else if (editor && editor->isVisible() && ACriterion.startsWith(editor->text()) && editor->text() != ACriterion &&

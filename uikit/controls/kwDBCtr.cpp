@@ -9,6 +9,7 @@
 #include "stdcontrols/kwStdCtrEditButton.h"
 #include "WallClock.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -126,6 +127,11 @@ bool GRefusalShown = false;
 bool TDBFieldEditorBaseKW::UpdateRecordOrRefocus(QWidget* AWidget, const std::function<void()>& ASelectAll)
 {
     if (GRefusalShown)
+        return false;
+    // The focus goes to the grid whose cell this editor is: the grid judges the cell as it closes the editor
+    // (the click that took the focus does so next). Judging here too would tell a refused value twice.
+    if (const QWidget* to = QApplication::focusWidget();
+        to && to != AWidget && qobject_cast<const QAbstractItemView*>(to) && to->isAncestorOf(AWidget))
         return false;
     try {
         FDataLink.UpdateRecord();
@@ -360,6 +366,16 @@ void TDBEditKW::focusOutEvent(QFocusEvent* e)
         DataChange();
 }
 
+// Tab and Backtab judge the value before the focus moves, as a cell of the filter row does: a refused one
+// keeps the focus where it is, without a move to the next editor and back, and is told even where no loss
+// of focus follows the key (a window that is not the active one moves no focus).
+bool TDBEditKW::focusNextPrevChild(bool ANext)
+{
+    if (!UpdateRecordOrRefocus(this, [this] { selectAll(); }))
+        return true;
+    return QLineEdit::focusNextPrevChild(ANext);
+}
+
 // --- Date edit ----------------------------------------------------------------------------------------
 
 TCustomDBDateEditKW::TCustomDBDateEditKW(QWidget* AParent) : TCustomDateEditKW(AParent)
@@ -541,6 +557,14 @@ void TCustomDBDateEditKW::focusOutEvent(QFocusEvent* e)
     FFocused = false;
     if (!FDataLink.Modified())
         DataChange();
+}
+
+// As the plain edit: Tab judges the value before the focus moves.
+bool TCustomDBDateEditKW::focusNextPrevChild(bool ANext)
+{
+    if (!PopupActive() && FDataLink.CanModify() && !UpdateRecordOrRefocus(this, [this] { selectAll(); }))
+        return true;
+    return TCustomDateEditKW::focusNextPrevChild(ANext);
 }
 
 TDBDateTimeEditKW::TDBDateTimeEditKW(QWidget* AParent) : TDBDateEditKW(AParent)

@@ -138,6 +138,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool ANext) override;
     // Clears a pending composition whose text was refused.
     void DropComposition();
 
@@ -179,6 +180,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool ANext) override;
 
 private:
     bool FFocused = false;

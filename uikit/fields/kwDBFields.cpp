@@ -840,9 +840,11 @@ void TCustomDBFieldKW::GridKeyDown(QKeyEvent& e, bool& AHandled)
         const int key = e.key();
         const Qt::KeyboardModifiers mods = e.modifiers();
         AHandled = true;
-        if (host->RemoveGridEditor() && grid)
-            grid->setFocus();
-        if (AForward && grid)
+        // A cell whose criterion is refused keeps its editor: the key that was to leave it moves nothing.
+        if (!host->RemoveGridEditor() || !grid)
+            return;
+        grid->setFocus();
+        if (AForward)
             host->FieldKeyDown(key, mods);
     };
     switch (e.key()) {

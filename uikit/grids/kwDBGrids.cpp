@@ -1447,8 +1447,13 @@ bool TDBGridKW::RemoveGridEditor()
         return false;
     {
         const QScopedValueRollback guard(FRemovingEditor, true);
-        if (!FEditor->HideGridEditor())
+        if (!FEditor->HideGridEditor()) {
+            // The refused criterion stays in its cell with the focus, for the user to correct or take back;
+            // the click that was to leave it gave the focus to the grid already.
+            if (FEditor && FEditor->Editor())
+                FEditor->Editor()->setFocus(Qt::OtherFocusReason);
             return false;
+        }
     }
     FEditorMode = false;
     FShowEditor = false;
