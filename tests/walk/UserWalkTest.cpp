@@ -180,14 +180,6 @@ struct TWalkRecord
         Faults << Where + QStringLiteral(": ") + AText;
         Note(QStringLiteral("FAULT ") + Faults.back());
     }
-    // TODO: a fault the walk finds whose mend is still open, told in the walk's output but not failing it;
-    // each call names the mend it waits for and becomes a Fault once the mend is in.
-    QStringList Pending;
-    void Waiting(const QString& AMend, const QString& AText)
-    {
-        Pending << Where + QStringLiteral(": ") + AText + QStringLiteral(" (waiting for: ") + AMend + u')';
-        Note(QStringLiteral("PENDING ") + Pending.back());
-    }
     // With TALVEX_WALK_LOG set, the walk is told as it goes.
     void Note(const QString& AText)
     {
@@ -1784,8 +1776,6 @@ TEST_F(UserWalk, EveryWindowAndCommandOfEachDemo)
         if (i + 1 < std::size(Demos))
             SwitchTo(QString::fromLatin1(Demos[i + 1].Name));
     }
-    if (!FRecord.Pending.isEmpty())
-        std::fprintf(stderr, "walk: waiting for mends:\n%s\n", qPrintable(FRecord.Pending.join(u'\n')));
     EXPECT_TRUE(FRecord.Faults.isEmpty()) << FRecord.Faults.join(u'\n').toStdString();
 }
 
