@@ -992,6 +992,7 @@ TEST_F(BrowseWindowsTest, TheExtendedFilterKeepsATableTypeChosenFromTheCellsList
                 // A user's pause: a release at once would only end the click that opened the list.
                 QTest::qWait(QApplication::doubleClickInterval() + 100);
                 const QPoint item = list->visualRect(list->model()->index(pool, 0)).center();
+                QTest::mouseMove(list->viewport(), QPoint(1, 1));
                 QTest::mouseMove(list->viewport(), item);
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item);
             } else {
