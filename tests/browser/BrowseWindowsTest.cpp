@@ -957,7 +957,6 @@ TEST_F(BrowseWindowsTest, TheExtendedFilterKeepsATableTypeChosenFromTheCellsList
         auto dlg = std::make_unique<TfrmSelectTableQBE>(&frm);
         dlg->Init(&frm);
         dlg->PageControl->setCurrentIndex(dlg->PageControl->count() - 1);
-        dlg->resize(900, 500);
         dlg->show();
         QApplication::processEvents();
         TDBGridKW* grid = NamedGrid(*dlg, "grdCriterias");

@@ -512,6 +512,30 @@ TEST_P(GridTest, AnItemChosenFromALookupCellsListIsKept)
     }
 }
 
+// The view scrolls a clicked cell that is only partly shown into sight half a second after the click: an
+// editor opened by a second click meanwhile stays open, with the cell it edits whole in sight.
+TEST_P(GridTest, AnEditorOpenedOnAPartlyShownCellStaysOpen)
+{
+    const int l = LogicalOf("P_NAME");
+    grid->resize(grid->verticalHeader()->width() + grid->columnViewportPosition(l) + grid->columnWidth(l) / 2 +
+                     2 * grid->frameWidth(),
+                 300);
+    QApplication::processEvents();
+    const QModelIndex cell = grid->model()->index(0, l);
+    ASSERT_GT(grid->visualRect(cell).right(), grid->viewport()->width()) << "the cell is partly shown";
+    const QPoint at(grid->visualRect(cell).left() + 5, grid->visualRect(cell).center().y());
+    Focus(grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->InEditorMode()) << "the second click opened the editor";
+    QTest::qWait(QApplication::doubleClickInterval() + 300);
+    EXPECT_TRUE(grid->InEditorMode()) << "the late scroll into sight left the editor open";
+    EXPECT_LE(grid->visualRect(cell).right(), grid->viewport()->width());
+    ASSERT_NE(grid->GridEditor(), nullptr);
+    EXPECT_EQ(grid->GridEditor()->geometry().left(), grid->visualRect(cell).left()) << "the editor is over its cell";
+}
+
 TEST_P(GridTest, EscapeInTheCellTakesTheTypedTextBack)
 {
     grid->SetCol(ColumnOf("P_NAME"));
