@@ -21,7 +21,9 @@
 #include "application/kwLook.h"
 #include "export/kwExportDataSetOptionForm.h"
 #include "settings/TalvexProgSettings.h"
+#include "settings/TalvexRepoSettings.h"
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +32,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -935,6 +938,84 @@ TEST_F(BrowseWindowsTest, TheExtendedFilterIsAnEditableGridOfCriteriaRows)
         QApplication::processEvents();
         dlg->done(QDialog::Accepted);
         EXPECT_EQ(GridColumn(*frm.Grid(c.Page), name), QStringList{c.Typed});
+    }
+}
+
+// A table type chosen from the list of a criteria cell as a user does: two clicks open the cell's combo,
+// then a click on its arrow and one on an item, or Alt+Down and the arrow keys, or the item's first
+// letters typed. Leaving the cell keeps the choice, the cell shows it after its operator, and the search
+// lists only the tables of that type.
+TEST_F(BrowseWindowsTest, TheExtendedFilterKeepsATableTypeChosenFromTheCellsList)
+{
+    enum class TWay { Mouse, Keys, Typed };
+    // An SAP repository: its table types are the ones the list offers.
+    const QScopedValueRollback erp(TalvexRepoSetting->ERPType, TERPType::ERPTypeSAP);
+    for (const TWay way : {TWay::Mouse, TWay::Keys, TWay::Typed}) {
+        SCOPED_TRACE(int(way));
+        TfrmSelect frm(Source(), {});
+        frm.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto dlg = std::make_unique<TfrmSelectTableQBE>(&frm);
+        dlg->Init(&frm);
+        dlg->PageControl->setCurrentIndex(dlg->PageControl->count() - 1);
+        dlg->show();
+        QApplication::processEvents();
+        TDBGridKW* grid = NamedGrid(*dlg, "grdCriterias");
+        ASSERT_NE(grid, nullptr);
+        const QModelIndex type = grid->Model().index(0, LogicalOfField(*grid, QStringLiteral("DD_TABLETYPE")));
+        const QPoint cell = grid->visualRect(type).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QApplication::processEvents();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->InEditorMode()) << "the second click opened the criterion editor";
+        auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(combo, nullptr) << "a lookup cell edits with a combo box";
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        EXPECT_EQ(items, (QStringList{"Transparent table", "SAP pool table", "SAP cluster table"}));
+        const int pool = int(items.indexOf(QStringLiteral("SAP pool table")));
+        ASSERT_GE(pool, 0);
+        if (way == TWay::Typed) {
+            QTest::keyClicks(combo, QStringLiteral("SAP p"));
+        } else {
+            if (way == TWay::Mouse)
+                QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
+            else
+                QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+            QApplication::processEvents();
+            ASSERT_TRUE(grid->InEditorMode()) << "opening the list leaves the cell open";
+            ASSERT_TRUE(combo->view()->isVisible()) << "the list opened";
+            QAbstractItemView* list = combo->view();
+            if (way == TWay::Mouse) {
+                // A user's pause: a release at once would only end the click that opened the list.
+                QTest::qWait(QApplication::doubleClickInterval() + 100);
+                const QPoint item = list->visualRect(list->model()->index(pool, 0)).center();
+                QTest::mouseMove(list->viewport(), QPoint(1, 1));
+                QTest::mouseMove(list->viewport(), item);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item);
+            } else {
+                list->setCurrentIndex(list->model()->index(0, 0));
+                QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Return);
+            }
+            QApplication::processEvents();
+            EXPECT_FALSE(combo->view()->isVisible());
+        }
+        EXPECT_EQ(combo->currentText(), QStringLiteral("SAP pool table"));
+        // Leaving the cell by a click on another one.
+        const QModelIndex desc = grid->Model().index(0, LogicalOfField(*grid, QStringLiteral("SHORT_DESC")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(desc).center());
+        QApplication::processEvents();
+        EXPECT_EQ(grid->currentIndex().column(), desc.column());
+        EXPECT_EQ(type.data().toString(), QStringLiteral("=  SAP pool table")) << "the cell shows its operator and choice";
+        dlg->done(QDialog::Accepted);
+        QApplication::processEvents();
+        EXPECT_EQ(GridColumn(*frm.Grid(TSelectPageKW::Tables), QStringLiteral("DD_TABLENAME")), QStringList{"T134"});
+        auto* line = frm.pgcSelect->widget(0)->findChild<QLabel*>(QStringLiteral("lblAdvancedFilter"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->text().contains(QStringLiteral("= 'SAP pool table'"))) << line->text().toStdString();
+        frm.Lists().Clear(TSelectPageKW::Tables);
     }
 }
 

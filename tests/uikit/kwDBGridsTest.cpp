@@ -14,6 +14,7 @@
 
 #include "db/MemDataSet.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -438,6 +440,100 @@ TEST_P(GridTest, ATypedInCellEditPosts)
     EXPECT_EQ(q.RecNo(), 2);
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(Rows(QStringLiteral("SELECT P_NAME FROM PARENT WHERE P_ID = 1")), "Zed");
+}
+
+// A cell whose domain lists its values edits with a combo whose items the bank may narrow each time it
+// takes the focus, as the repository browser does with the table types. An item chosen in the open list
+// (Alt+Down, the arrow keys, Return) is kept when the focus comes back from the list, both in a grid of
+// rows and in a grid of criteria rows.
+TEST_P(GridTest, AnItemChosenFromALookupCellsListIsKept)
+{
+    EditorStyles styles;
+    TSchemabankKW* bank = EntityTestModel::Get().Bank;
+    const QScopedValueRollback<TSchemabankFilterLookupItemsEventKW> filter(bank->OnFilterLookupItems, [](TDomainKW*, QStringList& AValues,
+                                                                     QStringList& AItems, db::Field*) {
+        // Kind C is not offered.
+        const qsizetype c = AValues.indexOf(QStringLiteral("C"));
+        if (c >= 0) {
+            AValues.removeAt(c);
+            AItems.removeAt(c);
+        }
+    });
+    for (const bool criteria : {false, true}) {
+        SCOPED_TRACE(criteria ? "criteria rows" : "rows");
+        TDataSourceKW search;
+        if (criteria) {
+            AttachQBE();
+            search.SetDataSet(&qbe);
+            grid->SetDataSource(&search);
+        }
+        const QModelIndex kind = grid->model()->index(0, LogicalOf("P_KIND"));
+        grid->scrollTo(kind);
+        QApplication::processEvents();
+        const QPoint cell = grid->visualRect(kind).center();
+        Focus(grid);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->InEditorMode());
+        auto* combo = dynamic_cast<TDBLookup_DomainValueListKW*>(QApplication::focusWidget());
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 2) << "the bank narrowed the list";
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(grid->InEditorMode()) << "Alt+Down is no move out of the cell";
+        ASSERT_TRUE(combo->view()->isVisible()) << "Alt+Down opened the list";
+        QAbstractItemView* list = combo->view();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(combo->currentText(), QStringLiteral("Kind B"));
+        EXPECT_EQ(combo->Value(), QStringLiteral("B"));
+        // Leaving the cell: the choice stays in the field and the cell shows its description.
+        const QModelIndex name = grid->model()->index(0, LogicalOf("P_NAME"));
+        grid->scrollTo(name);
+        QApplication::processEvents();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).center());
+        QApplication::processEvents();
+        EXPECT_FALSE(grid->InEditorMode());
+        if (criteria) {
+            EXPECT_EQ(qbe.FieldByName(QStringLiteral("P_KIND")).AsString(), QStringLiteral("B"));
+            const QString shown = kind.data().toString();
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("  Kind B")) && !shown.startsWith(QStringLiteral("Kind")))
+                << "the operator, then the choice: " << shown.toStdString();
+            grid->SetDataSource(&ds);
+        } else {
+            if (q.State() != db::DataSetState::Browse)
+                q.Post();
+            EXPECT_EQ(kind.data().toString(), QStringLiteral("Kind B"));
+            EXPECT_EQ(Rows(QStringLiteral("SELECT P_KIND FROM PARENT WHERE P_ID = 1")), "B");
+        }
+    }
+}
+
+// The view scrolls a clicked cell that is only partly shown into sight half a second after the click: an
+// editor opened by a second click meanwhile stays open, with the cell it edits whole in sight.
+TEST_P(GridTest, AnEditorOpenedOnAPartlyShownCellStaysOpen)
+{
+    const int l = LogicalOf("P_NAME");
+    grid->resize(grid->verticalHeader()->width() + grid->columnViewportPosition(l) + grid->columnWidth(l) / 2 +
+                     2 * grid->frameWidth(),
+                 300);
+    QApplication::processEvents();
+    const QModelIndex cell = grid->model()->index(0, l);
+    ASSERT_GT(grid->visualRect(cell).right(), grid->viewport()->width()) << "the cell is partly shown";
+    const QPoint at(grid->visualRect(cell).left() + 5, grid->visualRect(cell).center().y());
+    Focus(grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->InEditorMode()) << "the second click opened the editor";
+    QTest::qWait(QApplication::doubleClickInterval() + 300);
+    EXPECT_TRUE(grid->InEditorMode()) << "the late scroll into sight left the editor open";
+    EXPECT_LE(grid->visualRect(cell).right(), grid->viewport()->width());
+    ASSERT_NE(grid->GridEditor(), nullptr);
+    EXPECT_EQ(grid->GridEditor()->geometry().left(), grid->visualRect(cell).left()) << "the editor is over its cell";
 }
 
 TEST_P(GridTest, EscapeInTheCellTakesTheTypedTextBack)

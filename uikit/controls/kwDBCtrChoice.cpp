@@ -417,11 +417,16 @@ void TDBLookup_DomainValueListKW::focusInEvent(QFocusEvent* e)
         QStringList items;
         for (int i = 0; i < count(); ++i)
             items << itemText(i);
+        const QStringList before = items;
         FMetaLink->Schemabank()->OnFilterLookupItems(FMetaLink->MetaAttributeLink()->Domain(), FValues, items, Field());
-        const QScopedValueRollback guard(FSettingValue, true);
-        clear();
-        addItems(items);
-        DataChange();
+        // The focus also comes back here as the list closes, before the combo takes the item chosen in
+        // it: a list built anew then would drop that choice. An unchanged list is left alone.
+        if (items != before) {
+            const QScopedValueRollback guard(FSettingValue, true);
+            clear();
+            addItems(items);
+            DataChange();
+        }
     }
     TDBComboBoxKW::focusInEvent(e);
 }

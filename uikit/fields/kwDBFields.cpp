@@ -835,6 +835,13 @@ void TCustomDBFieldKW::GridKeyDown(QKeyEvent& e, bool& AHandled)
     const bool lookup = FFieldStyle == TFieldStyleKW::fsLookup_DomainValueListKW || FFieldStyle == TFieldStyleKW::fsLookup_FKeyRelatKW;
     auto* combo = dynamic_cast<TCustomDBComboBoxKW*>(FEditor.get());
     const bool listOpen = lookup && combo && combo->view() && combo->view()->isVisible();
+    // Alt+Down, Alt+Up and the assist key open and close a lookup's list: no move out of the cell.
+    const TShortCut assist = ApplicationSkema().KeyAssist;
+    const bool listKey = lookup && combo &&
+                         (((e.key() == Qt::Key_Down || e.key() == Qt::Key_Up) && (e.modifiers() & Qt::AltModifier)) ||
+                          (assist != 0 && S_ShortCutOf(e) == assist));
+    if (listKey)
+        return;
     QPointer<QAbstractItemView> grid = FGrid.data();
     auto leave = [&](bool AForward) {
         const int key = e.key();

@@ -1414,6 +1414,9 @@ void TDBGridKW::ShowFieldEditor(QChar& AKey)
         if (!currentIndex().isValid())
             return;
     }
+    // The cell whole in sight first: the view scrolls a clicked cell that is partly shown into sight only
+    // after the double-click time, and a scroll closes the editor, with its open list and the choice in it.
+    scrollTo(currentIndex());
     FEditorMode = true;
     if (AKey.isNull() && style == TDomainKW_Style::DomainKW_Style_Checkbox)
         AKey = QLatin1Char(' ');
