@@ -1075,7 +1075,7 @@ template <class F> void TfrmSelect::ForEachHiddenCriterion(TSelectPageKW APage, 
         if (TQBEDataSetKW* qbe = query.QBEDataSets(i))
             ForEachCriterion(*qbe, [&](int ARow, db::Field& AField) {
                 if (ARow > 0 || !ui.BarFields.contains(QPair<const db::DataSet*, QString>(qbe, AField.FieldName())))
-                    AUse(*qbe, ARow, AField);
+                    AUse(*qbe, AField);
             });
 }
 
@@ -1084,31 +1084,25 @@ QString TfrmSelect::AdvancedFilterText(TSelectPageKW APage)
     struct TCriterion
     {
         const TQBEDataSetKW* QBE;
-        int Row;
         QString Field, Label, Condition;
     };
     QList<TCriterion> found;
-    ForEachHiddenCriterion(APage, [&](TQBEDataSetKW& AQBE, int ARow, db::Field& AField) {
+    ForEachHiddenCriterion(APage, [&](TQBEDataSetKW& AQBE, db::Field& AField) {
         // A column of the criteria grid is named by its title there, the meta model's caption.
         const TAttributeLinkKW* link = H::AttributeLink(AField);
         const QString title = !link ? QString() : link->LblShort().isEmpty() ? link->Lbl() : link->LblShort();
-        found.append({&AQBE, ARow, AField.FieldName(), title.isEmpty() ? AField.DisplayLabel() : title, ConditionText(AField)});
+        found.append({&AQBE, AField.FieldName(), title.isEmpty() ? AField.DisplayLabel() : title, ConditionText(AField)});
     });
     if (found.isEmpty())
         return {};
     // Named as the advanced search names them; its dialog is made only now, after the rows were read.
     const TfrmSelectQBEBaseKW* dialog = AdvancedSearchDialog(APage);
-    // The criteria of one row all hold, the rows of one list are alternatives: a later row begins with "or".
-    QString text;
-    const TCriterion* before = nullptr;
+    QStringList criteria;
     for (const TCriterion& c : found) {
         const QString caption = dialog ? dialog->CriterionCaption(c.QBE, c.Field) : QString();
-        if (before)
-            text += before->QBE == c.QBE && before->Row != c.Row ? QStringLiteral(" or ") : QStringLiteral(", ");
-        text += (caption.isEmpty() ? c.Label : caption) + c.Condition;
-        before = &c;
+        criteria << (caption.isEmpty() ? c.Label : caption) + c.Condition;
     }
-    return QStringLiteral("Advanced filter: ") + text;
+    return QStringLiteral("Advanced filter: ") + criteria.join(QStringLiteral(", "));
 }
 
 void TfrmSelect::RefreshAdvancedFilter(TSelectPageKW APage)
@@ -1123,7 +1117,7 @@ void TfrmSelect::RefreshAdvancedFilter(TSelectPageKW APage)
 
 void TfrmSelect::ClearAdvancedFilter(TSelectPageKW APage)
 {
-    ForEachHiddenCriterion(APage, [](TQBEDataSetKW& AQBE, int, db::Field& AField) {
+    ForEachHiddenCriterion(APage, [](TQBEDataSetKW& AQBE, db::Field& AField) {
         AQBE.Edit();
         AField.Clear();
         H::SetSQLCompOperator(AField, S_SQLStartCompOperator(AField.DataType(), true));
