@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include <memory>
+
 using namespace talvex::test;
 
 namespace {
@@ -47,6 +49,29 @@ protected:
     TDataSourceQBEKW list;
     TDataSourceKW search;
     TQBEDBFieldKW* name = nullptr;
+
+    // A criterion field on AColumn and the field P_CODE next in the tab order, both shown; Edit is the line
+    // edit typed into. Both go at the end of the case.
+    struct TwoEditors
+    {
+        std::unique_ptr<TQBEDBFieldKW> Refused, Next;
+        QLineEdit* Edit = nullptr;
+        TwoEditors(QBETest& ATest, const char* AColumn)
+            : Refused(std::make_unique<TQBEDBFieldKW>(&ATest.window)), Next(std::make_unique<TQBEDBFieldKW>(&ATest.window))
+        {
+            Refused->SetDataSource(&ATest.search);
+            Refused->SetDataField(QString::fromLatin1(AColumn));
+            Next->SetDataSource(&ATest.search);
+            Next->SetDataField(QStringLiteral("P_CODE"));
+            QWidget::setTabOrder(Refused->Editor(), Next->Editor());
+            Refused->show();
+            Next->move(0, 40);
+            Next->show();
+            Edit = Refused->Editor()->findChild<QLineEdit*>();
+            if (auto* own = qobject_cast<QLineEdit*>(Refused->Editor()))
+                Edit = own;
+        }
+    };
 };
 
 } // namespace
@@ -95,19 +120,9 @@ TEST_P(QBETest, ARefusedCriterionIsToldOnceAndTheUserKeepsControl)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Column);
         qbe.Cancel();
-        auto* refused = new TQBEDBFieldKW(&window);
-        refused->SetDataSource(&search);
-        refused->SetDataField(QString::fromLatin1(c.Column));
-        auto* next = new TQBEDBFieldKW(&window);
-        next->SetDataSource(&search);
-        next->SetDataField(QStringLiteral("P_CODE"));
-        QWidget::setTabOrder(refused->Editor(), next->Editor());
-        refused->show();
-        next->move(0, 40);
-        next->show();
-        auto* edit = refused->Editor()->findChild<QLineEdit*>();
-        if (auto* own = qobject_cast<QLineEdit*>(refused->Editor()))
-            edit = own;
+        const TwoEditors two(*this, c.Column);
+        TQBEDBFieldKW* next = two.Next.get();
+        QLineEdit* edit = two.Edit;
         ASSERT_NE(edit, nullptr);
         Focus(edit);
         edit->selectAll();
@@ -133,8 +148,6 @@ TEST_P(QBETest, ARefusedCriterionIsToldOnceAndTheUserKeepsControl)
         next->Editor()->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         EXPECT_TRUE(next->Editor()->hasFocus()) << "taken back, the criterion lets the user move on";
-        delete refused;
-        delete next;
     }
 }
 
@@ -149,19 +162,9 @@ TEST_P(QBETest, TabTellsARefusedCriterionWhereNoFocusMoves)
     for (const auto& [column, text] : cases) {
         SCOPED_TRACE(column);
         qbe.Cancel();
-        auto* refused = new TQBEDBFieldKW(&window);
-        refused->SetDataSource(&search);
-        refused->SetDataField(QString::fromLatin1(column));
-        auto* next = new TQBEDBFieldKW(&window);
-        next->SetDataSource(&search);
-        next->SetDataField(QStringLiteral("P_CODE"));
-        QWidget::setTabOrder(refused->Editor(), next->Editor());
-        refused->show();
-        next->move(0, 40);
-        next->show();
-        auto* edit = refused->Editor()->findChild<QLineEdit*>();
-        if (auto* own = qobject_cast<QLineEdit*>(refused->Editor()))
-            edit = own;
+        const TwoEditors two(*this, column);
+        TQBEDBFieldKW* next = two.Next.get();
+        QLineEdit* edit = two.Edit;
         ASSERT_NE(edit, nullptr);
         Focus(edit);
         QWidget other;
@@ -185,8 +188,6 @@ TEST_P(QBETest, TabTellsARefusedCriterionWhereNoFocusMoves)
         QApplication::processEvents();
         EXPECT_EQ(window.focusWidget(), next->Editor()) << "taken back, the criterion lets the user move on";
         EXPECT_TRUE(qbe.FieldByName(QString::fromLatin1(column)).IsNull());
-        delete refused;
-        delete next;
     }
 }
 
