@@ -52,6 +52,7 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -638,6 +639,60 @@ protected:
         CloseDialog(d, name);
         return d.result();
     }
+    // A further criteria row: in its type's cell, which offers a list, the list opened with Alt+Down, an item
+    // chosen with the arrow keys and Return, the cell left with Tab: the cell keeps the item. The item is taken
+    // out again afterwards: the rows' cells of one column are compared together, so a type would narrow what
+    // the names' rows find.
+    void ChooseFromACriteriaList(TDBGridKW& AGrid, int ARow)
+    {
+        AGrid.setFocus();
+        QTest::keyClick(&AGrid, Qt::Key_Down);
+        QApplication::processEvents();
+        if (AGrid.model()->rowCount() <= ARow)
+            return; // told by the names' rows already
+        for (int c = 0; c < AGrid.model()->columnCount(); ++c) {
+            const db::Field* field = AGrid.Model().FieldOfColumn(c);
+            if (AGrid.horizontalHeader()->isSectionHidden(c) || !field || !field->FieldName().endsWith(QLatin1String("TYPE")))
+                continue;
+            const QModelIndex cell = AGrid.model()->index(ARow, c);
+            AGrid.setCurrentIndex(cell);
+            AGrid.scrollTo(cell);
+            QTest::mouseClick(AGrid.viewport(), Qt::LeftButton, Qt::NoModifier, AGrid.visualRect(cell).center());
+            QApplication::processEvents();
+            QComboBox* list = nullptr;
+            for (QComboBox* b : AGrid.viewport()->findChildren<QComboBox*>())
+                if (b->isVisible() && b->count() > 0)
+                    list = b;
+            if (!list) {
+                FRecord.Fault(QStringLiteral("the criteria cell of ") + field->FieldName() + QStringLiteral(" offers no list"));
+                return;
+            }
+            const QString title = AGrid.model()->headerData(c, Qt::Horizontal).toString();
+            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+            QApplication::processEvents();
+            if (!list->view()->isVisible()) {
+                FRecord.Fault(QStringLiteral("Alt+Down in the criteria cell \"") + title + QStringLiteral("\" opens no list"));
+                return;
+            }
+            QTest::keyClick(list->view(), Qt::Key_Down);
+            QTest::keyClick(list->view(), Qt::Key_Return);
+            QApplication::processEvents();
+            const QString chosen = list->currentText();
+            QTest::keyClick(list, Qt::Key_Tab);
+            QApplication::processEvents();
+            const QString shown = AGrid.model()->index(ARow, c).data().toString();
+            if (chosen.isEmpty() || !shown.contains(chosen))
+                FRecord.Fault(QStringLiteral("the criteria cell \"") + title + QStringLiteral("\" shows \"") + shown +
+                              QStringLiteral("\" after \"") + chosen + QStringLiteral("\" was chosen from its list"));
+            if (db::DataSet* rows = AGrid.DataSet()) {
+                rows->Edit();
+                AGrid.Model().FieldOfColumn(c)->Clear();
+                rows->Post();
+            }
+            QApplication::processEvents();
+            return;
+        }
+    }
     // The Extended Filter of the advanced search: a name in its first criteria row, Down onto a second row,
     // another name there, Ok: the overview lists the rows of both.
     int TwoCriteriaRows(TfrmSelectQBEBaseKW& ASearch)
@@ -692,6 +747,8 @@ protected:
             QTest::keyClick(editor, Qt::Key_Tab); // Return would be the dialog's Ok
             QApplication::processEvents();
         }
+        if (column >= 0)
+            ChooseFromACriteriaList(*grid, int(names.size()));
         if (QAbstractButton* ok = Button(ASearch, {"Ok"}))
             ok->click();
         else
