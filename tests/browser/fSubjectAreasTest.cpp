@@ -62,6 +62,15 @@ protected:
         frm->setAttribute(Qt::WA_DeleteOnClose, false);
         frm->Init(-1, true);
     }
+    // The overview kept open by the test, listing every table of the repository; its tables' grid.
+    static TDBGridKW* ListAllTables(TfrmSelect& AOverview)
+    {
+        AOverview.setAttribute(Qt::WA_DeleteOnClose, false);
+        TSelectListsKW::SetCriterion(AOverview.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
+                                     TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
+        AOverview.Search(TSelectPageKW::Tables);
+        return AOverview.Grid(TSelectPageKW::Tables);
+    }
     void TearDown() override
     {
         frm.reset();
@@ -393,11 +402,7 @@ TEST_F(SubjectAreasWindow, TheExchangeFileFieldOffersTheLastFolderSelected)
 TEST_F(SubjectAreasWindow, ModelOverviewHandsCurrentAndSelectedRowsOver)
 {
     TfrmSelect overview(Source(), {});
-    overview.setAttribute(Qt::WA_DeleteOnClose, false);
-    TSelectListsKW::SetCriterion(overview.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
-                                 TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
-    overview.Search(TSelectPageKW::Tables);
-    TDBGridKW* grid = overview.Grid(TSelectPageKW::Tables);
+    TDBGridKW* grid = ListAllTables(overview);
     ASSERT_EQ(grid->model()->rowCount(), 5); // MAKT MARA MARC T001W T134
     grid->selectRow(3);
     grid->setCurrentIndex(grid->model()->index(3, 0));
@@ -471,11 +476,7 @@ TEST_F(SubjectAreasWindow, ModelOverviewOffersTheCubeModelsOfAFactTable)
         TDD_TableType_Enum::TypeToString(TDD_TableType::dd_tabletype_SAPBW_LogicalFact) +
         QStringLiteral("' WHERE DD_TABLENAME = 'MAKT'"));
     TfrmSelect overview(Source(), {});
-    overview.setAttribute(Qt::WA_DeleteOnClose, false);
-    TSelectListsKW::SetCriterion(overview.Lists().qbeV_DD_Table, QStringLiteral("DD_TABLENAME"),
-                                 TSQLCompOperator::SQLCompOp_Like, QStringLiteral("%"));
-    overview.Search(TSelectPageKW::Tables);
-    TDBGridKW* grid = overview.Grid(TSelectPageKW::Tables);
+    TDBGridKW* grid = ListAllTables(overview);
     ASSERT_EQ(grid->model()->rowCount(), 5); // MAKT MARA MARC T001W T134
     const struct
     {
